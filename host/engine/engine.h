@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The UI engine as the host sees it: plain C++, no Qt, so that every host (the Linux one and
+// the Win32 one, which cross-builds without Qt) drives the same view through the same calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+#ifdef _WIN32
+using NativeString = std::wstring;
+#else
+using NativeString = std::string;
+#endif
+
+// What the engine runs: the application library and its data, all relative to the folder that
+// holds the host program (the engine resolves them).
+struct EngineProject {
+    NativeString assetFolder;                   // "data" + separator + asset folder name
+    NativeString icuDataFile;                   // "data" + separator + "icudtl.dat"
+    NativeString applicationLibrary;            // "data" + separator + the application module
+    std::string entryPoint;                     // UTF-8; empty means the library's default entry
+    std::vector<std::string> entryPointArguments; // UTF-8 texts handed to the application
+};
+
+// Builds the project for a data root such as "data" (the three paths of the engine).
+EngineProject makeProject(const NativeString &root);
+
+// A native window handle: an HWND on Windows, the platform window id elsewhere.
+using NativeView = std::uintptr_t;
+
+// Result of offering a top-level window message to the engine.
+struct MessageResult {
+    std::intptr_t result = 0;
+};
+
+// Owns an engine running the application library and its view. Destroying it releases both.
+class ViewController {
+public:
+    virtual ~ViewController() = default;
+
+    [[nodiscard]] virtual bool hasEngine() const = 0;
+    [[nodiscard]] virtual bool hasView() const = 0;
+    // The native window of the view, to be made a child of the host's window.
+    [[nodiscard]] virtual NativeView nativeView() const = 0;
+    // Called once, on the main thread, after the engine's next frame.
+    virtual void setNextFrameCallback(std::function<void()> callback) = 0;
+    // Makes the engine draw a frame soon, even when nothing changed.
+    virtual void forceRedraw() = 0;
+    // Takes up fonts installed or removed since the engine started.
+    virtual void reloadSystemFonts() = 0;
+    // Offers a top-level message (Win32 hosts); a value when the engine handled it.
+    virtual std::optional<MessageResult> handleTopLevelMessage(NativeView window, unsigned message,
+                                                               std::uintptr_t wparam,
+                                                               std::intptr_t lparam) = 0;
+};
+
+// The engine itself: creates view controllers and answers what the host asks of the display.
+class Engine {
+public:
+    virtual ~Engine() = default;
+    // Never null; on failure the controller lacks its engine or its view.
+    [[nodiscard]] virtual std::unique_ptr<ViewController>
+    createViewController(int width, int height, const EngineProject &project) = 0;
+    // Dots per inch of a monitor (96 for 100 %).
+    [[nodiscard]] virtual unsigned monitorDpi(std::uintptr_t monitor) = 0;
+};
+
+} // namespace engine
