@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Where the platform lives. Values come from the build and can be overridden at run time by
+// environment variables of the same names (demo, tests).
+namespace BuildSettings {
+
+// Origin of the web platform, e.g. "https://app.vecinara.com" (no trailing slash).
+[[nodiscard]] QString platformHost();
+// Origin of the documents editor.
+[[nodiscard]] QString documentsHost();
+// Domain under which the platform and the documents editor lie.
+[[nodiscard]] QString platformDomain();
+// The program's version "1.0.2+13" as built.
+[[nodiscard]] QString versionFull();
+
+} // namespace BuildSettings

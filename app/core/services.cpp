@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+#include "services.h"
+
+#include "build_settings.h"
+#include "json_preferences_store.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+class BuiltPackageInfo final : public PackageInfo {
+public:
+    [[nodiscard]] QString productVersion() const override { return BuildSettings::versionFull(); }
+};
+
+class DesktopExternalBrowser final : public ExternalBrowser {
+public:
+    bool open(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+class SystemStandardFolders final : public StandardFolders {
+public:
+    std::optional<QString> temporaryDirectory() override
+    {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        if (dir.isEmpty() || !QDir().mkpath(dir))
+            return std::nullopt;
+        return dir;
+    }
+};
+
+class SystemClock final : public Clock {
+public:
+    SystemClock() { m_started.start(); }
+    [[nodiscard]] QDateTime now() const override { return QDateTime::currentDateTime(); }
+    [[nodiscard]] qint64 monotonicMs() const override { return m_started.elapsed(); }
+
+private:
+    QElapsedTimer m_started;
+};
+
+} // namespace
+
+namespace Services {
+
+int registerEach(const std::vector<Registration> &registrations, QTextStream &out)
+{
+    int failed = 0;
+    for (const Registration &r : registrations) {
+        try {
+            r.install();
+        } catch (const std::exception &e) {
+            ++failed;
+            out << r.name << ": " << e.what() << Qt::endl;
+        } catch (...) {
+            ++failed;
+            out << r.name << ": unknown error" << Qt::endl;
+        }
+    }
+    return failed;
+}
+
+void registerPlatformServices()
+{
+    QTextStream out(stdout);
+    registerEach(
+        {
+            {"package_info", [] { provide<PackageInfo>([] { return std::make_unique<BuiltPackageInfo>(); }); }},
+            {"standard_folders",
+             [] { provide<StandardFolders>([] { return std::make_unique<SystemStandardFolders>(); }); }},
+            {"preferences",
+             [] {
+                 provide<PreferencesStore>([] {
+                     return std::make_unique<JsonPreferencesStore>(JsonPreferencesStore::defaultFolder());
+                 });
+             }},
+            {"external_browser",
+             [] { provide<ExternalBrowser>([] { return std::make_unique<DesktopExternalBrowser>(); }); }},
+            {"clock", [] { provide<Clock>([] { return std::make_unique<SystemClock>(); }); }},
+        },
+        out);
+}
+
+} // namespace Services

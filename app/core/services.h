@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform.h"
+#include "preferences_store.h"
+
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+// The program's platform services, registered once before the application starts. Tests put
+// their own implementation in place before the registration, which then keeps it.
+namespace Services {
+
+template<typename T>
+class Slot {
+public:
+    static T *get() { return s_instance.get(); }
+    static void set(std::unique_ptr<T> instance) { s_instance = std::move(instance); }
+    static void reset() { s_instance.reset(); }
+
+private:
+    static inline std::unique_ptr<T> s_instance;
+};
+
+inline PreferencesStore *preferences() { return Slot<PreferencesStore>::get(); }
+inline PackageInfo *packageInfo() { return Slot<PackageInfo>::get(); }
+inline ExternalBrowser *externalBrowser() { return Slot<ExternalBrowser>::get(); }
+inline StandardFolders *standardFolders() { return Slot<StandardFolders>::get(); }
+inline Clock *clock() { return Slot<Clock>::get(); }
+
+// One registration: a name for the report and a step that installs the service or throws.
+struct Registration {
+    const char *name;
+    std::function<void()> install;
+};
+
+// Runs each registration on its own; one that fails prints "<name>: <error>" on `out` and the
+// next one follows. Answers how many failed.
+int registerEach(const std::vector<Registration> &registrations, QTextStream &out);
+
+// Registers the real services that are not registered yet.
+void registerPlatformServices();
+
+// Fills a slot only when it is empty, so a test's fake survives the registration.
+template<typename T, typename Make>
+void provide(Make make)
+{
+    if (!Slot<T>::get())
+        Slot<T>::set(make());
+}
+
+} // namespace Services

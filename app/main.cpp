@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#include "main.h"
+
+#include "core/services.h"
+#include "i18n/traducciones_provider.h"
+#include "root/my_app.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Debug prints (qDebug, console.log) are discarded for the whole run; warnings still pass.
+void discardDebug(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
+MyApp *appMain(QQmlEngine *engine)
+{
+    static bool silenced = false;
+    if (!silenced) {
+        silenced = true;
+        g_previousHandler = qInstallMessageHandler(discardDebug);
+    }
+    // Platform services first, each on its own; a failed one is reported and skipped.
+    Services::registerPlatformServices();
+    // Qt carries the date-formatting data of every locale inside QtCore: touching the system
+    // locale loads it now rather than in the middle of the first frame.
+    (void)QLocale::system().monthName(1);
+    return new MyApp(TraduccionesProvider::idiomaInicial(), engine);
+}

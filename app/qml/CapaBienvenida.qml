@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+// The welcome overlay's place in the screen.
+import QtQuick
+
+Item {
+    signal cerrar()
+}

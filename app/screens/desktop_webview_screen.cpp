@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "desktop_webview_screen.h"
+
+#include "core/build_settings.h"
+#include "welcome/welcome_overlay.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+DesktopWebviewScreen::ComprobadorBienvenida &comprobador()
+{
+    // The real check reads the preferences on the next turn of the event loop, so the first
+    // frame is always built undecided.
+    static DesktopWebviewScreen::ComprobadorBienvenida c = [](std::function<void(bool)> respuesta) {
+        QTimer::singleShot(0, [respuesta = std::move(respuesta)] { respuesta(WelcomeOverlay::pendiente()); });
+    };
+    return c;
+}
+
+DesktopWebviewScreen::PreAutenticador &preAutenticador()
+{
+    static DesktopWebviewScreen::PreAutenticador p = [](const QString &url, std::function<void(QString)> listo) {
+        listo(url);
+    };
+    return p;
+}
+
+} // namespace
+
+DesktopWebviewScreen::DesktopWebviewScreen(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QString DesktopWebviewScreen::homeUrl(const QString &idioma)
+{
+    return BuildSettings::platformHost() + QLatin1Char('/') + idioma + QStringLiteral("/login");
+}
+
+void DesktopWebviewScreen::setComprobadorBienvenida(ComprobadorBienvenida c)
+{
+    comprobador() = std::move(c);
+}
+
+void DesktopWebviewScreen::setPreAutenticador(PreAutenticador p)
+{
+    preAutenticador() = std::move(p);
+}
+
+void DesktopWebviewScreen::arranque()
+{
+    if (m_arrancada)
+        return;
+    m_arrancada = true;
+    QPointer<DesktopWebviewScreen> self(this);
+    comprobador()([self](bool pendiente) {
+        if (!self) // the screen went while the check ran
+            return;
+        self->m_bienvenida = pendiente ? Bienvenida::Pendiente : Bienvenida::Vista;
+        Q_EMIT self->bienvenidaPendienteChanged();
+        if (!pendiente)
+            self->pedirComprobacion();
+    });
+}
+
+void DesktopWebviewScreen::cerrarBienvenida()
+{
+    if (m_bienvenida == Bienvenida::Vista)
+        return;
+    m_bienvenida = Bienvenida::Vista;
+    Q_EMIT bienvenidaPendienteChanged();
+    pedirComprobacion();
+}
+
+void DesktopWebviewScreen::pedirComprobacion()
+{
+    if (m_comprobacionPedida)
+        return;
+    m_comprobacionPedida = true;
+    Q_EMIT comprobarActualizaciones();
+}
+
+void DesktopWebviewScreen::abrirVentana(const QString &url)
+{
+    if (url.isEmpty())
+        return;
+    QPointer<DesktopWebviewScreen> self(this);
+    preAutenticador()(url, [self](const QString &destino) {
+        if (!self || self->m_ventana == destino)
+            return;
+        self->m_ventana = destino;
+        Q_EMIT self->ventanaChanged();
+    });
+}
+
+void DesktopWebviewScreen::cerrarVentana()
+{
+    if (m_ventana.isEmpty())
+        return;
+    m_ventana.clear();
+    Q_EMIT ventanaChanged();
+    ++m_recargas;
+    Q_EMIT recargasChanged();
+}

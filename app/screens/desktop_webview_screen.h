@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+
+#include <functional>
+
+// State of the program's only screen: which layers exist (welcome overlay, main browser view,
+// pop-up window) and the start-up sequence that decides them.
+class DesktopWebviewScreen : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    /// @brief Whether the welcome overlay is due: undecided until the welcome check answers.
+    Q_PROPERTY(Bienvenida bienvenidaPendiente READ bienvenidaPendiente NOTIFY bienvenidaPendienteChanged)
+    /// @brief Address of the open pop-up window; empty while none is open.
+    Q_PROPERTY(QString ventana READ ventana NOTIFY ventanaChanged)
+    /// @brief Reload requests for the main browser view.
+    Q_PROPERTY(int recargas READ recargas NOTIFY recargasChanged)
+
+public:
+    enum class Bienvenida { Indecisa, Pendiente, Vista };
+    Q_ENUM(Bienvenida)
+
+    // Answers the welcome check through `respuesta`, possibly later.
+    using ComprobadorBienvenida = std::function<void(std::function<void(bool)> respuesta)>;
+    // Turns a pop-up address into the one to open (signing the documents editor in), possibly
+    // later.
+    using PreAutenticador = std::function<void(const QString &url, std::function<void(QString)> listo)>;
+
+    explicit DesktopWebviewScreen(QObject *parent = nullptr);
+
+    [[nodiscard]] Bienvenida bienvenidaPendiente() const { return m_bienvenida; }
+    [[nodiscard]] QString ventana() const { return m_ventana; }
+    [[nodiscard]] int recargas() const { return m_recargas; }
+
+    // The platform's login page in a language: origin + "/" + code + "/login".
+    [[nodiscard]] Q_INVOKABLE static QString homeUrl(const QString &idioma);
+
+    // Start-up sequence: asks whether the welcome is due, then shows the platform (and asks
+    // for the update check) or the welcome overlay.
+    void arranque();
+    // The welcome overlay's close callback.
+    Q_INVOKABLE void cerrarBienvenida();
+    // Pop-up callback of the main browser view.
+    Q_INVOKABLE void abrirVentana(const QString &url);
+    // Close callback of the pop-up window.
+    Q_INVOKABLE void cerrarVentana();
+
+    void classBegin() override {}
+    void componentComplete() override { arranque(); }
+
+    // Seams for tests and for the parts that answer them.
+    static void setComprobadorBienvenida(ComprobadorBienvenida comprobador);
+    static void setPreAutenticador(PreAutenticador preAutenticador);
+
+Q_SIGNALS:
+    void bienvenidaPendienteChanged();
+    void ventanaChanged();
+    void recargasChanged();
+    // The update check is due now; sent at most once per screen.
+    void comprobarActualizaciones();
+
+private:
+    void pedirComprobacion();
+
+    Bienvenida m_bienvenida = Bienvenida::Indecisa;
+    QString m_ventana;
+    int m_recargas = 0;
+    bool m_arrancada = false;
+    bool m_comprobacionPedida = false;
+};

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "qt_quick_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+
+namespace engine {
+
+namespace {
+
+QString fromNative(const NativeString &s)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(s);
+#else
+    return QString::fromStdString(s);
+#endif
+}
+
+class QtQuickViewController final : public ViewController {
+public:
+    QtQuickViewController(int width, int height, const EngineProject &project)
+    {
+        const QDir base(QCoreApplication::applicationDirPath());
+        const QFileInfo module(base.filePath(fromNative(project.applicationLibrary)));
+        if (!module.isDir() || !QFileInfo::exists(module.filePath() + QStringLiteral("/qmldir")))
+            return;
+
+        m_engine = std::make_unique<QQmlEngine>();
+        // The module folder's parent (the data root) is where the engine finds the module.
+        m_engine->addImportPath(module.absolutePath());
+
+        QVariantList arguments;
+        for (const std::string &a : project.entryPointArguments)
+            arguments.append(QString::fromStdString(a));
+
+        const QString entry = project.entryPoint.empty() ? QString::fromLatin1(QtQuickEngine::kEntryComponent)
+                                                         : QString::fromStdString(project.entryPoint);
+        QQmlComponent component(m_engine.get());
+        // Qt 6.4 has no loadFromModule: a one-line document that imports the module does it.
+        component.setData(QStringLiteral("import %1\n%2 {}\n").arg(QLatin1String(QtQuickEngine::kModule), entry).toUtf8(),
+                          QUrl::fromLocalFile(module.absolutePath() + QStringLiteral("/entry.qml")));
+        QObject *root = component.isReady()
+            ? component.createWithInitialProperties({{QStringLiteral("argumentos"), arguments}})
+            : nullptr;
+        if (!root) {
+            const auto errors = component.errors();
+            for (const QQmlError &e : errors)
+                qWarning("%s", qPrintable(e.toString()));
+            m_engine.reset();
+            return;
+        }
+        m_root.reset(qobject_cast<QQuickItem *>(root));
+        if (!m_root) {
+            delete root;
+            return;
+        }
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->setColor(Qt::transparent);
+        m_window->resize(width, height);
+        m_root->setParentItem(m_window->contentItem());
+        m_root->setSize(m_window->size());
+        QObject::connect(m_window.get(), &QQuickWindow::widthChanged, m_root.get(),
+                         [this](int w) { m_root->setWidth(w); });
+        QObject::connect(m_window.get(), &QQuickWindow::heightChanged, m_root.get(),
+                         [this](int h) { m_root->setHeight(h); });
+    }
+
+    ~QtQuickViewController() override
+    {
+        // The scene goes before its window, the window before the engine.
+        m_root.reset();
+        m_window.reset();
+        m_engine.reset();
+    }
+
+    [[nodiscard]] bool hasEngine() const override { return m_engine != nullptr; }
+    [[nodiscard]] bool hasView() const override { return m_window != nullptr; }
+    [[nodiscard]] NativeView nativeView() const override
+    {
+        return m_window ? static_cast<NativeView>(m_window->winId()) : 0;
+    }
+
+    void setNextFrameCallback(std::function<void()> callback) override
+    {
+        if (!m_window)
+            return;
+        auto fired = std::make_shared<bool>(false);
+        auto once = [callback = std::move(callback), fired] {
+            if (*fired)
+                return;
+            *fired = true;
+            callback();
+        };
+        QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), once,
+                         Qt::SingleShotConnection);
+        // A window that is not on screen yet draws nothing by itself: render its frame off
+        // screen so that the host can reveal it with content already drawn.
+        QTimer::singleShot(0, m_window.get(), [window = QPointer<QQuickWindow>(m_window.get()), once] {
+            if (window && !window->isExposed()) {
+                (void)window->grabWindow();
+                once();
+            }
+        });
+    }
+
+    void forceRedraw() override
+    {
+        if (m_window)
+            m_window->update();
+    }
+
+    void reloadSystemFonts() override
+    {
+        // Qt's font database follows the system by itself; applying the font again makes every
+        // text lay itself out with what is installed now.
+        QGuiApplication::setFont(QGuiApplication::font());
+        forceRedraw();
+    }
+
+    std::optional<MessageResult> handleTopLevelMessage(NativeView, unsigned, std::uintptr_t,
+                                                       std::intptr_t) override
+    {
+        return std::nullopt;
+    }
+
+    [[nodiscard]] QQuickWindow *window() const { return m_window.get(); }
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickItem> m_root;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+} // namespace
+
+std::unique_ptr<ViewController> QtQuickEngine::createViewController(int width, int height,
+                                                                    const EngineProject &project)
+{
+    return std::make_unique<QtQuickViewController>(width, height, project);
+}
+
+unsigned QtQuickEngine::monitorDpi(std::uintptr_t)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<unsigned>(qRound(96 * screen->devicePixelRatio())) : 96;
+}
+
+} // namespace engine

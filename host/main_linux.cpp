@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// Process entry of the program on Linux.
+#include "engine/engine.h"
+#include "engine/qt_quick_engine.h"
+#include "linux/host_window.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+namespace {
+
+// The arguments after the program's path, as UTF-8 texts.
+std::vector<std::string> CollectArguments()
+{
+    std::vector<std::string> result;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        result.push_back(arguments.at(i).toStdString());
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The browser component starts first: it must be set up before the application object.
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    engine::EngineProject project = engine::makeProject("data");
+    project.entryPointArguments = CollectArguments();
+
+    engine::QtQuickEngine uiEngine;
+    EngineHostWindow window(uiEngine, project);
+    if (!window.OpenWindow(QStringLiteral("Vecinara - Gestión de comunidades"), {10, 10}, {1280, 720}))
+        return 1;
+    window.SetQuitWhenClosed(true);
+    return QGuiApplication::exec();
+}

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+#include "qt_engine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+#include <QTimer>
+
+#include <windows.h>
+
+#include <shellscalingapi.h>
+
+namespace {
+
+// The view's native window and the engine running the application's QML module in it.
+class QtViewController final : public engine::ViewController {
+public:
+    QtViewController(int width, int height, const engine::EngineProject &project)
+        : m_view(std::make_unique<QQuickView>())
+    {
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setFlags(Qt::FramelessWindowHint);
+        // The host hands physical pixels; Qt sizes windows in device-independent ones.
+        const qreal ratio = m_view->devicePixelRatio();
+        m_view->resize(qRound(width / ratio), qRound(height / ratio));
+
+        QQmlEngine *qml = m_view->engine();
+        // Qt.quit() and Qt.exit() from the application close the main window, which ends the
+        // host's message loop; Qt's own loop never runs in this program.
+        QObject::connect(qml, &QQmlEngine::quit, m_view.get(), [this] { closeTopLevel(); });
+        QObject::connect(qml, &QQmlEngine::exit, m_view.get(), [this](int) { closeTopLevel(); });
+
+        m_hasEngine = load(project);
+        // Creating the native window now gives the host its handle before anything is shown.
+        m_view->create();
+        m_hasView = m_view->handle() != nullptr && m_view->rootObject() != nullptr;
+        // The view must be visible to render; as a hidden child of the still hidden main
+        // window it shows nothing until the host reveals the main window.
+        QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(),
+                         [this] { frameDrawn(); });
+    }
+
+    ~QtViewController() override
+    {
+        // Keep a late frame from reaching a host window that is going away.
+        m_nextFrame = nullptr;
+    }
+
+    bool hasEngine() const override { return m_hasEngine; }
+    bool hasView() const override { return m_hasView; }
+    engine::NativeView nativeView() const override
+    {
+        return static_cast<engine::NativeView>(m_view->winId());
+    }
+
+    void setNextFrameCallback(std::function<void()> callback) override
+    {
+        m_nextFrame = std::move(callback);
+        // Qt Quick draws only windows that are exposed, and the host shows its window only
+        // after a frame. Once the scene is ready, a frame that cannot come because the window
+        // is hidden counts as drawn; otherwise the first swapped frame answers.
+        QTimer::singleShot(0, m_view.get(), [this] {
+            if (!m_view->isExposed())
+                frameDrawn();
+        });
+    }
+
+    void forceRedraw() override
+    {
+        if (!m_view->isVisible())
+            m_view->show(); // a child window by now; hidden until the main window is shown
+        m_view->update();
+    }
+
+    void reloadSystemFonts() override
+    {
+        // Qt's Windows font database follows WM_FONTCHANGE on its own windows; the main
+        // window gets the broadcast instead, so hand it on.
+        SendMessageW(reinterpret_cast<HWND>(m_view->winId()), WM_FONTCHANGE, 0, 0);
+    }
+
+    std::optional<engine::MessageResult> handleTopLevelMessage(engine::NativeView, unsigned,
+                                                                std::uintptr_t,
+                                                                std::intptr_t) override
+    {
+        // Qt handles its own windows' messages; the main window's are the host's.
+        return std::nullopt;
+    }
+
+private:
+    bool load(const engine::EngineProject &project)
+    {
+        const QDir programFolder(QCoreApplication::applicationDirPath());
+        const QFileInfo library(
+            programFolder.filePath(QString::fromStdWString(project.applicationLibrary)));
+        if (!library.isDir())
+            return false;
+
+        QQmlEngine *qml = m_view->engine();
+        // The module folder's parent is the data root, where "import Vecinara" finds it.
+        qml->addImportPath(library.absolutePath());
+
+        const QString module = library.fileName();
+        const QString entry = project.entryPoint.empty()
+                                  ? QStringLiteral("Main")
+                                  : QString::fromStdString(project.entryPoint);
+        auto *component = new QQmlComponent(qml, m_view.get());
+        component->setData(QStringLiteral("import %1\n%2 {}\n").arg(module, entry).toUtf8(),
+                           QUrl());
+        if (component->isError())
+            return false;
+
+        QStringList arguments;
+        for (const std::string &argument : project.entryPointArguments)
+            arguments.append(QString::fromStdString(argument));
+        QObject *root = component->createWithInitialProperties(
+            {{QStringLiteral("argumentos"), arguments}}, qml->rootContext());
+        if (!qobject_cast<QQuickItem *>(root)) {
+            delete root;
+            return false;
+        }
+        m_view->setContent(QUrl(), component, root);
+        return true;
+    }
+
+    void frameDrawn()
+    {
+        if (!m_nextFrame)
+            return;
+        auto callback = std::move(m_nextFrame);
+        m_nextFrame = nullptr;
+        callback();
+    }
+
+    void closeTopLevel()
+    {
+        const HWND top = GetAncestor(reinterpret_cast<HWND>(m_view->winId()), GA_ROOT);
+        if (top)
+            PostMessageW(top, WM_CLOSE, 0, 0);
+    }
+
+    std::unique_ptr<QQuickView> m_view;
+    std::function<void()> m_nextFrame;
+    bool m_hasEngine = false;
+    bool m_hasView = false;
+};
+
+} // namespace
+
+QtEngine::QtEngine()
+{
+    // Qt keeps references to these for the application's life; on Windows it reads the real
+    // command line itself, so only the program name matters here.
+    static int argc = 1;
+    static char programName[] = "vecinara_app";
+    static char *argv[] = {programName, nullptr};
+    m_application = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+QtEngine::~QtEngine() = default;
+
+std::unique_ptr<engine::ViewController>
+QtEngine::createViewController(int width, int height, const engine::EngineProject &project)
+{
+    return std::make_unique<QtViewController>(width, height, project);
+}
+
+unsigned QtEngine::monitorDpi(std::uintptr_t monitor)
+{
+    UINT dpiX = 96;
+    UINT dpiY = 96;
+    if (FAILED(GetDpiForMonitor(reinterpret_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpiX,
+                                &dpiY)))
+        return 96;
+    return dpiX;
+}
