@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
+#include <QQmlError>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -63,12 +64,14 @@ public:
     void setNextFrameCallback(std::function<void()> callback) override
     {
         m_nextFrame = std::move(callback);
-        // Qt Quick draws only windows that are exposed, and the host shows its window only
-        // after a frame. Once the scene is ready, a frame that cannot come because the window
-        // is hidden counts as drawn; otherwise the first swapped frame answers.
+        // Qt Quick draws only exposed windows, and the host shows its window only after a
+        // frame. A view that is not on screen yet renders its frame off screen instead, so that
+        // the window is revealed with its content already drawn.
         QTimer::singleShot(0, m_view.get(), [this] {
-            if (!m_view->isExposed())
+            if (m_nextFrame && !m_view->isExposed()) {
+                (void)m_view->grabWindow();
                 frameDrawn();
+            }
         });
     }
 
@@ -81,9 +84,12 @@ public:
 
     void reloadSystemFonts() override
     {
-        // Qt's Windows font database follows WM_FONTCHANGE on its own windows; the main
-        // window gets the broadcast instead, so hand it on.
+        // The main window gets the font broadcast, not Qt's own windows: hand it on to the view
+        // so that Qt's Windows font database hears of it, then apply the application font again
+        // so that every text lays itself out with what is installed now.
         SendMessageW(reinterpret_cast<HWND>(m_view->winId()), WM_FONTCHANGE, 0, 0);
+        QGuiApplication::setFont(QGuiApplication::font());
+        m_view->update();
     }
 
     std::optional<engine::MessageResult> handleTopLevelMessage(engine::NativeView, unsigned,
@@ -112,10 +118,16 @@ private:
                                   ? QStringLiteral("Main")
                                   : QString::fromStdString(project.entryPoint);
         auto *component = new QQmlComponent(qml, m_view.get());
+        // Qt 6.4 has no loadFromModule: a one-line document that imports the module does it.
+        const QUrl document =
+            QUrl::fromLocalFile(library.absolutePath() + QStringLiteral("/entry.qml"));
         component->setData(QStringLiteral("import %1\n%2 {}\n").arg(module, entry).toUtf8(),
-                           QUrl());
-        if (component->isError())
+                           document);
+        if (!component->isReady()) {
+            for (const QQmlError &error : component->errors())
+                qWarning("%s", qPrintable(error.toString()));
             return false;
+        }
 
         QStringList arguments;
         for (const std::string &argument : project.entryPointArguments)
@@ -126,7 +138,7 @@ private:
             delete root;
             return false;
         }
-        m_view->setContent(QUrl(), component, root);
+        m_view->setContent(document, component, root);
         return true;
     }
 
