@@ -54,12 +54,17 @@ QString TraduccionesProvider::idiomaDelSistema()
 
 QString TraduccionesProvider::idiomaInicial()
 {
-    if (PreferencesStore *prefs = Services::preferences()) {
+    return idiomaInicial(Services::preferences(), QLocale::system().name());
+}
+
+QString TraduccionesProvider::idiomaInicial(const PreferencesStore *prefs, const QString &systemLocaleName)
+{
+    if (prefs) {
         const PrefRead<QString> stored = prefs->text(PrefKeys::selectedLanguage);
         if (stored.present())
             return stored.value;
     }
-    return idiomaDelSistema();
+    return reducirIdioma(systemLocaleName);
 }
 
 QVariantMap TraduccionesProvider::translations() const

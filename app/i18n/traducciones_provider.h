@@ -26,6 +26,7 @@ public:
     [[nodiscard]] static QString reducirIdioma(const QString &localeName);
     // The language to start with: the stored choice unchanged, else the system language.
     [[nodiscard]] static QString idiomaInicial();
+    [[nodiscard]] static QString idiomaInicial(const class PreferencesStore *prefs, const QString &systemLocaleName);
 
     [[nodiscard]] QString idioma() const { return m_idioma; }
     [[nodiscard]] QVariantMap translations() const;

@@ -27,8 +27,8 @@ Item {
         anchors.fill: parent
         active: estado.bienvenidaPendiente === PantallaEstado.Vista
         sourceComponent: NavegadorPrincipal {
-            // Read once: a later change of language does not move the browser.
-            urlInicial: PantallaEstado.homeUrl(App.traducciones.idioma)
+            // Fixed at creation: a later change of language does not move the browser.
+            urlInicial: estado.direccionInicial(App.traducciones.idioma)
             onVentanaPedida: url => estado.abrirVentana(url)
             recargas: estado.recargas
         }

@@ -39,6 +39,13 @@ QString DesktopWebviewScreen::homeUrl(const QString &idioma)
     return BuildSettings::platformHost() + QLatin1Char('/') + idioma + QStringLiteral("/login");
 }
 
+QString DesktopWebviewScreen::direccionInicial(const QString &idioma)
+{
+    if (m_direccionInicial.isEmpty())
+        m_direccionInicial = homeUrl(idioma);
+    return m_direccionInicial;
+}
+
 void DesktopWebviewScreen::setComprobadorBienvenida(ComprobadorBienvenida c)
 {
     comprobador() = std::move(c);

@@ -38,6 +38,10 @@ public:
     // The platform's login page in a language: origin + "/" + code + "/login".
     [[nodiscard]] Q_INVOKABLE static QString homeUrl(const QString &idioma);
 
+    // The address the main browser opens: the home address in the language current when it is
+    // first asked for. Later languages do not move the browser.
+    [[nodiscard]] Q_INVOKABLE QString direccionInicial(const QString &idioma);
+
     // Start-up sequence: asks whether the welcome is due, then shows the platform (and asks
     // for the update check) or the welcome overlay.
     void arranque();
@@ -67,6 +71,7 @@ private:
 
     Bienvenida m_bienvenida = Bienvenida::Indecisa;
     QString m_ventana;
+    QString m_direccionInicial;
     int m_recargas = 0;
     bool m_arrancada = false;
     bool m_comprobacionPedida = false;

@@ -17,6 +17,11 @@ public:
     // Called on the UI thread whenever either setting changes.
     virtual void setChangeHandler(std::function<void()> handler) = 0;
 
-    // The implementation for this platform.
+    // The implementation for this platform, or what a test put in its place.
     [[nodiscard]] static std::unique_ptr<DesktopSettings> create();
+    using Factory = std::function<std::unique_ptr<DesktopSettings>()>;
+    static void setFactory(Factory factory);
+
+private:
+    [[nodiscard]] static std::unique_ptr<DesktopSettings> createForPlatform();
 };

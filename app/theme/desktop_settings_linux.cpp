@@ -103,7 +103,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DesktopSettings> DesktopSettings::create()
+std::unique_ptr<DesktopSettings> DesktopSettings::createForPlatform()
 {
     return std::make_unique<LinuxDesktopSettings>();
 }

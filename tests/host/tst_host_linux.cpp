@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+// The real program under the test's X display: its window, its close and its exit codes.
+#include "support/x11_windows.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
+
+QString program()
+{
+    return qEnvironmentVariable("VECINARA_BIN_DIR") + QStringLiteral("/vecinara_app");
+}
+
+} // namespace
+
+class TestHostLinux : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_home.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VECINARA_CONFIG_DIR"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("VECINARA_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+        // Nothing listens there: the program must open its window whatever the network does.
+        env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), QStringLiteral("http://127.0.0.1:9"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    void cleanup()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    void theWindowOpensWhereAskedAndClosingExitsWithZero()
+    {
+        QVERIFY(!X11Windows::findByTitle(kTitle));
+        m_process.start(program(), {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("ñ")});
+        QVERIFY(m_process.waitForStarted());
+        std::optional<X11Windows::Window> window;
+        QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        QCOMPARE(window->frame, QRect(10, 10, 1280, 720));
+
+        QVERIFY(X11Windows::requestClose(window->id));
+        QVERIFY(m_process.waitForFinished(30000));
+        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_process.exitCode(), 0);
+        QVERIFY(!X11Windows::findByTitle(kTitle));
+    }
+
+    void aMissingApplicationLibraryExitsWithOneAndShowsNoWindow()
+    {
+        QTemporaryDir lone;
+        const QString copy = lone.filePath(QStringLiteral("vecinara_app"));
+        QVERIFY(QFile::copy(program(), copy));
+        m_process.start(copy, {});
+        QVERIFY(m_process.waitForStarted());
+        bool sawWindow = false;
+        while (!m_process.waitForFinished(50))
+            sawWindow = sawWindow || X11Windows::findByTitle(kTitle).has_value();
+        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_process.exitCode(), 1);
+        QVERIFY(!sawWindow);
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+QTEST_GUILESS_MAIN(TestHostLinux)
+#include "tst_host_linux.moc"

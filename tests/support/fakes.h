@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "core/platform.h"
+#include "core/preferences_store.h"
+#include "theme/desktop_settings.h"
+
+#include <QHash>
+#include <QVariant>
+
+#include <optional>
+
+// In-memory preferences whose writes can be made to fail.
+class MemoryPreferences final : public PreferencesStore {
+public:
+    bool failWrites = false;
+    int writes = 0;
+    QHash<QString, QVariant> values;
+
+    [[nodiscard]] PrefRead<QString> text(const QString &key) const override;
+    [[nodiscard]] PrefRead<bool> flag(const QString &key) const override;
+    [[nodiscard]] PrefRead<qint64> integer(const QString &key) const override;
+    bool setText(const QString &key, const QString &value) override { return put(key, value); }
+    bool setFlag(const QString &key, bool value) override { return put(key, value); }
+    bool setInteger(const QString &key, qint64 value) override { return put(key, value); }
+    bool remove(const QString &key) override;
+
+private:
+    bool put(const QString &key, const QVariant &value);
+};
+
+// A clock the test moves by hand.
+class ManualClock final : public Clock {
+public:
+    QDateTime wall = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    qint64 monotonic = 0;
+    [[nodiscard]] QDateTime now() const override { return wall; }
+    [[nodiscard]] qint64 monotonicMs() const override { return monotonic; }
+    void advance(qint64 ms)
+    {
+        wall = wall.addMSecs(ms);
+        monotonic += ms;
+    }
+};
+
+// Desktop settings the test sets by hand.
+class FixedDesktopSettings final : public DesktopSettings {
+public:
+    std::optional<bool> dark;
+    std::optional<double> scale;
+    std::function<void()> handler;
+
+    std::optional<bool> prefersDark() override { return dark; }
+    std::optional<double> textScale() override { return scale; }
+    void setChangeHandler(std::function<void()> h) override { handler = std::move(h); }
+    void change()
+    {
+        if (handler)
+            handler();
+    }
+};

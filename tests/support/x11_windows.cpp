@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "x11_windows.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace X11Windows {
+
+namespace {
+
+struct Connection {
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ~Connection() { xcb_disconnect(c); }
+    [[nodiscard]] bool ok() const { return c && !xcb_connection_has_error(c); }
+};
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr), &std::free);
+    return r ? r->atom : XCB_ATOM_NONE;
+}
+
+QString title(xcb_connection_t *c, xcb_window_t w)
+{
+    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    for (auto [prop, type] : {std::pair{netName, utf8}, std::pair{xcb_atom_t(XCB_ATOM_WM_NAME), xcb_atom_t(XCB_ATOM_STRING)}}) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr),
+            &std::free);
+        if (r && xcb_get_property_value_length(r.get()) > 0) {
+            const auto *data = static_cast<const char *>(xcb_get_property_value(r.get()));
+            return QString::fromUtf8(data, xcb_get_property_value_length(r.get()));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<Window> findByTitle(const QString &wanted)
+{
+    Connection conn;
+    if (!conn.ok())
+        return std::nullopt;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn.c)).data;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(conn.c, xcb_query_tree(conn.c, screen->root), nullptr), &std::free);
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t w = children[i];
+        if (title(conn.c, w) != wanted)
+            continue;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geo(
+            xcb_get_geometry_reply(conn.c, xcb_get_geometry(conn.c, w), nullptr), &std::free);
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attrs(
+            xcb_get_window_attributes_reply(conn.c, xcb_get_window_attributes(conn.c, w), nullptr), &std::free);
+        if (!geo || !attrs)
+            continue;
+        Window found;
+        found.id = w;
+        found.frame = QRect(geo->x, geo->y, geo->width + 2 * geo->border_width, geo->height + 2 * geo->border_width);
+        found.viewable = attrs->map_state == XCB_MAP_STATE_VIEWABLE;
+        return found;
+    }
+    return std::nullopt;
+}
+
+bool requestClose(std::uint32_t window)
+{
+    Connection conn;
+    if (!conn.ok())
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom(conn.c, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(conn.c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(conn.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(conn.c);
+    return true;
+}
+
+} // namespace X11Windows
