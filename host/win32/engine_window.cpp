@@ -3,8 +3,8 @@
 
 #include <utility>
 
-EngineWindow::EngineWindow(engine::Engine &engine, engine::EngineProject project,
-                           std::span<const PlatformPlugin> plugins)
+EngineWindow::EngineWindow(
+    engine::Engine &engine, engine::EngineProject project, std::span<const PlatformPlugin> plugins)
     : Win32Window(engine)
     , m_engine(engine)
     , m_project(std::move(project))
@@ -24,8 +24,8 @@ bool EngineWindow::OnWindowCreated()
         return false;
 
     const RECT area = ClientArea();
-    m_viewController = m_engine.createViewController(area.right - area.left,
-                                                     area.bottom - area.top, m_project);
+    m_viewController
+        = m_engine.createViewController(area.right - area.left, area.bottom - area.top, m_project);
     if (!m_viewController || !m_viewController->hasEngine() || !m_viewController->hasView())
         return false;
 
@@ -48,8 +48,8 @@ void EngineWindow::OnWindowDestroyed()
     Win32Window::OnWindowDestroyed();
 }
 
-LRESULT EngineWindow::HandleMessage(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam) noexcept
+LRESULT EngineWindow::HandleMessage(
+    HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     if (m_viewController) {
         if (const auto handled = m_viewController->handleTopLevelMessage(

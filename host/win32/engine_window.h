@@ -13,12 +13,12 @@
 class EngineWindow : public Win32Window {
 public:
     EngineWindow(engine::Engine &engine, engine::EngineProject project,
-                 std::span<const PlatformPlugin> plugins = PlatformPlugins());
+        std::span<const PlatformPlugin> plugins = PlatformPlugins());
     ~EngineWindow() override;
 
 protected:
-    LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam,
-                          LPARAM lparam) noexcept override;
+    LRESULT HandleMessage(
+        HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
     bool OnWindowCreated() override;
     void OnWindowDestroyed() override;
 

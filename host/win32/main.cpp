@@ -11,12 +11,11 @@
 
 namespace {
 constexpr const wchar_t *kTitle = L"Vecinara - Gesti\u00f3n de comunidades";
-constexpr Win32Window::Point kOrigin{10, 10};
-constexpr Win32Window::Size kSize{1280, 720};
+constexpr Win32Window::Point kOrigin { 10, 10 };
+constexpr Win32Window::Size kSize { 1280, 720 };
 } // namespace
 
-int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE previous, wchar_t *commandLine,
-                      int showCommand)
+int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE previous, wchar_t *commandLine, int showCommand)
 {
     BrowserProcessHooks &browser = HostBrowserHooks();
     browser.ProcessStart(instance, previous, commandLine, showCommand);
@@ -44,8 +43,8 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE previous, wchar_t *commandLi
             while (GetMessageW(&message, nullptr, 0, 0) > 0) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
-                browser.AfterDispatch(message.hwnd, message.message, message.wParam,
-                                      message.lParam);
+                browser.AfterDispatch(
+                    message.hwnd, message.message, message.wParam, message.lParam);
             }
             CoUninitialize();
         }

@@ -6,15 +6,18 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <vector>
 
 VersionParts SplitProductVersion(std::string_view productVersion)
 {
     const auto plus = productVersion.find('+');
     if (plus == std::string_view::npos)
-        return {std::string(productVersion), {}};
+        return { std::string(productVersion), {} };
     const std::string_view rest = productVersion.substr(plus + 1);
-    return {std::string(productVersion.substr(0, plus)), std::string(rest.substr(0, rest.find('+')))};
+    return { std::string(productVersion.substr(0, plus)),
+        std::string(rest.substr(0, rest.find('+'))) };
 }
 
 std::string ReadVersionString(const wchar_t *name)
@@ -37,7 +40,7 @@ std::string ReadVersionString(const wchar_t *name)
         WORD language;
         WORD codePage;
     };
-    Translation translation{0x0409, 1200};
+    Translation translation { 0x0409, 1200 };
     void *value = nullptr;
     UINT valueLength = 0;
     if (VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &valueLength)
@@ -45,8 +48,8 @@ std::string ReadVersionString(const wchar_t *name)
         translation = *static_cast<const Translation *>(value);
 
     wchar_t query[128];
-    std::swprintf(query, std::size(query), L"\\StringFileInfo\\%04x%04x\\%ls",
-                  translation.language, translation.codePage, name);
+    std::swprintf(query, std::size(query), L"\\StringFileInfo\\%04x%04x\\%ls", translation.language,
+        translation.codePage, name);
     if (!VerQueryValueW(block.data(), query, &value, &valueLength) || valueLength == 0)
         return {};
     // The value may lack its terminator; copy exactly the characters it has.
@@ -58,6 +61,6 @@ std::string ReadVersionString(const wchar_t *name)
 PackageInfo ReadPackageInfo()
 {
     const VersionParts parts = SplitProductVersion(ReadVersionString(L"ProductVersion"));
-    return {ReadVersionString(L"ProductName"), ReadVersionString(L"InternalName"), parts.version,
-            parts.buildNumber};
+    return { ReadVersionString(L"ProductName"), ReadVersionString(L"InternalName"), parts.version,
+        parts.buildNumber };
 }

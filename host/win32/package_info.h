@@ -6,9 +6,9 @@
 #include <string_view>
 
 struct PackageInfo {
-    std::string appName;     // ProductName
+    std::string appName; // ProductName
     std::string packageName; // InternalName
-    std::string version;     // ProductVersion before the "+"
+    std::string version; // ProductVersion before the "+"
     std::string buildNumber; // ProductVersion after the "+"; empty when there is none
 };
 

@@ -3,8 +3,8 @@
 
 #include "engine.h"
 
-void RegisterPlatformPlugins(engine::ViewController &controller,
-                             std::span<const PlatformPlugin> plugins)
+void RegisterPlatformPlugins(
+    engine::ViewController &controller, std::span<const PlatformPlugin> plugins)
 {
     for (const PlatformPlugin &plugin : plugins)
         plugin.registerWith(controller);

@@ -18,5 +18,5 @@ struct PlatformPlugin {
 std::span<const PlatformPlugin> PlatformPlugins();
 
 // Registers each plug-in in order.
-void RegisterPlatformPlugins(engine::ViewController &controller,
-                             std::span<const PlatformPlugin> plugins);
+void RegisterPlatformPlugins(
+    engine::ViewController &controller, std::span<const PlatformPlugin> plugins);

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <io.h>
 #include <iostream>
 
@@ -39,8 +40,8 @@ std::string ToUtf8(const wchar_t *text)
 {
     if (!text)
         return {};
-    const int measured =
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
+    const int measured = WideCharToMultiByte(
+        CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
     // The measure counts the terminator; 0 means failure.
     const int length = measured - 1;
     if (measured == 0 || length == 0)
@@ -48,8 +49,7 @@ std::string ToUtf8(const wchar_t *text)
 
     std::string result(static_cast<std::size_t>(length), '\0');
     const int converted = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text,
-                                              static_cast<int>(wcslen(text)), result.data(),
-                                              length, nullptr, nullptr);
+        static_cast<int>(wcslen(text)), result.data(), length, nullptr, nullptr);
     if (converted == 0)
         return {};
     return result;

@@ -26,7 +26,7 @@ public:
     {
         if (!m_registered) {
             const HINSTANCE module = GetModuleHandleW(nullptr);
-            WNDCLASSEXW windowClass{};
+            WNDCLASSEXW windowClass {};
             windowClass.cbSize = sizeof(windowClass);
             windowClass.style = CS_HREDRAW | CS_VREDRAW;
             windowClass.lpfnWndProc = procedure;
@@ -73,8 +73,8 @@ void enableNonClientDpiScaling(HWND window)
 
 } // namespace
 
-Win32Window::SetWindowAttributeFunction
-Win32Window::ReplaceSetWindowAttribute(SetWindowAttributeFunction fn)
+Win32Window::SetWindowAttributeFunction Win32Window::ReplaceSetWindowAttribute(
+    SetWindowAttributeFunction fn)
 {
     const auto previous = setWindowAttribute;
     setWindowAttribute = fn ? fn : &DwmSetWindowAttribute;
@@ -104,16 +104,17 @@ bool Win32Window::OpenWindow(const std::wstring &title, Point origin, Size size)
 
     const wchar_t *windowClass = WindowClassRegistry::instance().windowClass(&WindowProcedure);
 
-    const HMONITOR monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
+    const HMONITOR monitor
+        = MonitorFromPoint(POINT { origin.x, origin.y }, MONITOR_DEFAULTTONEAREST);
     unsigned dpi = m_engine.monitorDpi(reinterpret_cast<std::uintptr_t>(monitor));
     if (dpi == 0)
-        dpi = static_cast<unsigned>(kBaseDpi); // an engine without an answer must not give a 0x0 window
+        dpi = static_cast<unsigned>(
+            kBaseDpi); // an engine without an answer must not give a 0x0 window
     const double factor = dpi / kBaseDpi;
 
     const HWND window = CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                        scaled(origin.x, factor), scaled(origin.y, factor),
-                                        scaled(size.width, factor), scaled(size.height, factor),
-                                        nullptr, nullptr, GetModuleHandleW(nullptr), this);
+        scaled(origin.x, factor), scaled(origin.y, factor), scaled(size.width, factor),
+        scaled(size.height, factor), nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window)
         return false;
 
@@ -138,8 +139,8 @@ void Win32Window::AttachContent(HWND child)
     // A window made before its parent is a top-level one; it has to become a real child
     // (no caption, no popup style) before it is re-parented, or it keeps its own frame.
     LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-    style &= ~static_cast<LONG_PTR>(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU
-                                    | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    style &= ~static_cast<LONG_PTR>(
+        WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     style |= WS_CHILD | WS_VISIBLE;
     SetWindowLongPtrW(child, GWL_STYLE, style);
     SetParent(child, m_windowHandle);
@@ -155,7 +156,7 @@ bool Win32Window::Reveal()
 
 RECT Win32Window::ClientArea() const
 {
-    RECT area{};
+    RECT area {};
     GetClientRect(m_windowHandle, &area);
     return area;
 }
@@ -164,17 +165,17 @@ void Win32Window::ApplySystemTheme(HWND window)
 {
     DWORD lightTheme = 0;
     DWORD size = sizeof(lightTheme);
-    const LSTATUS status = RegGetValueW(
-        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
+    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER,
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", L"AppsUseLightTheme",
+        RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
     if (status != ERROR_SUCCESS)
         return;
     const BOOL dark = lightTheme == 0 ? TRUE : FALSE;
     setWindowAttribute(window, kUseImmersiveDarkMode, &dark, sizeof(dark));
 }
 
-LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) noexcept
+LRESULT CALLBACK Win32Window::WindowProcedure(
+    HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     if (message == WM_NCCREATE) {
         const auto *create = reinterpret_cast<const CREATESTRUCTW *>(lparam);
@@ -189,8 +190,7 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM 
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam,
-                                   LPARAM lparam) noexcept
+LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     switch (message) {
     case WM_DESTROY:
@@ -205,15 +205,15 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam,
     case WM_DPICHANGED: {
         const auto *suggested = reinterpret_cast<const RECT *>(lparam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+            suggested->right - suggested->left, suggested->bottom - suggested->top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_SIZE:
         if (m_contentHandle) {
             const RECT area = ClientArea();
             MoveWindow(m_contentHandle, area.left, area.top, area.right - area.left,
-                       area.bottom - area.top, TRUE);
+                area.bottom - area.top, TRUE);
         }
         return 0;
     case WM_ACTIVATE:

@@ -56,14 +56,13 @@ public:
     static void ApplySystemTheme(HWND window);
 
 protected:
-    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam,
-                                  LPARAM lparam) noexcept;
+    virtual LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
     virtual bool OnWindowCreated() { return true; }
-    virtual void OnWindowDestroyed() {}
+    virtual void OnWindowDestroyed() { }
 
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
-                                            LPARAM lparam) noexcept;
+    static LRESULT CALLBACK WindowProcedure(
+        HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
     engine::Engine &m_engine;
     bool m_quitWhenClosed = false;

@@ -19,13 +19,10 @@ TEST(to_utf8_converts_or_gives_empty_text)
         std::string expected;
     };
     const Row rows[] = {
-        {nullptr, ""},
-        {L"", ""},
-        {L"\xD800", ""},                         // unpaired high surrogate
-        {L"a\xDC00z", ""},                       // unpaired low surrogate inside a text
-        {L"b c", "b c"},
-        {L"\x00F1", "\xC3\xB1"},                 // ñ
-        {L"\xD83D\xDE00", "\xF0\x9F\x98\x80"},   // a pair: U+1F600
+        { nullptr, "" }, { L"", "" }, { L"\xD800", "" }, // unpaired high surrogate
+        { L"a\xDC00z", "" }, // unpaired low surrogate inside a text
+        { L"b c", "b c" }, { L"\x00F1", "\xC3\xB1" }, // ñ
+        { L"\xD83D\xDE00", "\xF0\x9F\x98\x80" }, // a pair: U+1F600
     };
     for (const Row &row : rows)
         CHECK_EQ(ToUtf8(row.text), row.expected);
@@ -65,17 +62,17 @@ Run RunProgram(const std::wstring &arguments, const char *failure)
     GetTempPathW(MAX_PATH, tempFolder);
     GetTempFileNameW(tempFolder, L"vrp", 0, reportPath);
     char reportPathUtf8[MAX_PATH * 3];
-    WideCharToMultiByte(CP_ACP, 0, reportPath, -1, reportPathUtf8, sizeof(reportPathUtf8),
-                        nullptr, nullptr);
+    WideCharToMultiByte(
+        CP_ACP, 0, reportPath, -1, reportPathUtf8, sizeof(reportPathUtf8), nullptr, nullptr);
 
     SetEnvironmentVariableW(L"VECINARA_TEST_REPORT", reportPath);
     SetEnvironmentVariableA("VECINARA_TEST_FAIL", failure);
     std::wstring commandLine = L"\"" + program + L"\"" + arguments;
-    STARTUPINFOW startup{};
+    STARTUPINFOW startup {};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
+    PROCESS_INFORMATION process {};
     const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
-                                        FALSE, 0, nullptr, nullptr, &startup, &process);
+        FALSE, 0, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableW(L"VECINARA_TEST_REPORT", nullptr);
     SetEnvironmentVariableW(L"VECINARA_TEST_FAIL", nullptr);
     if (!started) {
@@ -125,8 +122,8 @@ TEST(program_passes_arguments_as_utf8_and_exits_zero_when_closed)
         std::vector<std::string> expected;
     };
     const Row rows[] = {
-        {L" a \"b c\" \x00F1", {"a", "b c", "\xC3\xB1"}},
-        {L"", {}},
+        { L" a \"b c\" \x00F1", { "a", "b c", "\xC3\xB1" } },
+        { L"", {} },
     };
     for (const Row &row : rows) {
         const Run run = RunProgram(row.commandLineArguments, "");
@@ -148,10 +145,10 @@ TEST(program_passes_arguments_as_utf8_and_exits_zero_when_closed)
 
 TEST(program_exits_one_unshown_when_engine_or_view_fails)
 {
-    for (const char *failure : {"engine", "view"}) {
+    for (const char *failure : { "engine", "view" }) {
         const Run run = RunProgram(L" a", failure);
         CHECK_EQ(std::string(failure) + " exit " + std::to_string(run.exitCode),
-                 std::string(failure) + " exit 1");
+            std::string(failure) + " exit 1");
         CHECK_EQ(run.value("shows"), std::string("0"));
         CHECK_EQ(run.value("quitPending"), std::string("0"));
         CHECK_EQ(run.value("controllersAlive"), std::string("0"));

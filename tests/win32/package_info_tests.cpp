@@ -17,11 +17,11 @@ TEST(product_version_splits_at_plus)
         const char *build;
     };
     const Row rows[] = {
-        {"1.0.2+13", "1.0.2", "13"},
-        {"1.0.2", "1.0.2", ""},
-        {"1.0.2+", "1.0.2", ""},
-        {"1.0.2+13+x", "1.0.2", "13"}, // only the second piece is the build
-        {"", "", ""},
+        { "1.0.2+13", "1.0.2", "13" },
+        { "1.0.2", "1.0.2", "" },
+        { "1.0.2+", "1.0.2", "" },
+        { "1.0.2+13+x", "1.0.2", "13" }, // only the second piece is the build
+        { "", "", "" },
     };
     for (const Row &row : rows) {
         const VersionParts parts = SplitProductVersion(row.text);
@@ -46,13 +46,13 @@ TEST(version_block_holds_the_release_strings_and_numbers)
         const char *expected;
     };
     const Row rows[] = {
-        {L"FileVersion", "1.0.2+13"},
-        {L"ProductVersion", "1.0.2+13"},
-        {L"FileDescription", "Vecinara - Gesti\xC3\xB3n de Comunidades"},
-        {L"ProductName", "Vecinara"},
-        {L"CompanyName", "Vecinara"},
-        {L"InternalName", "vecinara_app"},
-        {L"OriginalFilename", "vecinara_app.exe"},
+        { L"FileVersion", "1.0.2+13" },
+        { L"ProductVersion", "1.0.2+13" },
+        { L"FileDescription", "Vecinara - Gesti\xC3\xB3n de Comunidades" },
+        { L"ProductName", "Vecinara" },
+        { L"CompanyName", "Vecinara" },
+        { L"InternalName", "vecinara_app" },
+        { L"OriginalFilename", "vecinara_app.exe" },
     };
     for (const Row &row : rows)
         CHECK_EQ(ReadVersionString(row.name), std::string(row.expected));
@@ -63,7 +63,7 @@ TEST(version_block_holds_the_release_strings_and_numbers)
     DWORD ignored = 0;
     std::vector<unsigned char> block(GetFileVersionInfoSizeW(path, &ignored));
     CHECK(!block.empty()
-          && GetFileVersionInfoW(path, 0, static_cast<DWORD>(block.size()), block.data()));
+        && GetFileVersionInfoW(path, 0, static_cast<DWORD>(block.size()), block.data()));
     void *value = nullptr;
     UINT length = 0;
     if (!block.empty() && VerQueryValueW(block.data(), L"\\", &value, &length)) {
@@ -77,7 +77,7 @@ TEST(version_block_holds_the_release_strings_and_numbers)
     }
     if (!block.empty()
         && VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length)) {
-        CHECK_EQ(static_cast<const WORD *>(value)[0], WORD{1033});
+        CHECK_EQ(static_cast<const WORD *>(value)[0], WORD { 1033 });
     } else {
         CHECK(!"no translation entry");
     }
@@ -120,13 +120,13 @@ TEST(icon_101_is_one_48_pixel_32_bit_png)
     CHECK(group != nullptr);
     if (!group)
         return;
-    CHECK_EQ(group->count, WORD{1});
-    CHECK_EQ(group->entries[0].width, BYTE{48});
-    CHECK_EQ(group->entries[0].height, BYTE{48});
-    CHECK_EQ(group->entries[0].bitCount, WORD{32});
+    CHECK_EQ(group->count, WORD { 1 });
+    CHECK_EQ(group->entries[0].width, BYTE { 48 });
+    CHECK_EQ(group->entries[0].height, BYTE { 48 });
+    CHECK_EQ(group->entries[0].bitCount, WORD { 32 });
     DWORD imageSize = 0;
-    const auto *image =
-        static_cast<const unsigned char *>(Resource(RT_ICON, group->entries[0].id, &imageSize));
+    const auto *image
+        = static_cast<const unsigned char *>(Resource(RT_ICON, group->entries[0].id, &imageSize));
     CHECK(image != nullptr && imageSize > 8 && std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0);
 }
 

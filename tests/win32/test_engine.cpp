@@ -24,7 +24,7 @@ public:
             return;
 
         static const ATOM viewClass = [] {
-            WNDCLASSEXW windowClass{};
+            WNDCLASSEXW windowClass {};
             windowClass.cbSize = sizeof(windowClass);
             windowClass.lpfnWndProc = ViewProcedure;
             windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -34,7 +34,7 @@ public:
         (void)viewClass;
         // Made as a hidden top-level window, as an engine does before the host adopts it.
         m_view = CreateWindowExW(0, kViewClass, L"view", WS_POPUP, 0, 0, width, height, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+            nullptr, GetModuleHandleW(nullptr), nullptr);
         SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
 
@@ -65,13 +65,12 @@ public:
         PostMessageW(m_view, kFrameMessage, 0, 0);
     }
     void reloadSystemFonts() override { ++m_engine.log.fontReloads; }
-    std::optional<engine::MessageResult> handleTopLevelMessage(engine::NativeView, unsigned message,
-                                                                std::uintptr_t,
-                                                                std::intptr_t) override
+    std::optional<engine::MessageResult> handleTopLevelMessage(
+        engine::NativeView, unsigned message, std::uintptr_t, std::intptr_t) override
     {
         m_engine.log.offeredMessages.push_back(message);
         if (m_engine.settings.handledMessage == message)
-            return engine::MessageResult{m_engine.settings.handledResult};
+            return engine::MessageResult { m_engine.settings.handledResult };
         return std::nullopt;
     }
 
@@ -100,8 +99,8 @@ private:
 LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == kFrameMessage) {
-        if (auto *controller = reinterpret_cast<TestViewController *>(
-                GetWindowLongPtrW(window, GWLP_USERDATA)))
+        if (auto *controller
+            = reinterpret_cast<TestViewController *>(GetWindowLongPtrW(window, GWLP_USERDATA)))
             controller->frameDrawn();
         return 0;
     }
@@ -117,8 +116,8 @@ TestEngine::TestEngine(TestEngineSettings engineSettings)
 
 TestEngine::~TestEngine() = default;
 
-std::unique_ptr<engine::ViewController>
-TestEngine::createViewController(int width, int height, const engine::EngineProject &project)
+std::unique_ptr<engine::ViewController> TestEngine::createViewController(
+    int width, int height, const engine::EngineProject &project)
 {
     log.events.push_back("create");
     log.project = project;

@@ -43,8 +43,8 @@ public:
     explicit TestEngine(TestEngineSettings settings = {});
     ~TestEngine() override;
 
-    [[nodiscard]] std::unique_ptr<engine::ViewController>
-    createViewController(int width, int height, const engine::EngineProject &project) override;
+    [[nodiscard]] std::unique_ptr<engine::ViewController> createViewController(
+        int width, int height, const engine::EngineProject &project) override;
     [[nodiscard]] unsigned monitorDpi(std::uintptr_t monitor) override;
 
     TestEngineSettings settings;

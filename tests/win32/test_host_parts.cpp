@@ -78,8 +78,8 @@ public:
         std::fclose(report);
     }
 
-    std::unique_ptr<engine::ViewController>
-    createViewController(int width, int height, const engine::EngineProject &project) override
+    std::unique_ptr<engine::ViewController> createViewController(
+        int width, int height, const engine::EngineProject &project) override
     {
         return m_engine.createViewController(width, height, project);
     }
@@ -90,10 +90,16 @@ private:
     HHOOK m_hook;
 };
 
-void registerFirst(engine::ViewController &) { registeredPlugins.push_back("first"); }
-void registerSecond(engine::ViewController &) { registeredPlugins.push_back("second"); }
+void registerFirst(engine::ViewController &)
+{
+    registeredPlugins.push_back("first");
+}
+void registerSecond(engine::ViewController &)
+{
+    registeredPlugins.push_back("second");
+}
 
-const PlatformPlugin kPlugins[] = {{"first", registerFirst}, {"second", registerSecond}};
+const PlatformPlugin kPlugins[] = { { "first", registerFirst }, { "second", registerSecond } };
 
 } // namespace
 

@@ -23,7 +23,7 @@ int TakeQuitMessage()
 
 bool ClassRegistered()
 {
-    WNDCLASSEXW info{};
+    WNDCLASSEXW info {};
     info.cbSize = sizeof(info);
     return GetClassInfoExW(GetModuleHandleW(nullptr), Win32Window::kWindowClassName, &info);
 }
@@ -35,19 +35,23 @@ void registerLinks(engine::ViewController &view)
     const bool attached = GetParent(reinterpret_cast<HWND>(view.nativeView())) != nullptr;
     pluginLog->push_back(attached ? "links after attach" : "links");
 }
-void registerBrowser(engine::ViewController &) { pluginLog->push_back("browser"); }
-const PlatformPlugin kRecordingPlugins[] = {{"links", registerLinks}, {"browser", registerBrowser}};
+void registerBrowser(engine::ViewController &)
+{
+    pluginLog->push_back("browser");
+}
+const PlatformPlugin kRecordingPlugins[]
+    = { { "links", registerLinks }, { "browser", registerBrowser } };
 
 // A main window opened as the entry function opens it, on the test engine.
 struct MainWindow {
     explicit MainWindow(TestEngineSettings settings = {})
         : engine(settings)
-        , window(std::make_unique<EngineWindow>(engine, engine::makeProject(L"data"),
-                                                kRecordingPlugins))
+        , window(std::make_unique<EngineWindow>(
+              engine, engine::makeProject(L"data"), kRecordingPlugins))
     {
         TakeQuitMessage();
         pluginLog = &plugins;
-        opened = window->OpenWindow(L"Vecinara", {10, 10}, {1280, 720});
+        opened = window->OpenWindow(L"Vecinara", { 10, 10 }, { 1280, 720 });
     }
     ~MainWindow() { TakeQuitMessage(); }
 
@@ -66,7 +70,7 @@ struct MainWindow {
 
 RECT OuterRect(HWND window)
 {
-    RECT rect{};
+    RECT rect {};
     GetWindowRect(window, &rect);
     return rect;
 }
@@ -90,7 +94,7 @@ std::string Join(const std::vector<std::string> &texts)
 std::string Show(const RECT &r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + " "
-           + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+        + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
 }
 
 } // namespace
@@ -121,7 +125,7 @@ TEST(window_opens_hidden_and_shows_in_normal_state_after_first_frame)
 TEST(view_is_created_with_the_client_area_size)
 {
     MainWindow main;
-    RECT client{};
+    RECT client {};
     GetClientRect(main.top(), &client);
     CHECK_EQ(main.engine.log.viewWidth, client.right);
     CHECK_EQ(main.engine.log.viewHeight, client.bottom);
@@ -135,12 +139,14 @@ TEST(outer_size_and_position_follow_monitor_dpi)
         RECT expected;
     };
     const Row rows[] = {
-        {96, {10, 10, 10 + 1280, 10 + 720}},   {120, {12, 12, 12 + 1600, 12 + 900}},
-        {144, {15, 15, 15 + 1920, 15 + 1080}}, {168, {17, 17, 17 + 2240, 17 + 1260}},
-        {192, {20, 20, 20 + 2560, 20 + 1440}},
+        { 96, { 10, 10, 10 + 1280, 10 + 720 } },
+        { 120, { 12, 12, 12 + 1600, 12 + 900 } },
+        { 144, { 15, 15, 15 + 1920, 15 + 1080 } },
+        { 168, { 17, 17, 17 + 2240, 17 + 1260 } },
+        { 192, { 20, 20, 20 + 2560, 20 + 1440 } },
     };
     const auto nearest = reinterpret_cast<std::uintptr_t>(
-        MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST));
+        MonitorFromPoint(POINT { 10, 10 }, MONITOR_DEFAULTTONEAREST));
     for (const Row &row : rows) {
         TestEngineSettings settings;
         settings.dpi = row.dpi;
@@ -176,7 +182,7 @@ TEST(closing_without_quit_when_closed_posts_nothing)
 TEST(failing_engine_leaves_window_unshown_and_posts_no_quit)
 {
     for (const auto failure :
-         {TestEngineSettings::Failure::engine, TestEngineSettings::Failure::view}) {
+        { TestEngineSettings::Failure::engine, TestEngineSettings::Failure::view }) {
         TestEngineSettings settings;
         settings.failure = failure;
         {
@@ -199,13 +205,13 @@ TEST(window_class_goes_with_the_last_window_object)
 {
     TestEngine engine;
     const int before = Win32Window::liveWindowCount();
-    auto first = std::make_unique<EngineWindow>(engine, engine::makeProject(L"data"),
-                                                std::span<const PlatformPlugin>{});
-    auto second = std::make_unique<EngineWindow>(engine, engine::makeProject(L"data"),
-                                                 std::span<const PlatformPlugin>{});
+    auto first = std::make_unique<EngineWindow>(
+        engine, engine::makeProject(L"data"), std::span<const PlatformPlugin> {});
+    auto second = std::make_unique<EngineWindow>(
+        engine, engine::makeProject(L"data"), std::span<const PlatformPlugin> {});
     CHECK_EQ(Win32Window::liveWindowCount(), before + 2);
-    CHECK(first->OpenWindow(L"one", {10, 10}, {400, 300}));
-    CHECK(second->OpenWindow(L"two", {10, 10}, {400, 300}));
+    CHECK(first->OpenWindow(L"one", { 10, 10 }, { 400, 300 }));
+    CHECK(second->OpenWindow(L"two", { 10, 10 }, { 400, 300 }));
     CHECK(ClassRegistered());
 
     first.reset();
@@ -216,13 +222,13 @@ TEST(window_class_goes_with_the_last_window_object)
 
     // A later window registers the class again.
     EngineWindow third(engine, engine::makeProject(L"data"), {});
-    CHECK(third.OpenWindow(L"three", {10, 10}, {400, 300}));
+    CHECK(third.OpenWindow(L"three", { 10, 10 }, { 400, 300 }));
     CHECK(ClassRegistered());
 }
 
 TEST(resizing_moves_content_to_client_area_unless_engine_takes_the_message)
 {
-    for (const bool engineTakesSize : {false, true}) {
+    for (const bool engineTakesSize : { false, true }) {
         TestEngineSettings settings;
         if (engineTakesSize)
             settings.handledMessage = WM_SIZE;
@@ -231,7 +237,7 @@ TEST(resizing_moves_content_to_client_area_unless_engine_takes_the_message)
         const RECT before = ContentRect(main.content());
 
         SetWindowPos(main.top(), nullptr, 0, 0, 900, 640, SWP_NOZORDER | SWP_NOMOVE);
-        RECT client{};
+        RECT client {};
         GetClientRect(main.top(), &client);
         CHECK_EQ(Show(ContentRect(main.content())), Show(engineTakesSize ? before : client));
     }
@@ -244,7 +250,7 @@ TEST(font_change_reloads_fonts_unless_engine_takes_the_message)
         int reloads;
         LRESULT result;
     };
-    for (const Row row : {Row{false, 1, 0}, Row{true, 0, 42}}) {
+    for (const Row row : { Row { false, 1, 0 }, Row { true, 0, 42 } }) {
         TestEngineSettings settings;
         if (row.engineTakesFontChange)
             settings.handledMessage = WM_FONTCHANGE;
@@ -252,16 +258,16 @@ TEST(font_change_reloads_fonts_unless_engine_takes_the_message)
         CHECK_EQ(SendMessageW(main.top(), WM_FONTCHANGE, 0, 0), row.result);
         CHECK_EQ(main.engine.log.fontReloads, row.reloads);
         CHECK(!main.engine.log.offeredMessages.empty()
-              && main.engine.log.offeredMessages.back() == WM_FONTCHANGE);
+            && main.engine.log.offeredMessages.back() == WM_FONTCHANGE);
     }
 }
 
 TEST(dpi_change_takes_the_suggested_rectangle)
 {
     MainWindow main;
-    RECT suggested{40, 50, 40 + 1600, 50 + 900};
-    SendMessageW(main.top(), WM_DPICHANGED, MAKEWPARAM(120, 120),
-                 reinterpret_cast<LPARAM>(&suggested));
+    RECT suggested { 40, 50, 40 + 1600, 50 + 900 };
+    SendMessageW(
+        main.top(), WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
     CHECK_EQ(Show(OuterRect(main.top())), Show(suggested));
 }
 
@@ -288,12 +294,12 @@ std::vector<AttributeCall> attributeCalls;
 
 HRESULT WINAPI RecordAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size)
 {
-    attributeCalls.push_back({window, attribute, *static_cast<const BOOL *>(value), size});
+    attributeCalls.push_back({ window, attribute, *static_cast<const BOOL *>(value), size });
     return S_OK;
 }
 
-constexpr const wchar_t *kPersonalize =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr const wchar_t *kPersonalize
+    = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
 // Sets "AppsUseLightTheme" in the current user's registry for one test, and puts the old value
 // back afterwards (the Wine prefix is a throwaway, but tests should not leak into each other).
@@ -301,26 +307,26 @@ class LightThemeValue {
 public:
     LightThemeValue()
     {
-        m_had = RegGetValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme",
-                             RRF_RT_ANY, &m_type, m_old, &m_oldSize)
-                == ERROR_SUCCESS;
+        m_had = RegGetValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", RRF_RT_ANY,
+                    &m_type, m_old, &m_oldSize)
+            == ERROR_SUCCESS;
     }
     ~LightThemeValue()
     {
         remove();
         if (m_had)
-            RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", m_type, m_old,
-                            m_oldSize);
+            RegSetKeyValueW(
+                HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", m_type, m_old, m_oldSize);
     }
     void setDword(DWORD value)
     {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", REG_DWORD,
-                        &value, sizeof(value));
+        RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", REG_DWORD, &value,
+            sizeof(value));
     }
     void setText(const wchar_t *text)
     {
         RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme", REG_SZ, text,
-                        static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
+            static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t)));
     }
     void remove() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, L"AppsUseLightTheme"); }
 
@@ -343,32 +349,44 @@ TEST(title_bar_follows_apps_use_light_theme)
         BOOL dark;
     };
     const Row rows[] = {
-        {Value::dword0, "0", 1, TRUE},       {Value::dword1, "1", 1, FALSE},
-        {Value::dword2, "2", 1, FALSE},      {Value::missing, "missing", 0, FALSE},
-        {Value::text0, "text \"0\"", 0, FALSE},
+        { Value::dword0, "0", 1, TRUE },
+        { Value::dword1, "1", 1, FALSE },
+        { Value::dword2, "2", 1, FALSE },
+        { Value::missing, "missing", 0, FALSE },
+        { Value::text0, "text \"0\"", 0, FALSE },
     };
     const auto previous = Win32Window::ReplaceSetWindowAttribute(&RecordAttribute);
     for (const Row &row : rows) {
         LightThemeValue setting;
         switch (row.value) {
-        case Value::dword0: setting.setDword(0); break;
-        case Value::dword1: setting.setDword(1); break;
-        case Value::dword2: setting.setDword(2); break;
-        case Value::missing: setting.remove(); break;
-        case Value::text0: setting.setText(L"0"); break;
+        case Value::dword0:
+            setting.setDword(0);
+            break;
+        case Value::dword1:
+            setting.setDword(1);
+            break;
+        case Value::dword2:
+            setting.setDword(2);
+            break;
+        case Value::missing:
+            setting.remove();
+            break;
+        case Value::text0:
+            setting.setText(L"0");
+            break;
         }
         attributeCalls.clear();
         MainWindow main;
         const std::string label = std::string("AppsUseLightTheme ") + row.name;
         CHECK_EQ(label + " calls " + std::to_string(attributeCalls.size()),
-                 label + " calls " + std::to_string(row.calls));
+            label + " calls " + std::to_string(row.calls));
         if (row.calls == 1 && attributeCalls.size() == 1) {
             const AttributeCall &call = attributeCalls[0];
             CHECK(call.window == main.top());
             CHECK_EQ(call.attribute, 20ul);
             CHECK_EQ(call.size, 4ul);
             CHECK_EQ(label + " dark " + std::to_string(call.value),
-                     label + " dark " + std::to_string(row.dark));
+                label + " dark " + std::to_string(row.dark));
         }
     }
     Win32Window::ReplaceSetWindowAttribute(previous);

@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
-#include <QQmlError>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStringList>
@@ -44,8 +44,8 @@ public:
         m_hasView = m_view->handle() != nullptr && m_view->rootObject() != nullptr;
         // The view must be visible to render; as a hidden child of the still hidden main
         // window it shows nothing until the host reveals the main window.
-        QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(),
-                         [this] { frameDrawn(); });
+        QObject::connect(
+            m_view.get(), &QQuickWindow::frameSwapped, m_view.get(), [this] { frameDrawn(); });
     }
 
     ~QtViewController() override
@@ -92,9 +92,8 @@ public:
         m_view->update();
     }
 
-    std::optional<engine::MessageResult> handleTopLevelMessage(engine::NativeView, unsigned,
-                                                                std::uintptr_t,
-                                                                std::intptr_t) override
+    std::optional<engine::MessageResult> handleTopLevelMessage(
+        engine::NativeView, unsigned, std::uintptr_t, std::intptr_t) override
     {
         // Qt handles its own windows' messages; the main window's are the host's.
         return std::nullopt;
@@ -115,14 +114,14 @@ private:
 
         const QString module = library.fileName();
         const QString entry = project.entryPoint.empty()
-                                  ? QStringLiteral("Main")
-                                  : QString::fromStdString(project.entryPoint);
+            ? QStringLiteral("Main")
+            : QString::fromStdString(project.entryPoint);
         auto *component = new QQmlComponent(qml, m_view.get());
         // Qt 6.4 has no loadFromModule: a one-line document that imports the module does it.
-        const QUrl document =
-            QUrl::fromLocalFile(library.absolutePath() + QStringLiteral("/entry.qml"));
-        component->setData(QStringLiteral("import %1\n%2 {}\n").arg(module, entry).toUtf8(),
-                           document);
+        const QUrl document
+            = QUrl::fromLocalFile(library.absolutePath() + QStringLiteral("/entry.qml"));
+        component->setData(
+            QStringLiteral("import %1\n%2 {}\n").arg(module, entry).toUtf8(), document);
         if (!component->isReady()) {
             for (const QQmlError &error : component->errors())
                 qWarning("%s", qPrintable(error.toString()));
@@ -133,7 +132,7 @@ private:
         for (const std::string &argument : project.entryPointArguments)
             arguments.append(QString::fromStdString(argument));
         QObject *root = component->createWithInitialProperties(
-            {{QStringLiteral("argumentos"), arguments}}, qml->rootContext());
+            { { QStringLiteral("argumentos"), arguments } }, qml->rootContext());
         if (!qobject_cast<QQuickItem *>(root)) {
             delete root;
             return false;
@@ -172,14 +171,14 @@ QtEngine::QtEngine()
     // command line itself, so only the program name matters here.
     static int argc = 1;
     static char programName[] = "vecinara_app";
-    static char *argv[] = {programName, nullptr};
+    static char *argv[] = { programName, nullptr };
     m_application = std::make_unique<QGuiApplication>(argc, argv);
 }
 
 QtEngine::~QtEngine() = default;
 
-std::unique_ptr<engine::ViewController>
-QtEngine::createViewController(int width, int height, const engine::EngineProject &project)
+std::unique_ptr<engine::ViewController> QtEngine::createViewController(
+    int width, int height, const engine::EngineProject &project)
 {
     return std::make_unique<QtViewController>(width, height, project);
 }
@@ -188,8 +187,8 @@ unsigned QtEngine::monitorDpi(std::uintptr_t monitor)
 {
     UINT dpiX = 96;
     UINT dpiY = 96;
-    if (FAILED(GetDpiForMonitor(reinterpret_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpiX,
-                                &dpiY)))
+    if (FAILED(
+            GetDpiForMonitor(reinterpret_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpiX, &dpiY)))
         return 96;
     return dpiX;
 }

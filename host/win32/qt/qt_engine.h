@@ -15,8 +15,8 @@ public:
     QtEngine();
     ~QtEngine() override;
 
-    [[nodiscard]] std::unique_ptr<engine::ViewController>
-    createViewController(int width, int height, const engine::EngineProject &project) override;
+    [[nodiscard]] std::unique_ptr<engine::ViewController> createViewController(
+        int width, int height, const engine::EngineProject &project) override;
     [[nodiscard]] unsigned monitorDpi(std::uintptr_t monitor) override;
 
 private:

@@ -16,7 +16,7 @@ public:
         QtWebEngineQuick::initialize();
     }
     // Qt WebEngine pumps through Qt's own dispatcher; it needs nothing per message.
-    void AfterDispatch(HWND, UINT, WPARAM, LPARAM) override {}
+    void AfterDispatch(HWND, UINT, WPARAM, LPARAM) override { }
 };
 
 } // namespace
