@@ -3,6 +3,7 @@
 
 #include "build_settings.h"
 #include "json_preferences_store.h"
+#include "update/process_launcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -12,11 +13,22 @@
 #include <exception>
 #include <stdexcept>
 
+#ifdef _WIN32
+std::string productVersionFromVersionBlock();
+#endif
+
 namespace {
 
 class BuiltPackageInfo final : public PackageInfo {
 public:
-    [[nodiscard]] QString productVersion() const override { return BuildSettings::versionFull(); }
+    [[nodiscard]] QString productVersion() const override
+    {
+#ifdef _WIN32
+        return QString::fromStdString(productVersionFromVersionBlock());
+#else
+        return BuildSettings::versionFull();
+#endif
+    }
 };
 
 class DesktopExternalBrowser final : public ExternalBrowser {
@@ -83,6 +95,8 @@ void registerPlatformServices()
             {"external_browser",
              [] { provide<ExternalBrowser>([] { return std::make_unique<DesktopExternalBrowser>(); }); }},
             {"clock", [] { provide<Clock>([] { return std::make_unique<SystemClock>(); }); }},
+            {"process_launcher",
+             [] { provide<ProcessLauncher>([] { return std::make_unique<DetachedProcessLauncher>(); }); }},
         },
         out);
 }
