@@ -3,7 +3,6 @@
 
 #include "build_settings.h"
 #include "json_preferences_store.h"
-#include "update/process_launcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -95,8 +94,6 @@ void registerPlatformServices()
             {"external_browser",
              [] { provide<ExternalBrowser>([] { return std::make_unique<DesktopExternalBrowser>(); }); }},
             {"clock", [] { provide<Clock>([] { return std::make_unique<SystemClock>(); }); }},
-            {"process_launcher",
-             [] { provide<ProcessLauncher>([] { return std::make_unique<DetachedProcessLauncher>(); }); }},
         },
         out);
 }
