@@ -22,6 +22,17 @@ namespace {
 template<typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+xcb_atom_t netWmName(xcb_connection_t *c)
+{
+    static xcb_atom_t atom = [c] {
+        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_NET_WM_NAME"), nullptr),
+                                         &std::free);
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_WM_NAME);
+    }();
+    return atom;
+}
+
+// The window with this UTF-8 title among the root's children.
 xcb_window_t findWindow(xcb_connection_t *c, xcb_window_t root, const QByteArray &title)
 {
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
@@ -30,7 +41,7 @@ xcb_window_t findWindow(xcb_connection_t *c, xcb_window_t root, const QByteArray
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         Reply<xcb_get_property_reply_t> name(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], netWmName(c), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
                                    nullptr),
             &std::free);
         if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())),
