@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+#include "browser_component.h"
+
+#include "web/browser/page_scripts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkCookie>
+#include <QQmlWebChannel>
+#include <QQuickWebEngineProfile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineScript>
+
+#include <memory>
+
+namespace {
+
+// How long the cookie store may take to confirm a cookie.
+constexpr int kCookieWaitMs = 3000;
+
+} // namespace
+
+CanalPagina::CanalPagina(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void CanalPagina::setNombres(const QStringList &nombres)
+{
+    m_nombres = QSet<QString>(nombres.begin(), nombres.end());
+}
+
+QStringList CanalPagina::nombres() const
+{
+    QStringList result(m_nombres.begin(), m_nombres.end());
+    result.sort();
+    return result;
+}
+
+void CanalPagina::recibir(const QString &nombre, const QString &mensaje)
+{
+    if (m_nombres.contains(nombre))
+        Q_EMIT this->mensaje(nombre, mensaje);
+}
+
+Navegador::Navegador(QObject *parent)
+    : QObject(parent)
+    , m_canalWeb(new QQmlWebChannel(this))
+    , m_canal(new CanalPagina(this))
+{
+    m_canalWeb->registerObject(QStringLiteral("vecinaraCanal"), m_canal);
+    connect(m_canal, &CanalPagina::mensaje, this, [this](const QString &n, const QString &t) {
+        if (!m_cerrado)
+            Q_EMIT mensajeCanal(n, t);
+    });
+}
+
+Navegador::~Navegador()
+{
+    // Pending callbacks learn that their step will never be accepted.
+    auto scripts = std::exchange(m_scripts, {});
+    for (auto &aceptado : scripts)
+        aceptado(false);
+    if (auto listo = std::exchange(m_alEstarListo, nullptr))
+        listo(false);
+}
+
+void Navegador::notificarListo()
+{
+    if (m_cerrado || m_listo || m_direccion.isEmpty())
+        return;
+    m_listo = true;
+    Q_EMIT listoChanged();
+    if (auto listo = std::exchange(m_alEstarListo, nullptr))
+        listo(true);
+}
+
+void Navegador::notificarCargaTerminada(const QUrl &url)
+{
+    if (!m_cerrado)
+        Q_EMIT cargaTerminada(url);
+}
+
+void Navegador::scriptAceptado(int id)
+{
+    auto aceptado = m_scripts.take(id);
+    if (aceptado)
+        aceptado(true);
+}
+
+void Navegador::crear(const QString &direccion, std::function<void(bool)> listo)
+{
+    if (m_cerrado || !m_direccion.isEmpty() || direccion.isEmpty()) {
+        listo(false);
+        return;
+    }
+    m_alEstarListo = std::move(listo);
+    m_direccion = direccion;
+    Q_EMIT direccionChanged();
+}
+
+void Navegador::registrarCanales(const QStringList &nombres)
+{
+    if (!m_cerrado)
+        m_canal->setNombres(nombres);
+}
+
+void Navegador::ejecutar(const QString &script, std::function<void(bool)> aceptado)
+{
+    if (m_cerrado || !m_listo) {
+        aceptado(false);
+        return;
+    }
+    const int id = m_siguienteScript++;
+    m_scripts.insert(id, std::move(aceptado));
+    Q_EMIT scriptPedido(id, script);
+}
+
+void Navegador::recargar()
+{
+    if (!m_cerrado && m_listo)
+        Q_EMIT recargaPedida();
+}
+
+void Navegador::cerrar()
+{
+    if (m_cerrado)
+        return;
+    m_cerrado = true;
+    m_canal->setNombres({});
+    auto scripts = std::exchange(m_scripts, {});
+    for (auto &aceptado : scripts)
+        aceptado(false);
+    if (auto listo = std::exchange(m_alEstarListo, nullptr))
+        listo(false);
+    Q_EMIT cerradoChanged();
+}
+
+BrowserComponent::BrowserComponent(QObject *parent)
+    : QObject(parent)
+{
+}
+
+BrowserComponent *BrowserComponent::instance()
+{
+    // Lives as long as the application object, after every view has gone.
+    static QPointer<BrowserComponent> component;
+    if (!component)
+        component = new BrowserComponent(QCoreApplication::instance());
+    return component;
+}
+
+QString BrowserComponent::storageFolder()
+{
+    const QByteArray fromEnv = qgetenv("VECINARA_DATA_DIR");
+    const QString base = !fromEnv.isEmpty()
+        ? QString::fromLocal8Bit(fromEnv)
+        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+              + QStringLiteral("/Vecinara");
+    return QDir(base).filePath(QStringLiteral("navegador"));
+}
+
+bool BrowserComponent::initialise(const QString &userAgent)
+{
+    if (!QCoreApplication::instance())
+        return false;
+    m_terminado = false;
+    if (m_profile)
+        return true;
+
+    const QString folder = storageFolder();
+    if (!QDir().mkpath(folder))
+        return false;
+    auto *profile = new QQuickWebEngineProfile(this);
+    profile->setStorageName(QStringLiteral("Vecinara"));
+    profile->setOffTheRecord(false);
+    profile->setPersistentStoragePath(folder);
+    profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
+    profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
+    // Session cookies too: a signed-in session survives a restart of the program.
+    profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::ForcePersistentCookies);
+    profile->setHttpUserAgent(userAgent);
+
+    // The page channel exists from the first moment of every document, so the page's own
+    // calls made while it loads are not lost.
+    QWebEngineScript canal;
+    canal.setName(QStringLiteral("vecinara-canal"));
+    canal.setSourceCode(PaginaScripts::canal());
+    canal.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    canal.setWorldId(QWebEngineScript::MainWorld);
+    canal.setRunsOnSubFrames(false);
+    QObject *scripts = reinterpret_cast<QObject *>(profile->userScripts());
+    if (!QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, canal))) {
+        delete profile;
+        return false;
+    }
+    m_profile = profile;
+    Q_EMIT perfilChanged();
+    return true;
+}
+
+Navegador *BrowserComponent::nuevoNavegador(QObject *owner)
+{
+    auto *navegador = new Navegador(owner);
+    m_navegadores.removeAll(nullptr);
+    m_navegadores.append(navegador);
+    return navegador;
+}
+
+void BrowserComponent::crear(Navegador *navegador, const QString &direccion,
+                             std::function<void(bool)> listo)
+{
+    if (!navegador || !initialised()) {
+        listo(false);
+        return;
+    }
+    navegador->crear(direccion, std::move(listo));
+}
+
+void BrowserComponent::registrarCanales(Navegador *navegador, const QStringList &nombres)
+{
+    if (navegador)
+        navegador->registrarCanales(nombres);
+}
+
+void BrowserComponent::ejecutarScript(Navegador *navegador, const QString &script,
+                                      std::function<void(bool)> aceptado)
+{
+    if (!navegador) {
+        aceptado(false);
+        return;
+    }
+    navegador->ejecutar(script, std::move(aceptado));
+}
+
+void BrowserComponent::reload(Navegador *navegador)
+{
+    if (navegador)
+        navegador->recargar();
+}
+
+void BrowserComponent::close(Navegador *navegador)
+{
+    if (navegador)
+        navegador->cerrar();
+}
+
+void BrowserComponent::quit()
+{
+    m_terminado = true;
+    const auto navegadores = std::exchange(m_navegadores, {});
+    for (const QPointer<Navegador> &navegador : navegadores) {
+        if (navegador)
+            navegador->cerrar();
+    }
+}
+
+void BrowserComponent::setCookie(const QUrl &origin, const QString &name, const QString &value,
+                                 std::function<void(bool ok)> done)
+{
+    const QString host = origin.host();
+    if (!m_profile || m_terminado || host.isEmpty() || name.isEmpty()) {
+        done(false);
+        return;
+    }
+    QWebEngineCookieStore *store = m_profile->cookieStore();
+
+    // Host-only: no domain on the cookie, the origin tells the store whose it is.
+    QNetworkCookie cookie(name.toUtf8(), value.toUtf8());
+    cookie.setPath(QStringLiteral("/"));
+    cookie.setSecure(origin.scheme() == QLatin1String("https"));
+    cookie.setHttpOnly(false);
+
+    struct Espera {
+        std::function<void(bool)> done;
+        QMetaObject::Connection conexion;
+    };
+    auto espera = std::make_shared<Espera>();
+    espera->done = std::move(done);
+    auto terminar = [espera](bool ok) {
+        if (!espera->done)
+            return;
+        QObject::disconnect(espera->conexion);
+        std::exchange(espera->done, nullptr)(ok);
+    };
+    espera->conexion = connect(store, &QWebEngineCookieStore::cookieAdded, this,
+                               [terminar, cookie, host](const QNetworkCookie &added) {
+        QString domain = added.domain();
+        if (domain.startsWith(QLatin1Char('.')))
+            return; // a domain cookie of the same name is not ours
+        if (added.name() == cookie.name() && added.value() == cookie.value()
+            && domain.compare(host, Qt::CaseInsensitive) == 0)
+            terminar(true);
+    });
+    QTimer::singleShot(kCookieWaitMs, this, [terminar] { terminar(false); });
+
+    QUrl origen;
+    origen.setScheme(origin.scheme());
+    origen.setHost(host);
+    origen.setPort(origin.port());
+    store->setCookie(cookie, origen);
+}

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// One embedded browser view: a progress indicator until the browser is ready, then the
+// browser's output. The main view intercepts pop-ups; the pop-up's own browser does not.
+import QtQuick
+import QtQuick.Controls
+import QtWebEngine
+import Vecinara
+
+Item {
+    id: vista
+
+    // The address the browser opens when it is created; read only once.
+    property string urlInicial
+    // Main view: registers the pop-up channel, runs the interception script, ends the component.
+    property bool intercepta: false
+    // Every change reloads the page.
+    property int recargas: 0
+
+    // An accepted pop-up address, cleaned.
+    signal ventana(string url)
+    // A message of the print channel.
+    signal mensajeImpresion(string mensaje)
+
+    readonly property alias logica: logica
+
+    CefWebviewLogica {
+        id: logica
+        intercepta: vista.intercepta
+        onVentana: url => vista.ventana(url)
+        onMensajeImpresion: mensaje => vista.mensajeImpresion(mensaje)
+    }
+
+    onRecargasChanged: logica.recargar()
+    Component.onCompleted: logica.iniciar(vista.urlInicial)
+    Component.onDestruction: logica.desechar()
+
+    Loader {
+        id: capaWeb
+        anchors.fill: parent
+        focus: true
+        active: logica.navegador.direccion !== "" && !logica.navegador.cerrado
+        sourceComponent: WebEngineView {
+            id: web
+            objectName: "webEngineView"
+            focus: true
+            profile: ComponenteNavegador.perfil
+            webChannel: logica.navegador.canalWeb
+            // Every view of the shared profile must allow them, or Qt turns the PDF viewer off.
+            settings.pluginsEnabled: true
+            settings.pdfViewerEnabled: true
+            settings.javascriptCanAccessClipboard: true
+
+            Component.onCompleted: {
+                url = logica.navegador.direccion
+                logica.navegador.notificarListo()
+                forceActiveFocus()
+            }
+            onLoadingChanged: info => {
+                if (info.status === WebEngineView.LoadSucceededStatus
+                        || info.status === WebEngineView.LoadFailedStatus)
+                    logica.navegador.notificarCargaTerminada(info.url)
+            }
+            // Only reached when the print script could not take over the page.
+            onPrintRequested: logica.impresionDelNavegador(web.url)
+
+            Connections {
+                target: logica.navegador
+                function onScriptPedido(id, script) {
+                    web.runJavaScript(script, () => logica.navegador.scriptAceptado(id))
+                }
+                function onRecargaPedida() { web.reload() }
+            }
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: !logica.navegador.listo
+    }
+}

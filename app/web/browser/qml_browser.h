@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// How the embedded browser's C++ classes appear in QML.
+#pragma once
+
+#include "web/browser/browser_component.h"
+#include "web/browser/cef_webview.h"
+
+#include <QQmlEngine>
+
+struct BrowserComponentForeign {
+    Q_GADGET
+    QML_FOREIGN(BrowserComponent)
+    QML_NAMED_ELEMENT(ComponenteNavegador)
+    QML_SINGLETON
+
+public:
+    static BrowserComponent *create(QQmlEngine *, QJSEngine *)
+    {
+        BrowserComponent *component = BrowserComponent::instance();
+        QQmlEngine::setObjectOwnership(component, QQmlEngine::CppOwnership);
+        return component;
+    }
+};
+
+struct NavegadorForeign {
+    Q_GADGET
+    QML_FOREIGN(Navegador)
+    QML_NAMED_ELEMENT(Navegador)
+    QML_UNCREATABLE("Handed out by the browser component")
+};
+
+struct CefWebviewLogicaForeign {
+    Q_GADGET
+    QML_FOREIGN(CefWebviewLogica)
+    QML_NAMED_ELEMENT(CefWebviewLogica)
+};

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// Print interception: the page's print function and Control/Command+P send a print message with
+// the PDF the page is or holds, or with the page's address.
+(function () {
+    function enviar(mensaje) {
+        try {
+            external.JavaScriptChannel('vecinaraImprimir', mensaje);
+        } catch (e) {
+            console.log('[vecinara] imprimir:', e);
+        }
+    }
+
+    function urlDelPdf() {
+        try {
+            if (document.contentType === 'application/pdf'
+                || new URL(document.location.href).protocol === 'blob:') {
+                return document.location.href;
+            }
+            var elementos = document.querySelectorAll('embed, iframe');
+            for (var i = 0; i < elementos.length; i++) {
+                var el = elementos[i];
+                var nombre = el.tagName.toLowerCase();
+                var src = el.getAttribute('src') || '';
+                if ((nombre === 'embed' && el.getAttribute('type') === 'application/pdf')
+                    || (nombre === 'iframe' && src.indexOf('blob:') === 0)) {
+                    return el.src || src;
+                }
+            }
+        } catch (e) {
+            return null;
+        }
+        return null;
+    }
+
+    function base64(buffer) {
+        var bytes = new Uint8Array(buffer);
+        var trozos = [];
+        for (var i = 0; i < bytes.length; i += 8192) {
+            trozos.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
+        }
+        return btoa(trozos.join(''));
+    }
+
+    function paginaActual() {
+        enviar(JSON.stringify({ tipo: 'pagina', url: document.location.href }));
+    }
+
+    function imprimir() {
+        var pdf = urlDelPdf();
+        if (!pdf) {
+            paginaActual();
+            return;
+        }
+        fetch(pdf)
+            .then(function (respuesta) {
+                // An error page is not the document to print.
+                if (!respuesta.ok) {
+                    throw new Error('HTTP ' + respuesta.status);
+                }
+                return respuesta.arrayBuffer();
+            })
+            .then(function (datos) {
+                enviar(JSON.stringify({ tipo: 'pdf', datos: base64(datos) }));
+            })
+            .catch(function (e) {
+                console.log('[vecinara] pdf:', e);
+                paginaActual();
+            });
+    }
+    imprimir.__vecinara = true;
+
+    function instalar(w) {
+        try {
+            if (w.print && w.print.__vecinara) {
+                return;
+            }
+            w.print = imprimir;
+            w.document.addEventListener('keydown', function (evento) {
+                if ((evento.ctrlKey || evento.metaKey) && (evento.key === 'p' || evento.key === 'P')) {
+                    evento.preventDefault();
+                    imprimir();
+                }
+            }, true);
+        } catch (e) {
+            // A frame of another origin cannot be reached.
+        }
+    }
+
+    function repasarMarcos() {
+        for (var i = 0; i < window.frames.length; i++) {
+            instalar(window.frames[i]);
+        }
+    }
+
+    instalar(window);
+    repasarMarcos();
+    setInterval(repasarMarcos, 1000);
+})();

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+# The embedded browser: component, page channel, view and page scripts.
+target_sources(vecinara_core PRIVATE
+    web/browser/browser_component.cpp web/browser/browser_component.h
+    web/browser/cef_webview.cpp web/browser/cef_webview.h
+    web/browser/page_scripts.cpp web/browser/page_scripts.h
+)
+qt_add_resources(vecinara_core vecinara_page_scripts
+    PREFIX /vecinara/scripts
+    BASE web/browser/scripts
+    FILES
+        web/browser/scripts/canal.js
+        web/browser/scripts/portapapeles.js
+        web/browser/scripts/impresion.js
+        web/browser/scripts/intercepcion.js
+)
+list(APPEND VECINARA_QML_FILES web/browser/qml/CefWebview.qml)
+list(APPEND VECINARA_QML_TYPE_HEADERS web/browser/qml_browser.h)
