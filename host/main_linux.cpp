@@ -5,8 +5,9 @@
 #include "linux/host_window.h"
 
 #include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStringList>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace {
 
@@ -24,8 +25,11 @@ std::vector<std::string> CollectArguments()
 
 int main(int argc, char *argv[])
 {
-    // The browser component starts first: it must be set up before the application object.
-    QtWebEngineQuick::initialize();
+    // The browser component starts first: it must be set up before the application object. The
+    // embedded Chromium asks for exactly these two settings when it is loaded later, from the
+    // application module; linking it into the program instead would cost every start its load.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
     QGuiApplication app(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

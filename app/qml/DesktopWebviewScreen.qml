@@ -20,17 +20,33 @@ Item {
         Behavior on color { ColorAnimation { duration: 200 } }
     }
 
+    // The layers load their files when they first appear (the browser, the pop-up and the
+    // welcome bring their own modules), and keep their order in the stack.
+
     // Layer 1: the main browser view. Keeps its place whatever happens to the layers above.
     Loader {
         id: capaNavegador
         objectName: "capaNavegador"
         anchors.fill: parent
-        active: estado.bienvenidaPendiente === PantallaEstado.Vista
-        sourceComponent: NavegadorPrincipal {
-            // Fixed at creation: a later change of language does not move the browser.
-            urlInicial: estado.direccionInicial(App.traducciones.idioma)
-            onVentanaPedida: url => estado.abrirVentana(url)
-            recargas: estado.recargas
+        readonly property bool debeExistir: estado.bienvenidaPendiente === PantallaEstado.Vista
+        onDebeExistirChanged: {
+            if (debeExistir && !item) {
+                // Fixed at creation: a later change of language does not move the browser.
+                setSource(PantallaEstado.fuenteCapa("NavegadorPrincipal"),
+                          { urlInicial: estado.direccionInicial(App.traducciones.idioma),
+                            recargas: estado.recargas })
+            }
+        }
+        Binding {
+            target: capaNavegador.item
+            property: "recargas"
+            value: estado.recargas
+            when: capaNavegador.item !== null
+        }
+        Connections {
+            target: capaNavegador.item
+            ignoreUnknownSignals: true
+            function onVentanaPedida(url) { estado.abrirVentana(url) }
         }
     }
 
@@ -40,9 +56,17 @@ Item {
         objectName: "capaVentana"
         anchors.fill: parent
         active: estado.ventana !== ""
-        sourceComponent: CapaVentana {
-            direccion: estado.ventana
-            onCerrar: estado.cerrarVentana()
+        source: active ? PantallaEstado.fuenteCapa("CapaVentana") : ""
+        Binding {
+            target: capaVentana.item
+            property: "direccion"
+            value: estado.ventana
+            when: capaVentana.item !== null
+        }
+        Connections {
+            target: capaVentana.item
+            ignoreUnknownSignals: true
+            function onCerrar() { estado.cerrarVentana() }
         }
     }
 
@@ -52,8 +76,11 @@ Item {
         objectName: "capaBienvenida"
         anchors.fill: parent
         active: estado.bienvenidaPendiente === PantallaEstado.Pendiente
-        sourceComponent: CapaBienvenida {
-            onCerrar: estado.cerrarBienvenida()
+        source: active ? PantallaEstado.fuenteCapa("CapaBienvenida") : ""
+        Connections {
+            target: capaBienvenida.item
+            ignoreUnknownSignals: true
+            function onCerrar() { estado.cerrarBienvenida() }
         }
     }
 
@@ -62,8 +89,14 @@ Item {
         function onComprobarActualizaciones() { capaActualizacion.comprobar() }
     }
 
-    CapaActualizacion {
+    // Where the update check shows its dialog; loaded with the check, once per start.
+    Loader {
         id: capaActualizacion
+        objectName: "capaActualizacion"
         anchors.fill: parent
+        function comprobar() {
+            source = PantallaEstado.fuenteCapa("CapaActualizacion")
+            item.comprobar()
+        }
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The application frame: theme, text scale, the one screen and the notice bar.
+// The application frame: the one screen and the notice bar. Layers that need more (the browser,
+// dialogs) load their modules when they first appear, so the first frame stays light.
 import QtQuick
-import QtQuick.Controls.Material
 import Vecinara
 
 Item {
@@ -9,12 +9,6 @@ Item {
 
     // Arguments the host passed on; the application does not use them.
     property var argumentos: []
-
-    Material.theme: App.tema.oscuro ? Material.Dark : Material.Light
-    Material.primary: App.tema.primary
-    Material.accent: App.tema.primary
-    Material.background: App.tema.pageBackground
-    Material.foreground: App.tema.onBackground
 
     DesktopWebviewScreen {
         anchors.fill: parent

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Transient notices: a floating bar at the bottom of the window.
 import QtQuick
-import QtQuick.Controls.Material
 import Vecinara
 
 Item {

@@ -4,6 +4,7 @@
 #include "core/build_settings.h"
 #include "welcome/welcome_overlay.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
@@ -27,7 +28,23 @@ DesktopWebviewScreen::PreAutenticador &preAutenticador()
     return p;
 }
 
+QHash<QString, QUrl> &fuentesCapas()
+{
+    static QHash<QString, QUrl> fuentes;
+    return fuentes;
+}
+
 } // namespace
+
+QUrl DesktopWebviewScreen::fuenteCapa(const QString &capa)
+{
+    return fuentesCapas().value(capa, QUrl(capa + QStringLiteral(".qml")));
+}
+
+void DesktopWebviewScreen::setFuenteCapa(const QString &capa, const QUrl &fuente)
+{
+    fuentesCapas().insert(capa, fuente);
+}
 
 DesktopWebviewScreen::DesktopWebviewScreen(QObject *parent)
     : QObject(parent)

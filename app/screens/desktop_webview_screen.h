@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -54,6 +55,11 @@ public:
 
     void classBegin() override {}
     void componentComplete() override { arranque(); }
+
+    // The QML file of a layer ("NavegadorPrincipal", "CapaVentana", "CapaBienvenida",
+    // "CapaActualizacion"): the module's own, unless a test put a stand-in in its place.
+    [[nodiscard]] Q_INVOKABLE static QUrl fuenteCapa(const QString &capa);
+    static void setFuenteCapa(const QString &capa, const QUrl &fuente);
 
     // Seams for tests and for the parts that answer them.
     static void setComprobadorBienvenida(ComprobadorBienvenida comprobador);

@@ -22,6 +22,15 @@ class TestRoot : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The layers' own files bring the browser and the other parts; stand-ins with the same
+        // interface keep this test about the screen.
+        for (const char *capa : {"NavegadorPrincipal", "CapaVentana", "CapaBienvenida", "CapaActualizacion"})
+            DesktopWebviewScreen::setFuenteCapa(QLatin1String(capa),
+                                                QUrl(QStringLiteral("qrc:/standins/%1.qml").arg(QLatin1String(capa))));
+    }
+
     void init()
     {
         auto prefs = std::make_unique<MemoryPreferences>();
@@ -84,9 +93,9 @@ private Q_SLOTS:
         start();
         QVERIFY(m_respond);
         QCoreApplication::processEvents();
-        QVERIFY(!layer("capaNavegador")->property("active").toBool());
-        QVERIFY(!layer("capaBienvenida")->property("active").toBool());
-        QVERIFY(!layer("capaVentana")->property("active").toBool());
+        QVERIFY(!shown("capaNavegador"));
+        QVERIFY(!shown("capaBienvenida"));
+        QVERIFY(!shown("capaVentana"));
     }
 
     void noWelcomeDueOpensTheBrowserAndAsksForTheUpdateCheckOnce()
@@ -95,10 +104,11 @@ private Q_SLOTS:
         start();
         QSignalSpy checks(screen(), &DesktopWebviewScreen::comprobarActualizaciones);
         m_respond(false);
-        QVERIFY(layer("capaNavegador")->property("active").toBool());
-        QVERIFY(!layer("capaBienvenida")->property("active").toBool());
+        QVERIFY(shown("capaNavegador"));
+        QVERIFY(!shown("capaBienvenida"));
         QCOMPARE(browser()->property("urlInicial").toString(), BuildSettings::platformHost() + QStringLiteral("/en/login"));
         QCOMPARE(checks.count(), 1);
+        QCOMPARE(layer("capaActualizacion")->property("item").value<QObject *>()->property("comprobaciones").toInt(), 1);
     }
 
     void aStoredCodeOutsideTheTableReachesTheAddressUnchanged()
@@ -115,15 +125,15 @@ private Q_SLOTS:
         start();
         QSignalSpy checks(screen(), &DesktopWebviewScreen::comprobarActualizaciones);
         m_respond(true);
-        QVERIFY(layer("capaBienvenida")->property("active").toBool());
-        QVERIFY(!layer("capaNavegador")->property("active").toBool());
+        QVERIFY(shown("capaBienvenida"));
+        QVERIFY(!shown("capaNavegador"));
         QCOMPARE(checks.count(), 0);
 
         // The user picks Italian in the overlay, then presses start.
         app()->traducciones()->setIdioma(QStringLiteral("it"));
         screen()->cerrarBienvenida();
-        QVERIFY(!layer("capaBienvenida")->property("active").toBool());
-        QVERIFY(layer("capaNavegador")->property("active").toBool());
+        QVERIFY(!shown("capaBienvenida"));
+        QVERIFY(shown("capaNavegador"));
         QCOMPARE(QUrl(browser()->property("urlInicial").toString()).path(), QStringLiteral("/it/login"));
         QCOMPARE(checks.count(), 1);
         screen()->cerrarBienvenida();
@@ -160,12 +170,12 @@ private Q_SLOTS:
         m_respond(false);
         QSignalSpy reloads(screen(), &DesktopWebviewScreen::recargasChanged);
         screen()->abrirVentana(QString());
-        QVERIFY(!layer("capaVentana")->property("active").toBool());
+        QVERIFY(!shown("capaVentana"));
         screen()->abrirVentana(QStringLiteral("https://docs.example/a"));
-        QVERIFY(layer("capaVentana")->property("active").toBool());
+        QVERIFY(shown("capaVentana"));
         QCOMPARE(reloads.count(), 0);
         screen()->cerrarVentana();
-        QVERIFY(!layer("capaVentana")->property("active").toBool());
+        QVERIFY(!shown("capaVentana"));
         QCOMPARE(screen()->recargas(), 1);
         QCOMPARE(browser()->property("recargas").toInt(), 1);
     }
@@ -216,6 +226,7 @@ private:
     MyApp *app() { return m_engine->singletonInstance<MyApp *>(qmlTypeId("Vecinara", 1, 0, "App")); }
     DesktopWebviewScreen *screen() { return m_root->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla")); }
     QObject *layer(const char *name) { return m_root->findChild<QObject *>(QLatin1String(name)); }
+    bool shown(const char *name) { return layer(name)->property("item").value<QObject *>() != nullptr; }
     QQuickItem *browser() { return layer("capaNavegador")->property("item").value<QQuickItem *>(); }
 
     MemoryPreferences *m_prefs = nullptr;

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+
+Item {
+    property int comprobaciones: 0
+    function comprobar() { comprobaciones++ }
+}

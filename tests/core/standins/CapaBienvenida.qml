@@ -1,0 +1,6 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+
+Item {
+    signal cerrar()
+}

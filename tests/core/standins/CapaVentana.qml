@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+
+Item {
+    property string direccion
+    signal cerrar()
+}

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+// Stand-in for the main browser view: its interface only.
+import QtQuick
+
+Item {
+    property string urlInicial
+    property int recargas
+    signal ventanaPedida(string url)
+}
