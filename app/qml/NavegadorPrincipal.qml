@@ -1,12 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The main browser view's place in the screen. The embedded browser arrives here.
+// The main browser view: the platform's pages, with links, windows and frames that leave them
+// sent to the pop-up window.
 import QtQuick
+import Vecinara
 
 Item {
+    id: navegador
+
     // The address the browser opens when created; read only once.
     property string urlInicial
     // Reload counter of the screen: every change reloads the page.
     property int recargas
     // A link, window or frame that leaves the platform asks for the pop-up window.
     signal ventanaPedida(string url)
+
+    CefWebview {
+        id: vista
+        objectName: "vistaPrincipal"
+        anchors.fill: parent
+        focus: true
+        intercepta: true
+        urlInicial: navegador.urlInicial
+        recargas: navegador.recargas
+        onVentana: url => navegador.ventanaPedida(url)
+    }
 }
