@@ -32,7 +32,7 @@ Item {
         onDebeExistirChanged: {
             if (debeExistir && !item) {
                 // Fixed at creation: a later change of language does not move the browser.
-                setSource(PantallaEstado.fuenteCapa("NavegadorPrincipal"),
+                setSource(estado.fuenteCapa("NavegadorPrincipal"),
                           { urlInicial: estado.direccionInicial(App.traducciones.idioma),
                             recargas: estado.recargas })
             }
@@ -56,7 +56,7 @@ Item {
         objectName: "capaVentana"
         anchors.fill: parent
         active: estado.ventana !== ""
-        source: active ? PantallaEstado.fuenteCapa("CapaVentana") : ""
+        source: active ? estado.fuenteCapa("CapaVentana") : ""
         Binding {
             target: capaVentana.item
             property: "direccion"
@@ -76,7 +76,7 @@ Item {
         objectName: "capaBienvenida"
         anchors.fill: parent
         active: estado.bienvenidaPendiente === PantallaEstado.Pendiente
-        source: active ? PantallaEstado.fuenteCapa("CapaBienvenida") : ""
+        source: active ? estado.fuenteCapa("CapaBienvenida") : ""
         Connections {
             target: capaBienvenida.item
             ignoreUnknownSignals: true
@@ -95,7 +95,7 @@ Item {
         objectName: "capaActualizacion"
         anchors.fill: parent
         function comprobar() {
-            source = PantallaEstado.fuenteCapa("CapaActualizacion")
+            source = estado.fuenteCapa("CapaActualizacion")
             item.comprobar()
         }
     }
