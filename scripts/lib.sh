@@ -32,6 +32,11 @@ build() {
     fi
 }
 
+# Qt wants a private runtime folder; a fresh server or CI shell may have none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$(mktemp -d /tmp/vecinara-runtime.XXXXXX)"
+fi
+
 # Chromium refuses its sandbox as root; the program's own helpers then run without it.
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
