@@ -3,6 +3,8 @@
 
 #include "build_settings.h"
 #include "json_preferences_store.h"
+#include "web/popup/pre_autenticacion.h"
+#include "web/printing/print_service.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -94,6 +96,8 @@ void registerPlatformServices()
             {"external_browser",
              [] { provide<ExternalBrowser>([] { return std::make_unique<DesktopExternalBrowser>(); }); }},
             {"clock", [] { provide<Clock>([] { return std::make_unique<SystemClock>(); }); }},
+            {"print_service", [] { provide<PrintService>([] { return makePrintService(); }); }},
+            {"editor_sign_in", [] { instalarPreAutenticador(); }},
         },
         out);
 }

@@ -1,8 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The pop-up window's place in the screen.
+// The pop-up window's place in the screen: at most one window, keyed by its address. Another
+// address builds a new window with a new browser; the same address keeps the one there is.
 import QtQuick
+import Vecinara
 
 Item {
+    id: capa
+
     property string direccion
     signal cerrar()
+
+    Repeater {
+        model: capa.direccion !== "" ? [capa.direccion] : []
+        delegate: VentanaEmergente {
+            required property string modelData
+            objectName: "ventanaEmergente"
+            width: capa.width
+            height: capa.height
+            direccion: modelData
+            onCerrar: capa.cerrar()
+        }
+    }
 }

@@ -31,6 +31,8 @@ Item {
     }
 
     onRecargasChanged: logica.recargar()
+    // Every view, main or pop-up, prints through the same bridge.
+    onMensajeImpresion: mensaje => PuenteImpresion.imprimir(mensaje)
     Component.onCompleted: logica.iniciar(vista.urlInicial)
     Component.onDestruction: logica.desechar()
 

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A print message from a page, parsed: the PDF to print, or the page to open in the external
+// browser. At most one of the two is set.
+struct Impresion {
+    std::optional<QByteArray> pdf;
+    std::optional<QString> pagina;
+
+    // Reads one message; none for text that is not a JSON object, a PDF form without data or
+    // with data that is not standard Base64.
+    [[nodiscard]] static std::optional<Impresion> desde(const QString &mensaje);
+};

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// The pop-up window in the real embedded Chromium, in-process: the main screen over a loopback
+// platform host, a loopback documents host that records the cookies it receives, and a print
+// service in the test's hands (its dialog cannot be answered here).
+#include "core/services.h"
+#include "http_recorder.h"
+#include "popup_pages.h"
+#include "root/my_app.h"
+#include "screens/desktop_webview_screen.h"
+#include "support/fakes.h"
+#include "theme/desktop_settings.h"
+#include "web/printing/print_service.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
+
+namespace {
+
+class RecordingPrintService final : public PrintService {
+public:
+    QList<QPair<QByteArray, QString>> jobs;
+    void imprimirPdf(const QByteArray &pdf, const QString &nombre, std::function<void(bool)> terminado) override
+    {
+        jobs.append({pdf, nombre});
+        terminado(true);
+    }
+};
+
+class RecordingExternalBrowser final : public ExternalBrowser {
+public:
+    QList<QUrl> opened;
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+
+const QByteArray kPrintedBytes("%PDF-1.4\n\x00\xff\x80\n%%EOF", 15);
+
+} // namespace
+
+class TestVentanaEmergente : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_platform.listen());
+        QVERIFY(m_docs.listen());
+        m_platform.page(QStringLiteral("/es/login"), kMainPage);
+        m_docs.page(QStringLiteral("/doc/7"), kDocument);
+        m_docs.page(QStringLiteral("/imprimir"), kPrintPage);
+        m_platformOrigin = QStringLiteral("http://127.0.0.1:%1").arg(m_platform.port());
+        m_docsOrigin = QStringLiteral("http://docs.localhost:%1").arg(m_docs.port());
+        qputenv("VECINARA_PLATFORM_HOST", m_platformOrigin.toUtf8());
+        qputenv("VECINARA_DOCUMENTS_HOST", m_docsOrigin.toUtf8());
+        qputenv("VECINARA_PLATFORM_DOMAIN", "localhost");
+        qputenv("VECINARA_DATA_DIR", m_home.filePath(QStringLiteral("data")).toUtf8());
+
+        Services::Slot<PreferencesStore>::set(std::make_unique<MemoryPreferences>());
+        auto print = std::make_unique<RecordingPrintService>();
+        m_print = print.get();
+        Services::Slot<PrintService>::set(std::move(print));
+        Services::Slot<ExternalBrowser>::set(std::make_unique<RecordingExternalBrowser>());
+        DesktopSettings::setFactory([this] {
+            auto d = std::make_unique<FixedDesktopSettings>();
+            d->dark = false;
+            m_desktop = d.get();
+            return d;
+        });
+        DesktopWebviewScreen::setComprobadorBienvenida([](std::function<void(bool)> r) { r(false); });
+
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Vecinara\n"
+                          "Window { width: 1280; height: 720; visible: true; Main { anchors.fill: parent } }\n",
+                          QUrl());
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), 1, 60000);
+        QVERIFY(screen());
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_engine.reset();
+    }
+
+    // Runs first: no cookie has been set yet in this profile.
+    void anEmptyTokenOpensTheTokenAddressWithoutACookie()
+    {
+        const QString path = QStringLiteral("/auth/token?token=&redirect=/doc/7");
+        screen()->abrirVentana(m_docsOrigin + path);
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(path), 1, 30000);
+        QVERIFY(!m_docs.requestsTo(QStringLiteral("/auth/token")).first().cookie.contains(QLatin1String("auth_token")));
+        QCOMPARE(popupAddress(), m_docsOrigin + path);
+    }
+
+    void aTokenAddressSignsTheEditorInAndOpensItsTarget()
+    {
+        const int before = m_docs.requestsTo(QStringLiteral("/auth/token")).size();
+        const int mainLoads = m_platform.count(QStringLiteral("/es/login"));
+        QQuickItem *previous = popup();
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/7")), 1, 30000);
+        QVERIFY(m_docs.requestsTo(QStringLiteral("/doc/7")).first().cookie.contains(QLatin1String("auth_token=t0k-3n.9")));
+        QCOMPARE(m_docs.requestsTo(QStringLiteral("/auth/token")).size(), before);
+        // A different address: a new window with a new browser, and the main page stays.
+        QVERIFY(popup() != previous);
+        QCOMPARE(popupAddress(), m_docsOrigin + QStringLiteral("/doc/7"));
+        QCOMPARE(title(), QStringLiteral("docs.localhost"));
+        QCOMPARE(m_platform.count(QStringLiteral("/es/login")), mainLoads);
+    }
+
+    void theSameAddressChangesNothing()
+    {
+        QQuickItem *current = popup();
+        const int loads = m_docs.count(QStringLiteral("/doc/7"));
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/doc/7"));
+        QTest::qWait(1500);
+        QCOMPARE(popup(), current);
+        QCOMPARE(m_docs.count(QStringLiteral("/doc/7")), loads);
+    }
+
+    void withoutRedirectTheEditorsRootOpens()
+    {
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=segundo"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/")), 1, 30000);
+        QVERIFY(m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("auth_token=segundo")));
+        QCOMPARE(popupAddress(), m_docsOrigin + QStringLiteral("/"));
+    }
+
+    void otherTokenLikeAddressesOpenUnchanged()
+    {
+        const QString slash = QStringLiteral("/auth/token/?token=tercero");
+        screen()->abrirVentana(m_docsOrigin + slash);
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(slash), 1, 30000);
+        QVERIFY(!m_docs.requestsTo(slash).first().cookie.contains(QLatin1String("tercero")));
+
+        const QString foreign = QStringLiteral("/auth/token?token=cuarto&redirect=/doc/7");
+        screen()->abrirVentana(m_platformOrigin + foreign);
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(foreign), 1, 30000);
+        QCOMPARE(title(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!m_platform.requestsTo(foreign).first().cookie.contains(QLatin1String("cuarto")));
+        QVERIFY(!m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("cuarto")));
+    }
+
+    void aPdfFromThePopUpsBrowserReachesThePrintService()
+    {
+        m_print->jobs.clear();
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/imprimir"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_print->jobs.size(), 1, 30000);
+        QCOMPARE(m_print->jobs.first().first, kPrintedBytes);
+        QCOMPARE(m_print->jobs.first().second, QStringLiteral("Vecinara"));
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("Screenshots are taken only when VECINARA_SCREENSHOT_DIR names a folder");
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
+        QTRY_COMPARE_WITH_TIMEOUT(popupAddress(), m_docsOrigin + QStringLiteral("/doc/7"), 30000);
+        QTest::qWait(3000);
+        QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(QStringLiteral("popup-light.png"))));
+        m_desktop->dark = true;
+        m_desktop->change();
+        QTest::qWait(1500);
+        QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(QStringLiteral("popup-dark.png"))));
+        m_desktop->dark = false;
+        m_desktop->change();
+    }
+
+    // Runs last: closing ends the pop-up and reloads the main page once.
+    void closingReloadsTheMainPageOnce()
+    {
+        QVERIFY(popup());
+        const int mainLoads = m_platform.count(QStringLiteral("/es/login"));
+        auto *close = popup()->findChild<QQuickItem *>(QStringLiteral("botonCerrar"));
+        QVERIFY(close);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(close);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Cerrar"));
+        QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
+        QTRY_VERIFY(!popup());
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), mainLoads + 1, 30000);
+        QTest::qWait(1500);
+        QCOMPARE(m_platform.count(QStringLiteral("/es/login")), mainLoads + 1);
+        QCOMPARE(screen()->ventana(), QString());
+    }
+
+private:
+    DesktopWebviewScreen *screen() { return m_window->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla")); }
+    QQuickItem *popup() { return m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("ventanaEmergente")); }
+    QString popupAddress()
+    {
+        QQuickItem *p = popup();
+        auto *view = p ? p->findChild<QQuickItem *>(QStringLiteral("navegadorVentana")) : nullptr;
+        return view ? view->property("urlInicial").toString() : QString();
+    }
+    QString title()
+    {
+        QQuickItem *p = popup();
+        auto *t = p ? p->findChild<QQuickItem *>(QStringLiteral("tituloVentana")) : nullptr;
+        return t ? t->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    QTemporaryDir m_home;
+    HttpRecorder m_platform;
+    HttpRecorder m_docs;
+    QString m_platformOrigin;
+    QString m_docsOrigin;
+    RecordingPrintService *m_print = nullptr;
+    FixedDesktopSettings *m_desktop = nullptr;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+int main(int argc, char *argv[])
+{
+    QtWebEngineQuick::initialize();
+    QApplication app(argc, argv);
+    TestVentanaEmergente test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ventana_emergente.moc"

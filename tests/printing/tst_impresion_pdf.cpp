@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// The real printing path: Qt PDF renders the document's pages onto a Qt printer that writes a
+// PDF file, and the system's print dialog hands its printer to that path.
+#include "web/printing/print_service.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A document whose pages are told apart by a black bar at a different height on each page;
+// the last page is landscape.
+QByteArray sampleDocument(int pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) {
+            if (i == pages - 1)
+                writer.setPageOrientation(QPageLayout::Landscape);
+            writer.newPage();
+        }
+        painter.fillRect(QRect(0, 100 * i, 400, 60), Qt::black);
+        painter.drawText(QPoint(20, 700), QStringLiteral("Página %1").arg(i + 1));
+    }
+    painter.end();
+    return buffer.data();
+}
+
+int pageCount(const QString &file)
+{
+    QPdfDocument document;
+    document.load(file);
+    return document.status() == QPdfDocument::Status::Ready ? document.pageCount() : -1;
+}
+
+} // namespace
+
+class TestImpresionPdf : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyPageIsPrintedIntoTheFile()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("job.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setResolution(150);
+        printer.setDocName(QStringLiteral("Vecinara"));
+        QVERIFY(imprimirPaginasPdf(printer, sampleDocument(4)));
+        QCOMPARE(pageCount(out), 4);
+
+        // Each printed page carries its own page's picture: the bar of page 3 lies lower than
+        // the bar of page 1.
+        QPdfDocument printed;
+        printed.load(out);
+        const QImage first = printed.render(0, QSize(200, 283));
+        const QImage third = printed.render(2, QSize(200, 283));
+        const auto darkRows = [](const QImage &image) {
+            int top = -1;
+            for (int y = 0; y < image.height() && top < 0; ++y)
+                if (const QRgb p = image.pixel(image.width() / 4, y); qAlpha(p) > 128 && qGray(p) < 64)
+                    top = y;
+            return top;
+        };
+        QVERIFY(darkRows(first) >= 0);
+        QVERIFY(darkRows(third) > darkRows(first) + 40);
+    }
+
+    void thePrintersRangeIsHonoured()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("range.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setResolution(100);
+        QPageRanges ranges;
+        ranges.addRange(2, 3);
+        printer.setPageRanges(ranges);
+        QVERIFY(imprimirPaginasPdf(printer, sampleDocument(5)));
+        QCOMPARE(pageCount(out), 2);
+    }
+
+    void somethingThatIsNotAPdfPrintsNothing()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("none.pdf"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        QVERIFY(!imprimirPaginasPdf(printer, QByteArrayLiteral("%PDF-1.4 not really")));
+        QVERIFY(!imprimirPaginasPdf(printer, QByteArray()));
+        QVERIFY(!QFileInfo::exists(out) || pageCount(out) <= 0);
+    }
+
+    void theDialogsPrinterReceivesTheJob()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("dialog.pdf"));
+        DialogPrintService service;
+        std::optional<bool> ended;
+        QPrintDialog *dialog = nullptr;
+        service.imprimirPdf(sampleDocument(3), QStringLiteral("Vecinara"), [&](bool ok) { ended = ok; });
+        QTRY_VERIFY((dialog = findDialog()));
+        QCOMPARE(dialog->printer()->docName(), QStringLiteral("Vecinara"));
+        QVERIFY(!ended);
+        // With no system printer here the dialog offers printing to a PDF file.
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(file);
+        file->setText(out);
+        dialog->accept();
+        QTRY_VERIFY(ended.has_value());
+        QVERIFY(*ended);
+        QCOMPARE(pageCount(out), 3);
+    }
+
+    void cancellingTheDialogEndsTheJobUnprinted()
+    {
+        DialogPrintService service;
+        std::optional<bool> ended;
+        QPrintDialog *dialog = nullptr;
+        service.imprimirPdf(sampleDocument(1), QStringLiteral("Vecinara"), [&](bool ok) { ended = ok; });
+        QTRY_VERIFY((dialog = findDialog()));
+        dialog->reject();
+        QTRY_VERIFY(ended.has_value());
+        QVERIFY(!*ended);
+    }
+
+private:
+    static QPrintDialog *findDialog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    }
+};
+
+QTEST_MAIN(TestImpresionPdf)
+#include "tst_impresion_pdf.moc"

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// Print messages: how they are read, and what the bridge does with each form.
+#include "core/services.h"
+#include "i18n/traducciones_provider.h"
+#include "printing_fakes.h"
+#include "root/notice_service.h"
+#include "support/fakes.h"
+#include "web/printing/impresion.h"
+#include "web/printing/puente_impresion.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// JSON written with single quotes, which keeps the tables readable.
+QString json(const char *text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+
+QString pdfMessage(const QByteArray &bytes)
+{
+    return json("{'tipo':'pdf','datos':'%1'}").arg(QString::fromLatin1(bytes.toBase64()));
+}
+
+} // namespace
+
+class TestPuenteImpresion : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Services::Slot<PreferencesStore>::set(std::make_unique<MemoryPreferences>());
+    }
+
+    void init()
+    {
+        auto service = std::make_unique<RecordingPrintService>();
+        m_service = service.get();
+        Services::Slot<PrintService>::set(std::move(service));
+        auto browser = std::make_unique<RecordingExternalBrowser>();
+        m_browser = browser.get();
+        Services::Slot<ExternalBrowser>::set(std::move(browser));
+        m_notices = std::make_unique<NoticeService>();
+        rootNavigatorKey().attach(m_notices.get());
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::addColumn<QVariant>("pagina"); // invalid: none
+
+        const QByteArray bytes("%PDF-1.4\n\x00\xff\x80 binary", 20);
+        QTest::newRow("pdf with data") << pdfMessage(bytes) << true << bytes << QVariant();
+        QTest::newRow("pdf, empty datos") << json("{'tipo':'pdf','datos':''}") << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, no datos") << json("{'tipo':'pdf'}") << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, datos not text") << json("{'tipo':'pdf','datos':12}") << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, invalid base64") << json("{'tipo':'pdf','datos':'JVBE*Rg=='}") << false << QByteArray()
+                                             << QVariant();
+        QTest::newRow("pdf, non-latin base64") << json("{'tipo':'pdf','datos':'JVBERñ=='}") << false << QByteArray()
+                                               << QVariant();
+        QTest::newRow("pagina with url") << json("{'tipo':'pagina','url':'https://a.example/x'}") << true
+                                         << QByteArray() << QVariant(QStringLiteral("https://a.example/x"));
+        QTest::newRow("pagina without url") << json("{'tipo':'pagina'}") << true << QByteArray() << QVariant();
+        QTest::newRow("pagina, url not text") << json("{'tipo':'pagina','url':5}") << true << QByteArray() << QVariant();
+        QTest::newRow("unknown tipo, http url") << json("{'tipo':'otro','url':'http://a.example/'}") << true
+                                                << QByteArray() << QVariant(QStringLiteral("http://a.example/"));
+        QTest::newRow("missing tipo") << json("{'url':'http://a.example/'}") << true << QByteArray()
+                                      << QVariant(QStringLiteral("http://a.example/"));
+        QTest::newRow("not json") << QStringLiteral("tipo=pdf") << false << QByteArray() << QVariant();
+        QTest::newRow("array") << json("[{'tipo':'pdf','datos':'JVBERg=='}]") << false << QByteArray() << QVariant();
+        QTest::newRow("string") << json("'https://a.example/'") << false << QByteArray() << QVariant();
+        QTest::newRow("empty") << QString() << false << QByteArray() << QVariant();
+    }
+
+    void parsing()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, parsed);
+        QFETCH(QByteArray, pdf);
+        QFETCH(QVariant, pagina);
+        const std::optional<Impresion> result = Impresion::desde(message);
+        QCOMPARE(result.has_value(), parsed);
+        if (!result)
+            return;
+        QCOMPARE(result->pdf.has_value(), !pdf.isEmpty());
+        if (result->pdf)
+            QCOMPARE(*result->pdf, pdf);
+        QCOMPARE(result->pagina.has_value(), pagina.isValid());
+        if (result->pagina)
+            QCOMPARE(*result->pagina, pagina.toString());
+    }
+
+    void aPdfReachesThePrintServiceUnchangedAndSilently()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 70000; ++i)
+            bytes.append(char(i * 7));
+        PuenteImpresion bridge(nullptr);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        m_service->printed = false; // a failed job is not reported either
+        bridge.imprimir(pdfMessage(bytes));
+        QCOMPARE(m_service->jobs.size(), 1);
+        QCOMPARE(m_service->jobs.first().pdf, bytes);
+        QCOMPARE(m_service->jobs.first().nombre, QStringLiteral("Vecinara"));
+        QVERIFY(m_browser->opened.isEmpty());
+        QCOMPARE(notices.count(), 0);
+    }
+
+    void thePageOpensInTheBrowserWithANoticeInTheCurrentLanguage_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("es yes") << "es" << true << QStringLiteral("Abriendo la página en el navegador para imprimirla…");
+        QTest::newRow("es no") << "es" << false << QStringLiteral("No se ha podido imprimir");
+        QTest::newRow("en yes") << "en" << true << QStringLiteral("Opening the page in your browser to print it…");
+        QTest::newRow("en no") << "en" << false << QStringLiteral("Could not print");
+        QTest::newRow("it yes") << "it" << true << QStringLiteral("Apertura della pagina nel browser per stamparla…");
+        QTest::newRow("it no") << "it" << false << QStringLiteral("Impossibile stampare");
+    }
+
+    void thePageOpensInTheBrowserWithANoticeInTheCurrentLanguage()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(bool, answer);
+        QFETCH(QString, notice);
+        TraduccionesProvider traducciones(QStringLiteral("es"));
+        traducciones.setIdioma(idioma);
+        PuenteImpresion bridge(&traducciones);
+        m_browser->answer = answer;
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        bridge.imprimir((json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}")));
+        QCOMPARE(m_browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://app.example/es/recibo?id=4&p=1"))});
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(), notice);
+        QVERIFY(m_service->jobs.isEmpty());
+    }
+
+    void onlyWebAddressesAreOpened_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("errorNotice");
+        QTest::newRow("blob") << json("{'tipo':'pagina','url':'blob:https://app.example/1-2'}") << false;
+        QTest::newRow("file") << json("{'tipo':'pagina','url':'file:///etc/passwd'}") << false;
+        QTest::newRow("capital scheme") << json("{'tipo':'pagina','url':'HTTPS://app.example/'}") << false;
+        QTest::newRow("relative") << json("{'tipo':'pagina','url':'/es/recibo'}") << false;
+        QTest::newRow("http-like scheme") << json("{'tipo':'pagina','url':'httpx://app.example/'}") << false;
+        QTest::newRow("no host") << json("{'tipo':'pagina','url':'http:recibo'}") << false;
+        QTest::newRow("empty url") << json("{'tipo':'pagina','url':''}") << false;
+        QTest::newRow("no url") << json("{'tipo':'pagina'}") << false;
+        // Starts like a web address but does not parse: the user hears it could not print.
+        QTest::newRow("unparsable") << json("{'tipo':'pagina','url':'http://exa mple/'}") << true;
+    }
+
+    void onlyWebAddressesAreOpened()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, errorNotice);
+        TraduccionesProvider traducciones(QStringLiteral("en"));
+        PuenteImpresion bridge(&traducciones);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        bridge.imprimir(message);
+        QVERIFY(m_browser->opened.isEmpty());
+        QVERIFY(m_service->jobs.isEmpty());
+        QCOMPARE(notices.count(), errorNotice ? 1 : 0);
+        if (errorNotice)
+            QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
+    }
+
+    void withoutANoticeAreaThePageStillOpens()
+    {
+        rootNavigatorKey().attach(nullptr);
+        TraduccionesProvider traducciones(QStringLiteral("es"));
+        PuenteImpresion bridge(&traducciones);
+        bridge.imprimir((json("{'tipo':'pagina','url':'http://app.example/a'}")));
+        QCOMPARE(m_browser->opened.size(), 1);
+    }
+
+    void malformedMessagesDoNothing()
+    {
+        TraduccionesProvider traducciones(QStringLiteral("es"));
+        PuenteImpresion bridge(&traducciones);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        for (const QString &m : {json("{"), json("[]"), json("null"), json("{'tipo':'pdf','datos':'@@'}"), json("{'tipo':'pdf','datos':''}")})
+            bridge.imprimir(m);
+        QVERIFY(m_service->jobs.isEmpty());
+        QVERIFY(m_browser->opened.isEmpty());
+        QCOMPARE(notices.count(), 0);
+    }
+
+private:
+    RecordingPrintService *m_service = nullptr;
+    RecordingExternalBrowser *m_browser = nullptr;
+    std::unique_ptr<NoticeService> m_notices;
+};
+
+QTEST_GUILESS_MAIN(TestPuenteImpresion)
+#include "tst_puente_impresion.moc"
