@@ -4,7 +4,7 @@
 #include "engine/qt_quick_engine.h"
 #include "linux/host_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStringList>
@@ -30,8 +30,9 @@ int main(int argc, char *argv[])
     // application module; linking it into the program instead would cost every start its load.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    // A widget application: the system's print dialog is a widget.
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
 
     engine::EngineProject project = engine::makeProject("data");
     project.entryPointArguments = CollectArguments();
@@ -41,5 +42,5 @@ int main(int argc, char *argv[])
     if (!window.OpenWindow(QStringLiteral("Vecinara - Gestión de comunidades"), {10, 10}, {1280, 720}))
         return 1;
     window.SetQuitWhenClosed(true);
-    return QGuiApplication::exec();
+    return QApplication::exec();
 }

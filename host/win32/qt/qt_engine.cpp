@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlComponent>
@@ -172,7 +173,8 @@ QtEngine::QtEngine()
     static int argc = 1;
     static char programName[] = "vecinara_app";
     static char *argv[] = { programName, nullptr };
-    m_application = std::make_unique<QGuiApplication>(argc, argv);
+    // A widget application: the system's print dialog is a widget.
+    m_application = std::make_unique<QApplication>(argc, argv);
 }
 
 QtEngine::~QtEngine() = default;
