@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "registro.h"
+
+// A community of owners.
+struct Comunidad : RegistroPlataforma { };
