@@ -44,6 +44,6 @@ private:
     QObject *lookup(const char *className);
 
     std::vector<Entry> m_entries;
-    std::vector<Entry *> m_creationOrder;
+    std::vector<std::size_t> m_creationOrder; // indices: registering later must not move them
     QStringList m_created;
 };
