@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "http_server.h"
+
+// Addresses of the three sample hosts, as pages link to them.
+struct Sitios {
+    QString plataforma; // e.g. http://127.0.0.1:8470
+    QString documentos; // e.g. http://docs.localhost:8471
+    QString ajeno;      // e.g. http://127.0.0.2:8472
+};
+
+// Each host's pages come from one registration function; a new group of routes (for example
+// the update manifest) adds a function of its own in a source file of its own.
+void agregarPaginasPlataforma(TablaRutas &rutas, const Sitios &sitios);
+void agregarPaginasDocumentos(TablaRutas &rutas, const Sitios &sitios);
+void agregarPaginasAjenas(TablaRutas &rutas, const Sitios &sitios);
