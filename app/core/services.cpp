@@ -3,6 +3,7 @@
 
 #include "build_settings.h"
 #include "json_preferences_store.h"
+#include "update/process_launcher.h"
 #include "web/popup/pre_autenticacion.h"
 #include "web/printing/print_service.h"
 
@@ -96,6 +97,8 @@ void registerPlatformServices()
             {"external_browser",
              [] { provide<ExternalBrowser>([] { return std::make_unique<DesktopExternalBrowser>(); }); }},
             {"clock", [] { provide<Clock>([] { return std::make_unique<SystemClock>(); }); }},
+            {"process_launcher",
+             [] { provide<ProcessLauncher>([] { return std::make_unique<DetachedProcessLauncher>(); }); }},
             {"print_service", [] { provide<PrintService>([] { return makePrintService(); }); }},
             {"editor_sign_in", [] { instalarPreAutenticador(); }},
         },

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "update_dialog.h"
+
+#include "update_http_client.h"
+#include "i18n/traducciones_provider.h"
+#include "update_exception.h"
+#include "update_service.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+UpdateDialogController::Terminador &terminador()
+{
+    static UpdateDialogController::Terminador t = [](int status) { QCoreApplication::exit(status); };
+    return t;
+}
+
+// The installer runs on; the program leaves it the field shortly after starting it.
+constexpr int kEsperaSalidaMs = 1000;
+
+} // namespace
+
+UpdateDialogController::UpdateDialogController(UpdateInfo info, UpdateService *service,
+                                               TraduccionesProvider *traducciones, QObject *parent)
+    : QObject(parent)
+    , m_info(std::move(info))
+    , m_service(service)
+    , m_traducciones(traducciones)
+{
+}
+
+void UpdateDialogController::setTerminador(Terminador t)
+{
+    terminador() = std::move(t);
+}
+
+QString UpdateDialogController::notasPara(const QString &idioma) const
+{
+    return m_info.notasPara(idioma).value_or(QString());
+}
+
+void UpdateDialogController::omitir()
+{
+    m_service->omitir(m_info);
+    if (m_abierto)
+        Q_EMIT cerrar();
+}
+
+void UpdateDialogController::posponer()
+{
+    m_service->posponer();
+    if (m_abierto)
+        Q_EMIT cerrar();
+}
+
+void UpdateDialogController::descargarEInstalar()
+{
+    if (m_descargando)
+        return;
+    m_descargando = true;
+    m_progreso.reset();
+    m_error.clear();
+    Q_EMIT estadoChanged();
+    Q_EMIT progresoChanged();
+
+    QPointer<UpdateDialogController> self(this);
+    m_service->descargar(
+        m_info,
+        [self](std::optional<double> progreso) {
+            if (!self || !self->m_abierto)
+                return;
+            self->m_progreso = progreso;
+            Q_EMIT self->progresoChanged();
+        },
+        [self](const QString &file, std::exception_ptr failure) {
+            if (!self)
+                return;
+            if (failure)
+                return self->fallo(failure);
+            bool iniciado = false;
+            try {
+                iniciado = self->m_service->instalar(file);
+            } catch (...) {
+                return self->fallo(std::current_exception());
+            }
+            if (!self->m_abierto)
+                return;
+            Q_EMIT self->cerrar();
+            if (iniciado)
+                QTimer::singleShot(kEsperaSalidaMs, QCoreApplication::instance(), [] { terminador()(0); });
+        });
+}
+
+void UpdateDialogController::fallo(std::exception_ptr failure)
+{
+    if (!m_abierto)
+        return;
+    QString mensaje;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UpdateException &e) {
+        mensaje = e.message();
+    } catch (...) {
+        // Chosen now, in the language of this moment.
+        const QVariantMap textos = m_traducciones ? m_traducciones->translations() : QVariantMap();
+        const auto it = textos.constFind(QStringLiteral("actualizacion_error"));
+        mensaje = it != textos.cend() ? it->toString() : QStringLiteral("Error");
+    }
+    m_descargando = false;
+    m_error = mensaje;
+    Q_EMIT estadoChanged();
+}
+
+ComprobadorActualizaciones::ComprobadorActualizaciones(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ComprobadorActualizaciones::setTraducciones(TraduccionesProvider *traducciones)
+{
+    if (m_traducciones == traducciones)
+        return;
+    m_traducciones = traducciones;
+    Q_EMIT traduccionesChanged();
+}
+
+void ComprobadorActualizaciones::comprobarActualizaciones()
+{
+    if (m_comprobado)
+        return;
+    m_comprobado = true;
+    // The service is a child of this object: when the screen goes, a late answer goes with it.
+    auto *service = new UpdateService(std::make_unique<NetworkUpdateHttpClient>(), this);
+    service->check([this, service](std::optional<UpdateInfo> oferta) {
+        if (!oferta) {
+            service->deleteLater();
+            return;
+        }
+        m_dialogo = new UpdateDialogController(*oferta, service, m_traducciones, this);
+        service->setParent(m_dialogo);
+        Q_EMIT dialogoChanged();
+    });
+}
+
+void ComprobadorActualizaciones::dialogoCerrado()
+{
+    if (!m_dialogo)
+        return;
+    m_dialogo->marcarCerrado();
+    m_dialogo->deleteLater();
+    m_dialogo = nullptr;
+    Q_EMIT dialogoChanged();
+}

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "i18n/traducciones_provider.h"
+#include "update_info.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class UpdateService;
+
+// State of the update dialog: the offered release, the running attempt, its progress and the
+// last failure. The view lays this out; it owns the service that made the check.
+class UpdateDialogController : public QObject {
+    Q_OBJECT
+    /// @brief Version label of the offered release; empty when the manifest has none.
+    Q_PROPERTY(QString version READ version CONSTANT)
+    /// @brief Whether the release must be installed to keep using the program.
+    Q_PROPERTY(bool obligatoria READ obligatoria CONSTANT)
+    /// @brief Whether an attempt (download, verification, start) is running.
+    Q_PROPERTY(bool descargando READ descargando NOTIFY estadoChanged)
+    /// @brief Whether the last progress report had a known total.
+    Q_PROPERTY(bool hayProgreso READ hayProgreso NOTIFY progresoChanged)
+    /// @brief Last progress report, 0 to 1; meaningful only with hayProgreso.
+    Q_PROPERTY(double progreso READ progreso NOTIFY progresoChanged)
+    /// @brief Message of the last failed attempt; empty when there is none.
+    Q_PROPERTY(QString error READ error NOTIFY estadoChanged)
+    /// @brief Whether the dialog may be dismissed other than by its own buttons.
+    Q_PROPERTY(bool puedeCerrarse READ puedeCerrarse NOTIFY estadoChanged)
+
+public:
+    // Ends the program; replaced in tests that run the dialog inside the test process.
+    using Terminador = std::function<void(int status)>;
+
+    UpdateDialogController(UpdateInfo info, UpdateService *service, TraduccionesProvider *traducciones,
+                           QObject *parent = nullptr);
+
+    [[nodiscard]] QString version() const { return m_info.version(); }
+    [[nodiscard]] bool obligatoria() const { return m_info.mandatory(); }
+    [[nodiscard]] bool descargando() const { return m_descargando; }
+    [[nodiscard]] bool hayProgreso() const { return m_progreso.has_value(); }
+    [[nodiscard]] double progreso() const { return m_progreso.value_or(0.0); }
+    [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] bool puedeCerrarse() const { return !m_info.mandatory() && !m_descargando; }
+    [[nodiscard]] const UpdateInfo &info() const { return m_info; }
+
+    // The release notes for a language, or the empty text when there are none.
+    [[nodiscard]] Q_INVOKABLE QString notasPara(const QString &idioma) const;
+
+    Q_INVOKABLE void omitir();
+    Q_INVOKABLE void posponer();
+    Q_INVOKABLE void descargarEInstalar();
+    // The view tells when it is no longer shown, so late results are dropped.
+    Q_INVOKABLE void marcarCerrado() { m_abierto = false; }
+
+    static void setTerminador(Terminador terminador);
+
+Q_SIGNALS:
+    void estadoChanged();
+    void progresoChanged();
+    // The dialog must close now.
+    void cerrar();
+
+private:
+    void fallo(std::exception_ptr failure);
+
+    UpdateInfo m_info;
+    UpdateService *m_service;
+    QPointer<TraduccionesProvider> m_traducciones;
+    bool m_descargando = false;
+    std::optional<double> m_progreso;
+    QString m_error;
+    bool m_abierto = true;
+};
+
+// The update check of one program start: runs it and, when a release is due, offers the
+// dialog's state to the view, which shows it over the screen.
+class ComprobadorActualizaciones : public QObject {
+    Q_OBJECT
+    Q_MOC_INCLUDE("i18n/traducciones_provider.h")
+    /// @brief Translations the dialog's failure texts are taken from.
+    Q_PROPERTY(TraduccionesProvider *traducciones READ traducciones WRITE setTraducciones NOTIFY traduccionesChanged)
+    /// @brief State of the dialog to show; null while none is due.
+    Q_PROPERTY(UpdateDialogController *dialogo READ dialogo NOTIFY dialogoChanged)
+
+public:
+    explicit ComprobadorActualizaciones(QObject *parent = nullptr);
+
+    [[nodiscard]] TraduccionesProvider *traducciones() const { return m_traducciones; }
+    void setTraducciones(TraduccionesProvider *traducciones);
+    [[nodiscard]] UpdateDialogController *dialogo() const { return m_dialogo; }
+
+    // Runs the check (once per object) and offers the dialog when a release is due.
+    Q_INVOKABLE void comprobarActualizaciones();
+    // The view has closed the dialog.
+    Q_INVOKABLE void dialogoCerrado();
+
+Q_SIGNALS:
+    void traduccionesChanged();
+    void dialogoChanged();
+
+private:
+    QPointer<TraduccionesProvider> m_traducciones;
+    UpdateDialogController *m_dialogo = nullptr;
+    bool m_comprobado = false;
+};

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include "update_info.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
+}
+
+// JSON integers arrive as 64-bit integers; numbers with a fraction or an exponent as doubles.
+bool isInteger(const QVariant &v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+        || v.typeId() == QMetaType::ULongLong;
+}
+
+// A value in its text form: strings as they are, numbers as their digits, anything else as
+// compact JSON.
+QString textForm(const QVariant &v)
+{
+    if (isNull(v))
+        return QStringLiteral("null");
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return v.toString();
+    case QMetaType::QVariantMap:
+        return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(v.toMap())).toJson(QJsonDocument::Compact));
+    case QMetaType::QVariantList:
+        return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(v.toList())).toJson(QJsonDocument::Compact));
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+QString UpdateInfo::platformKey()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map)
+{
+    return fromJson(map, platformKey());
+}
+
+std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QString &platform)
+{
+    const QVariant platforms = map.value(QStringLiteral("platforms"));
+    if (platforms.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariant entryValue = platforms.toMap().value(platform);
+    if (entryValue.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap entry = entryValue.toMap();
+    const QVariant url = entry.value(QStringLiteral("url"));
+    if (url.typeId() != QMetaType::QString || url.toString().isEmpty())
+        return std::nullopt;
+    const QVariant build = map.value(QStringLiteral("build"));
+    if (!isInteger(build))
+        return std::nullopt;
+
+    UpdateInfo info;
+    info.m_url = url.toString();
+    info.m_build = build.toLongLong();
+
+    const QVariant notes = map.value(QStringLiteral("notes"));
+    if (notes.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap all = notes.toMap();
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            info.m_notes.insert(it.key(), textForm(it.value()));
+    }
+
+    const QVariant version = map.value(QStringLiteral("version"));
+    if (!isNull(version)) {
+        if (version.typeId() != QMetaType::QString)
+            return std::nullopt;
+        info.m_version = version.toString();
+    }
+
+    const QVariant sha = entry.value(QStringLiteral("sha256"));
+    if (!isNull(sha)) {
+        if (sha.typeId() != QMetaType::QString)
+            return std::nullopt;
+        info.m_sha256 = sha.toString();
+    }
+
+    const QVariant size = entry.value(QStringLiteral("size"));
+    if (!isNull(size)) {
+        if (!isInteger(size))
+            return std::nullopt;
+        info.m_size = size.toLongLong();
+    }
+
+    const QVariant mandatory = map.value(QStringLiteral("mandatory"));
+    info.m_mandatory = mandatory.typeId() == QMetaType::Bool && mandatory.toBool();
+    return info;
+}
+
+std::optional<QString> UpdateInfo::notasPara(const QString &idioma) const
+{
+    for (const QString &code : {idioma, QStringLiteral("es"), QStringLiteral("en")}) {
+        const auto it = m_notes.constFind(code);
+        if (it == m_notes.cend())
+            continue;
+        const QString text = it.value().trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+QString UpdateInfo::nombreFichero() const
+{
+    const QString path = QUrl(m_url).path(QUrl::FullyDecoded);
+    QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        name = name.mid(cut + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("vecinara-update");
+    return name;
+}

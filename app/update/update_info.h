@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// One release as the update manifest describes it, for the platform this program runs on.
+class UpdateInfo {
+public:
+    // The manifest's entry under "platforms" that describes this program's installer.
+    [[nodiscard]] static QString platformKey();
+
+    // Reads a manifest object. Nothing when a required field is missing or any field has the
+    // wrong type.
+    [[nodiscard]] static std::optional<UpdateInfo> fromJson(const QVariantMap &map);
+    [[nodiscard]] static std::optional<UpdateInfo> fromJson(const QVariantMap &map, const QString &platform);
+
+    [[nodiscard]] QString version() const { return m_version; }
+    [[nodiscard]] qint64 build() const { return m_build; }
+    [[nodiscard]] QString url() const { return m_url; }
+    [[nodiscard]] std::optional<QString> sha256() const { return m_sha256; }
+    [[nodiscard]] std::optional<qint64> size() const { return m_size; }
+    [[nodiscard]] bool mandatory() const { return m_mandatory; }
+    [[nodiscard]] QMap<QString, QString> notes() const { return m_notes; }
+
+    // The notes for a language, else the Spanish ones, else the English ones; nothing when the
+    // chosen entry is blank.
+    [[nodiscard]] std::optional<QString> notasPara(const QString &idioma) const;
+
+    // File name of the downloaded installer: the last path segment of the address reduced to a
+    // bare name, so it can never leave the folder it is stored in.
+    [[nodiscard]] QString nombreFichero() const;
+
+private:
+    QString m_version;
+    qint64 m_build = 0;
+    QString m_url;
+    std::optional<QString> m_sha256;
+    std::optional<qint64> m_size;
+    bool m_mandatory = false;
+    QMap<QString, QString> m_notes;
+};

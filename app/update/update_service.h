@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "update_info.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class UpdateHttpClient;
+class PreferencesStore;
+
+// The self-update: whether a release is due, snooze and skip, download with verification and
+// start of the installer. One service serves one check and the download that may follow it.
+class UpdateService : public QObject {
+    Q_OBJECT
+
+public:
+    using CheckDone = std::function<void(std::optional<UpdateInfo>)>;
+    using Progress = std::function<void(std::optional<double>)>;
+    // The verified file, or the failure: UpdateException for what the user is told as it is,
+    // any other exception for network and file errors.
+    using DownloadDone = std::function<void(QString file, std::exception_ptr failure)>;
+
+    static constexpr int kManifestLimitMs = 10000;
+    static constexpr int kIdleLimitMs = 60000;
+    static constexpr qint64 kSnoozeMs = 86400000;
+
+    explicit UpdateService(std::unique_ptr<UpdateHttpClient> client, QObject *parent = nullptr);
+    ~UpdateService() override;
+
+    // Answers the release to offer, or nothing; never fails. Always answers later, never from
+    // inside the call, and never once the service is gone.
+    void check(CheckDone done);
+    // Hides every release for 24 hours. Answers whether the point was stored.
+    bool posponer();
+    // Hides this build until a different one is published. Answers whether it was stored.
+    bool omitir(const UpdateInfo &info);
+    // Whether a snooze is in force; throws when the stored value has the wrong type.
+    [[nodiscard]] static bool snoozeActivo(const PreferencesStore &preferences);
+
+    // Streams the installer into the temporary folder and verifies its digest.
+    void descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done);
+    // Starts the verified installer detached. Throws when it cannot be started.
+    bool instalar(const QString &file);
+
+    // The whole manifest exchange must end within this time.
+    void setManifestLimit(int ms) { m_manifestLimitMs = ms; }
+    // A download that receives nothing for this long fails like a network error.
+    void setIdleLimit(int ms) { m_idleLimitMs = ms; }
+
+private:
+    std::optional<UpdateInfo> evaluar(class QNetworkReply *reply) const;
+    void verificar(const UpdateInfo &info, const QString &path, DownloadDone done);
+
+    std::unique_ptr<UpdateHttpClient> m_client;
+    int m_manifestLimitMs = kManifestLimitMs;
+    int m_idleLimitMs = kIdleLimitMs;
+};

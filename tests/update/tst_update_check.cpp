@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: MIT
+// Whether a release is offered: the manifest rules, served by a real local server.
+#include "fixtures.h"
+#include "servidor_prueba.h"
+#include "update/update_http_client.h"
+#include "update/update_info.h"
+#include "update/update_service.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kRuta = QStringLiteral("/downloads/latest.json");
+
+QByteArray manifiesto(const QByteArray &top, const QByteArray &plataforma = "\"url\": \"http://x.test/a.sh\"")
+{
+    QByteArray m = "{" + top;
+    if (!top.isEmpty())
+        m += ", ";
+    return m + "\"platforms\": {\"linux\": {" + plataforma + "}}}";
+}
+
+} // namespace
+
+class TestUpdateCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<EntornoActualizacion>();
+        m_server = std::make_unique<ServidorPrueba>();
+        QVERIFY(m_server->escuchando());
+        qputenv("VECINARA_PLATFORM_HOST", m_server->origen().toUtf8());
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void manifestRules_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("offered");
+
+        const QByteArray ok = manifiesto("\"build\": 14, \"version\": \"1.0.3\"");
+        const QByteArray js = "application/json";
+        const QString v13 = QStringLiteral("1.0.2+13");
+        QTest::newRow("one build higher") << 200 << js << ok << v13 << true;
+        QTest::newRow("same build") << 200 << js << manifiesto("\"build\": 13") << v13 << false;
+        QTest::newRow("older build") << 200 << js << manifiesto("\"build\": 12") << v13 << false;
+        QTest::newRow("build as a string") << 200 << js << manifiesto("\"build\": \"14\"") << v13 << false;
+        QTest::newRow("build with a fraction") << 200 << js << manifiesto("\"build\": 14.5") << v13 << false;
+        QTest::newRow("build missing") << 200 << js << manifiesto("\"version\": \"1.0.3\"") << v13 << false;
+        QTest::newRow("version as a number") << 200 << js << manifiesto("\"build\": 14, \"version\": 1.2") << v13 << false;
+        QTest::newRow("version null") << 200 << js << manifiesto("\"build\": 14, \"version\": null") << v13 << true;
+        QTest::newRow("mandatory as a string") << 200 << js << manifiesto("\"build\": 14, \"mandatory\": \"true\"") << v13 << true;
+        QTest::newRow("no build in the installed version")
+            << 200 << js << manifiesto("\"build\": 1") << QStringLiteral("1.0.2") << true;
+        QTest::newRow("installed build not a number")
+            << 200 << js << manifiesto("\"build\": 1") << QStringLiteral("1.0.2+abc") << true;
+        QTest::newRow("only the other platform")
+            << 200 << js << QByteArray("{\"build\": 14, \"platforms\": {\"windows\": {\"url\": \"http://x.test/a.exe\"}}}")
+            << v13 << false;
+        QTest::newRow("platforms not an object")
+            << 200 << js << QByteArray("{\"build\": 14, \"platforms\": []}") << v13 << false;
+        QTest::newRow("empty url") << 200 << js << manifiesto("\"build\": 14", "\"url\": \"\"") << v13 << false;
+        QTest::newRow("url not a text") << 200 << js << manifiesto("\"build\": 14", "\"url\": 5") << v13 << false;
+        QTest::newRow("digest null") << 200 << js << manifiesto("\"build\": 14", "\"url\": \"http://x.test/a\", \"sha256\": null") << v13 << true;
+        QTest::newRow("digest a number") << 200 << js << manifiesto("\"build\": 14", "\"url\": \"http://x.test/a\", \"sha256\": 5") << v13 << false;
+        QTest::newRow("size a text") << 200 << js << manifiesto("\"build\": 14", "\"url\": \"http://x.test/a\", \"size\": \"5\"") << v13 << false;
+        QTest::newRow("size null") << 200 << js << manifiesto("\"build\": 14", "\"url\": \"http://x.test/a\", \"size\": null") << v13 << true;
+        QTest::newRow("status 304") << 304 << js << ok << v13 << false;
+        QTest::newRow("status 404") << 404 << js << ok << v13 << false;
+        QTest::newRow("status 500") << 500 << js << ok << v13 << false;
+        QTest::newRow("status 503") << 503 << js << ok << v13 << false;
+        QTest::newRow("HTML body") << 200 << QByteArray("text/html") << QByteArray("<html><body>Hola</body></html>") << v13 << false;
+        QTest::newRow("JSON array") << 200 << js << QByteArray("[" + ok + "]") << v13 << false;
+        QTest::newRow("broken JSON") << 200 << js << ok.left(ok.size() - 2) << v13 << false;
+        QTest::newRow("invalid UTF-8") << 200 << js << manifiesto("\"build\": 14, \"notes\": {\"es\": \"\xff\xfe\"}") << v13 << false;
+    }
+
+    void manifestRules()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, installed);
+        QFETCH(bool, offered);
+        Services::Slot<PackageInfo>::set(std::make_unique<VersionFija>(installed));
+        m_server->poner(kRuta, Respuesta{status, contentType, body});
+        QCOMPARE(comprobar().has_value(), offered);
+    }
+
+    void theOfferCarriesTheManifestFields()
+    {
+        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto(
+            "\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, \"notes\": {\"es\": \"Mejoras\"}",
+            "\"url\": \"http://x.test/Vecinara.sh\", \"sha256\": \"ABC\", \"size\": 1000")});
+        const std::optional<UpdateInfo> info = comprobar();
+        QVERIFY(info);
+        QCOMPARE(info->version(), QStringLiteral("1.0.3"));
+        QCOMPARE(info->build(), 14);
+        QCOMPARE(info->url(), QStringLiteral("http://x.test/Vecinara.sh"));
+        QCOMPARE(info->sha256(), QStringLiteral("ABC"));
+        QCOMPARE(info->size(), 1000);
+        QVERIFY(info->mandatory());
+        QCOMPARE(info->notasPara(QStringLiteral("en")), QStringLiteral("Mejoras"));
+    }
+
+    void theBodyIsReadByItsContentType_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<QString>("expected");
+        const QString camion = QStringLiteral("Camión");
+        QTest::newRow("json without charset is UTF-8") << QByteArray("application/json") << QByteArray("Cami\xc3\xb3n") << camion;
+        QTest::newRow("named UTF-8") << QByteArray("text/plain; charset=UTF-8") << QByteArray("Cami\xc3\xb3n") << camion;
+        QTest::newRow("named Latin-1") << QByteArray("application/json; charset=\"iso-8859-1\"") << QByteArray("Cami\xf3n") << camion;
+        QTest::newRow("anything else is Latin-1") << QByteArray("text/plain") << QByteArray("Cami\xc3\xb3n")
+                                                 << QStringLiteral("CamiÃ³n");
+        QTest::newRow("no type is Latin-1") << QByteArray() << QByteArray("Cami\xf3n") << camion;
+    }
+
+    void theBodyIsReadByItsContentType()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, notes);
+        QFETCH(QString, expected);
+        m_server->poner(kRuta, Respuesta{200, contentType, manifiesto("\"build\": 14, \"notes\": {\"es\": \"" + notes + "\"}")});
+        const std::optional<UpdateInfo> info = comprobar();
+        QVERIFY(info);
+        QCOMPARE(info->notasPara(QStringLiteral("es")), expected);
+    }
+
+    void theRequestAsksPastEveryCache()
+    {
+        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto("\"build\": 14")});
+        QVERIFY(comprobar());
+        QCOMPARE(m_server->peticiones().size(), 1);
+        const Peticion p = m_server->peticiones().constFirst();
+        QCOMPARE(p.metodo, QByteArray("GET"));
+        QCOMPARE(p.url.path(), kRuta);
+        QCOMPARE(p.url.query(), QStringLiteral("t=%1").arg(m_env->clock->now().toMSecsSinceEpoch()));
+        QCOMPARE(p.cabeceras.value("cache-control"), QByteArray("no-cache"));
+    }
+
+    void theSkippedBuild_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<qint64>("skipped");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("skipped") << false << qint64(14) << false;
+        QTest::newRow("skipped but mandatory") << true << qint64(14) << true;
+        QTest::newRow("another build skipped") << false << qint64(15) << true;
+    }
+
+    void theSkippedBuild()
+    {
+        QFETCH(bool, mandatory);
+        QFETCH(qint64, skipped);
+        QFETCH(bool, offered);
+        QVERIFY(m_env->prefs->setInteger(PrefKeys::updateSkippedBuild, skipped));
+        m_server->poner(kRuta, Respuesta{200, "application/json",
+                                         manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14")});
+        QCOMPARE(comprobar().has_value(), offered);
+    }
+
+    void theSnoozeBoundary_data()
+    {
+        QTest::addColumn<qint64>("sinceSnooze");
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("right after") << qint64(0) << false << false;
+        QTest::newRow("right after, mandatory") << qint64(0) << true << false;
+        QTest::newRow("one ms before the end") << UpdateService::kSnoozeMs - 1 << true << false;
+        QTest::newRow("at the stored point") << UpdateService::kSnoozeMs << false << true;
+        QTest::newRow("after it") << UpdateService::kSnoozeMs + 1 << false << true;
+    }
+
+    void theSnoozeBoundary()
+    {
+        QFETCH(qint64, sinceSnooze);
+        QFETCH(bool, mandatory);
+        QFETCH(bool, offered);
+        m_server->poner(kRuta, Respuesta{200, "application/json",
+                                         manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14")});
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        const qint64 now = m_env->clock->now().toMSecsSinceEpoch();
+        QVERIFY(service.posponer());
+        QCOMPARE(m_env->prefs->integer(PrefKeys::updateSnoozeUntil).value, now + 86400000);
+        m_env->clock->advance(sinceSnooze);
+        QCOMPARE(comprobar().has_value(), offered);
+        // A snooze in force costs no request at all.
+        QCOMPARE(m_server->peticionesA(kRuta), offered ? 1 : 0);
+    }
+
+    void skipStoresTheBuild()
+    {
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        const auto info = UpdateInfo::fromJson(QJsonDocument::fromJson(manifiesto("\"build\": 14")).toVariant().toMap());
+        QVERIFY(info);
+        QVERIFY(service.omitir(*info));
+        QCOMPARE(m_env->prefs->integer(PrefKeys::updateSkippedBuild).value, 14);
+    }
+
+    void aMistypedPreferenceOffersNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("snooze") << PrefKeys::updateSnoozeUntil;
+        QTest::newRow("skipped build") << PrefKeys::updateSkippedBuild;
+    }
+
+    void aMistypedPreferenceOffersNothing()
+    {
+        QFETCH(QString, key);
+        QVERIFY(m_env->prefs->setText(key, QStringLiteral("14")));
+        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto("\"build\": 14")});
+        QVERIFY(!comprobar());
+    }
+
+    void aLateAnswerIsIgnored()
+    {
+        Respuesta tarde{200, "application/json", manifiesto("\"build\": 14")};
+        tarde.retrasoMs = 700;
+        m_server->poner(kRuta, tarde);
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        service.setManifestLimit(300);
+        int answers = 0;
+        std::optional<UpdateInfo> got;
+        service.check([&](std::optional<UpdateInfo> info) {
+            ++answers;
+            got = info;
+        });
+        QTRY_COMPARE(answers, 1);
+        QVERIFY(!got);
+        QTest::qWait(800); // past the moment the server answers
+        QCOMPARE(answers, 1);
+    }
+
+    void aBodyThatStallsPastTheLimitIsIgnored()
+    {
+        // Headers on time, but the body never completes.
+        Respuesta r{200, "application/json", manifiesto("\"build\": 14")};
+        r.cortes = {5};
+        r.pausaMs = 60000;
+        m_server->poner(kRuta, r);
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        service.setManifestLimit(300);
+        std::optional<std::optional<UpdateInfo>> got;
+        service.check([&](std::optional<UpdateInfo> info) { got = info; });
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 3000);
+        QVERIFY(!got->has_value());
+    }
+
+    void noServerOffersNothing()
+    {
+        qputenv("VECINARA_PLATFORM_HOST", "http://127.0.0.1:9");
+        QVERIFY(!comprobar());
+    }
+
+private:
+    std::optional<UpdateInfo> comprobar()
+    {
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        std::optional<std::optional<UpdateInfo>> got;
+        service.check([&](std::optional<UpdateInfo> info) { got = info; });
+        if (!QTest::qWaitFor([&] { return got.has_value(); }, 15000))
+            qFatal("the check never answered");
+        return *got;
+    }
+
+    std::unique_ptr<EntornoActualizacion> m_env;
+    std::unique_ptr<ServidorPrueba> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestUpdateCheck)
+#include "tst_update_check.moc"

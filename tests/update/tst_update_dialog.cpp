@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: MIT
+// The update dialog in-process with the real QML module: the check's entry, what the dialog
+// shows in each state, and the choices, driven by clicks on controls found by their names.
+#include "fixtures.h"
+#include "servidor_prueba.h"
+#include "theme/desktop_settings.h"
+#include "update/process_launcher.h"
+#include "update/update_dialog.h"
+
+#include <QAccessible>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
+
+namespace {
+
+const QString kRuta = QStringLiteral("/downloads/latest.json");
+
+QString hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+class TestUpdateDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<EntornoActualizacion>();
+        m_server = std::make_unique<ServidorPrueba>();
+        QVERIFY(m_server->escuchando());
+        qputenv("VECINARA_PLATFORM_HOST", m_server->origen().toUtf8());
+        Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
+        m_root = nullptr;
+        m_exits.clear();
+        m_exitTimer.invalidate();
+        UpdateDialogController::setTerminador([this](int status) { m_exits.append({status, m_exitTimer.elapsed()}); });
+        m_dark = false;
+        DesktopSettings::setFactory([this] {
+            auto d = std::make_unique<FixedDesktopSettings>();
+            d->dark = m_dark;
+            d->scale = 1.0;
+            return d;
+        });
+        m_marker = m_env->home.filePath(QStringLiteral("installer-ran"));
+        m_installer = "#!/bin/sh\ntouch '" + m_marker.toUtf8() + "'\n";
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void anOptionalOfferInTheUsersLanguageClosesOnAClickOutside()
+    {
+        m_env->prefs->setText(PrefKeys::selectedLanguage, QStringLiteral("it"));
+        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad\"}");
+        abrir();
+        QCOMPARE(texto("tituloActualizacion"), QStringLiteral("Aggiornamento disponibile"));
+        QCOMPARE(texto("lineaVersion"), QStringLiteral("È disponibile la versione 1.0.3 di Vecinara."));
+        QCOMPARE(texto("tituloNovedades"), QStringLiteral("Novità"));
+        QCOMPARE(texto("textoNovedades"), QStringLiteral("Mejoras de estabilidad"));
+        QVERIFY(!visible("avisoObligatoria"));
+        QVERIFY(!visible("progresoActualizacion"));
+        QVERIFY(!visible("cajaError"));
+        QVERIFY(control(QStringLiteral("Salta questa versione")));
+        QVERIFY(control(QStringLiteral("Non ora")));
+        QVERIFY(control(QStringLiteral("Scarica e installa")));
+
+        QQuickItem *fondo = item("fondoDialogo");
+        QVERIFY(fondo->width() <= 440);
+        QCOMPARE(fondo->property("radius").toInt(), 20);
+        QCOMPARE(fondo->property("color").value<QColor>(), QColor(QRgb(0xFFFFFF)));
+
+        clickOutside();
+        QTRY_VERIFY(!dialogo());
+        QVERIFY(!m_env->prefs->integer(PrefKeys::updateSnoozeUntil).present());
+        QVERIFY(!m_env->prefs->integer(PrefKeys::updateSkippedBuild).present());
+    }
+
+    void aMandatoryReleaseLeavesOnlyTheInstallButton()
+    {
+        m_dark = true;
+        publicar("\"build\": 14, \"mandatory\": true");
+        abrir();
+        QCOMPARE(texto("lineaVersion"), QStringLiteral("Ya está disponible la versión  de Vecinara."));
+        QVERIFY(visible("avisoObligatoria"));
+        QCOMPARE(texto("avisoObligatoria"),
+                 QStringLiteral("Esta actualización es necesaria para seguir usando la aplicación."));
+        QVERIFY(!visible("novedades"));
+        QVERIFY(!control(QStringLiteral("Omitir esta versión")));
+        QVERIFY(!control(QStringLiteral("Ahora no")));
+        QVERIFY(control(QStringLiteral("Descargar e instalar")));
+        QCOMPARE(item("fondoDialogo")->property("color").value<QColor>(), QColor(QRgb(0x1E293B)));
+        QCOMPARE(item("tituloActualizacion")->property("color").value<QColor>(), QColor(QRgb(0xFFFFFF)));
+        QCOMPARE(item("lineaVersion")->property("color").value<QColor>(), QColor(QRgb(0xBDBDBD)));
+
+        clickOutside();
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::qWait(300);
+        QVERIFY(dialogo());
+    }
+
+    void skipAndNotNowStoreTheirChoiceAndClose_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("skip") << "Omitir esta versión" << PrefKeys::updateSkippedBuild << qint64(14);
+        QTest::newRow("not now") << "Ahora no" << PrefKeys::updateSnoozeUntil
+                                 << ManualClock().now().toMSecsSinceEpoch() + 86400000;
+    }
+
+    void skipAndNotNowStoreTheirChoiceAndClose()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        QFETCH(qint64, stored);
+        publicar("\"build\": 14, \"version\": \"1.0.3\"");
+        abrir();
+        click(button);
+        QTRY_VERIFY(!dialogo());
+        QCOMPARE(m_env->prefs->integer(key).value, stored);
+        QVERIFY(m_exits.isEmpty());
+    }
+
+    void theDownloadShowsItsProgressThenTheInstallerRunsAndTheProgramEnds()
+    {
+        const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
+        Respuesta r{200, "application/octet-stream", installer};
+        r.cortes = {420};
+        r.pausaMs = 1500;
+        m_server->poner(QStringLiteral("/d/setup.sh"), r);
+        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), hex(installer));
+        abrir();
+        click(QStringLiteral("Descargar e instalar"));
+
+        QTRY_COMPARE(texto("estadoDescarga"), QStringLiteral("Descargando… 42%"));
+        QQuickItem *bar = item("barraProgreso");
+        QVERIFY(!bar->property("indeterminate").toBool());
+        QCOMPARE(bar->property("value").toDouble(), 0.42);
+        QVERIFY(!control(QStringLiteral("Omitir esta versión")));
+        QVERIFY(!control(QStringLiteral("Ahora no")));
+        QVERIFY(!control(QStringLiteral("Descargar e instalar"))->isEnabled());
+        clickOutside();
+        QVERIFY(dialogo());
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_marker), 10000);
+        QTRY_VERIFY(!dialogo());
+        m_exitTimer.start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_exits.size(), 1, 3000);
+        QCOMPARE(m_exits.constFirst().first, 0);
+        QVERIFY2(m_exits.constFirst().second >= 700, qPrintable(QString::number(m_exits.constFirst().second)));
+    }
+
+    void anUnknownSizeShowsTheTextAloneAndARunningBar()
+    {
+        Respuesta r{200, "application/octet-stream", m_installer};
+        r.declararLongitud = false;
+        r.cortes = {5};
+        r.pausaMs = 1500;
+        m_server->poner(QStringLiteral("/d/setup.sh"), r);
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        abrir();
+        click(QStringLiteral("Descargar e instalar"));
+        QTRY_VERIFY(visible("progresoActualizacion"));
+        QTest::qWait(300);
+        QCOMPARE(texto("estadoDescarga"), QStringLiteral("Descargando…"));
+        QVERIFY(item("barraProgreso")->property("indeterminate").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_marker), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_exits.size(), 1, 3000);
+    }
+
+    void aFailedDownloadShowsWhyAndRetryStartsAgain()
+    {
+        m_server->poner(QStringLiteral("/d/setup.sh"), Respuesta{503, "text/plain", "busy"});
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        abrir();
+        click(QStringLiteral("Descargar e instalar"));
+        QTRY_VERIFY(visible("cajaError"));
+        QCOMPARE(texto("textoError"), QStringLiteral("Descarga fallida (HTTP 503)"));
+        QVERIFY(!visible("progresoActualizacion"));
+        QVERIFY(!control(QStringLiteral("Descargar e instalar")));
+        QVERIFY(control(QStringLiteral("Omitir esta versión")));
+
+        Respuesta lento{200, "application/octet-stream", m_installer};
+        lento.cortes = {10};
+        lento.pausaMs = 1000;
+        m_server->poner(QStringLiteral("/d/setup.sh"), lento);
+        click(QStringLiteral("Reintentar"));
+        QTRY_VERIFY(visible("progresoActualizacion"));
+        QVERIFY(!visible("cajaError"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_marker), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_exits.size(), 1, 3000);
+    }
+
+    void failuresShowTheirMessage_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<bool>("badDigest");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("digest mismatch") << "en" << true << "El instalador descargado no es válido";
+        QTest::newRow("network, Spanish") << "es" << false << "No se ha podido descargar la actualización";
+        QTest::newRow("network, English") << "en" << false << "The update could not be downloaded";
+    }
+
+    void failuresShowTheirMessage()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(bool, badDigest);
+        QFETCH(QString, expected);
+        Respuesta r{200, "application/octet-stream", m_installer};
+        if (!badDigest) {
+            r.longitudDeclarada = m_installer.size() * 2;
+            r.fin = Respuesta::Fin::Cortar;
+        }
+        m_server->poner(QStringLiteral("/d/setup.sh"), r);
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), badDigest ? QString(64, QLatin1Char('a')) : hex(m_installer));
+        abrir();
+        QMetaObject::invokeMethod(app()->property("traducciones").value<QObject *>(), "setIdioma", Q_ARG(QString, idioma));
+        click(idioma == QLatin1String("en") ? QStringLiteral("Download and install") : QStringLiteral("Descargar e instalar"));
+        QTRY_VERIFY_WITH_TIMEOUT(visible("cajaError"), 10000);
+        QCOMPARE(texto("textoError"), expected);
+        QVERIFY(!QFile::exists(m_marker));
+        QVERIFY(m_exits.isEmpty());
+    }
+
+    void aServerAnsweringAfterElevenSecondsNeverShowsTheDialog()
+    {
+        Respuesta tarde{200, "application/json",
+                        manifiesto("\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), hex(m_installer))};
+        tarde.retrasoMs = 11000;
+        m_server->poner(kRuta, tarde);
+        start();
+        QObject *comprobador = m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
+        QMetaObject::invokeMethod(m_root->findChild<QQuickItem *>(QStringLiteral("capa")), "comprobar");
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->peticionesA(kRuta), 1, 3000);
+        QTest::qWait(12500); // past the limit and past the late answer
+        QVERIFY(!dialogo());
+        QVERIFY(!comprobador->property("dialogo").value<QObject *>());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // Pictures of the three states for the documentation, when asked for.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VECINARA_SCREENSHOTS_DIR");
+        if (dir.isEmpty())
+            QSKIP("set VECINARA_SCREENSHOTS_DIR to write the pictures");
+        QFETCH(bool, dark);
+        m_dark = dark;
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
+        Respuesta r{200, "application/octet-stream", installer};
+        r.cortes = {420};
+        r.pausaMs = 60000;
+        m_server->poner(QStringLiteral("/d/setup.sh"), r);
+        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad.\\nNuevo aviso de pagos pendientes.\"}}",
+                 QStringLiteral("/d/setup.sh"), hex(installer));
+        abrir();
+        QTest::qWait(400);
+        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/update-offer-%1.png").arg(theme)));
+        click(QStringLiteral("Descargar e instalar"));
+        QTRY_COMPARE(texto("estadoDescarga"), QStringLiteral("Descargando… 42%"));
+        QTest::qWait(300);
+        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/update-running-%1.png").arg(theme)));
+        m_window.reset();
+        m_engine.reset();
+
+        m_server->poner(QStringLiteral("/d/setup.sh"), Respuesta{503, "text/plain", "busy"});
+        abrir();
+        click(QStringLiteral("Descargar e instalar"));
+        QTRY_VERIFY(visible("cajaError"));
+        QTest::qWait(400);
+        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/update-failed-%1.png").arg(theme)));
+    }
+
+private:
+    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest)
+    {
+        QByteArray plataforma = "\"url\": \"" + url.toUtf8() + "\"";
+        if (!digest.isEmpty())
+            plataforma += ", \"sha256\": \"" + digest.toUtf8() + "\"";
+        return "{" + top + ", \"platforms\": {\"linux\": {" + plataforma + "}}}";
+    }
+
+    void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"), const QString &digest = {})
+    {
+        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto(top, m_server->url(path), digest)});
+    }
+
+    void start()
+    {
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(900, 640);
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Vecinara\n"
+                          "Rectangle { color: App.tema.pageBackground\n"
+                          "  CapaActualizacion { objectName: \"capa\"; anchors.fill: parent } }\n",
+                          QUrl());
+        m_root = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(m_root, qPrintable(component.errorString()));
+        m_root->setParent(m_window.get());
+        m_root->setParentItem(m_window->contentItem());
+        m_root->setSize(m_window->size());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // Starts the screen's check and waits for the dialog.
+    void abrir()
+    {
+        start();
+        QMetaObject::invokeMethod(m_root->findChild<QQuickItem *>(QStringLiteral("capa")), "comprobar");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogo() && dialogo()->property("opened").toBool(), 5000);
+    }
+
+    QObject *app() { return m_engine->singletonInstance<QObject *>(qmlTypeId("Vecinara", 1, 0, "App")); }
+
+    QObject *dialogo() { return m_root ? m_root->findChild<QObject *>(QStringLiteral("dialogoActualizacion")) : nullptr; }
+
+    QQuickItem *item(const char *name)
+    {
+        auto *found = m_window->contentItem()->findChild<QQuickItem *>(QLatin1String(name));
+        if (!found) {
+            // The dialog's items live in the window's overlay.
+            const auto all = m_window->contentItem()->childItems();
+            for (QQuickItem *c : all)
+                if ((found = c->findChild<QQuickItem *>(QLatin1String(name))))
+                    break;
+        }
+        if (!found)
+            qFatal("no item %s", name);
+        return found;
+    }
+
+    QString texto(const char *name) { return item(name)->property("text").toString(); }
+
+    bool visible(const char *name) { return item(name)->isVisible(); }
+
+    // A visible control with this accessible name, as assistive technology finds it.
+    QQuickItem *control(const QString &name) { return buscar(m_window->contentItem(), name); }
+
+    QQuickItem *buscar(QQuickItem *from, const QString &name)
+    {
+        for (QQuickItem *c : from->childItems()) {
+            if (!c->isVisible())
+                continue;
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(c);
+            if (iface && iface->role() == QAccessible::Button && iface->text(QAccessible::Name) == name)
+                return c;
+            if (QQuickItem *deeper = buscar(c, name))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    void click(const QString &name)
+    {
+        QQuickItem *c = control(name);
+        if (!c)
+            qFatal("no control %s", qPrintable(name));
+        const QPoint at = c->mapToScene(QPointF(c->width() / 2, c->height() / 2)).toPoint();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, at);
+    }
+
+    void clickOutside() { QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(10, 10)); }
+
+    std::unique_ptr<EntornoActualizacion> m_env;
+    std::unique_ptr<ServidorPrueba> m_server;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_root = nullptr;
+    QList<QPair<int, qint64>> m_exits;
+    QElapsedTimer m_exitTimer;
+    std::optional<bool> m_dark;
+    QString m_marker;
+    QByteArray m_installer;
+};
+
+QTEST_MAIN(TestUpdateDialog)
+#include "tst_update_dialog.moc"

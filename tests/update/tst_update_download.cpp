@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+// Download, verification and start of the installer against a real local server and real files.
+#include "fixtures.h"
+#include "servidor_prueba.h"
+#include "update/update_http_client.h"
+#include "update/process_launcher.h"
+#include "update/update_exception.h"
+#include "update/update_info.h"
+#include "update/update_service.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+struct Resultado {
+    bool terminado = false;
+    QString fichero;
+    std::exception_ptr fallo;
+    QList<std::optional<double>> progreso;
+
+    [[nodiscard]] QString mensaje() const
+    {
+        if (!fallo)
+            return {};
+        try {
+            std::rethrow_exception(fallo);
+        } catch (const UpdateException &e) {
+            return e.message();
+        } catch (const std::exception &e) {
+            return QStringLiteral("other: ") + QString::fromUtf8(e.what());
+        }
+    }
+};
+
+QString hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray cuerpo(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char('a' + i % 26);
+    return b;
+}
+
+} // namespace
+
+class TestUpdateDownload : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<EntornoActualizacion>();
+        m_server = std::make_unique<ServidorPrueba>();
+        QVERIFY(m_server->escuchando());
+        Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_env.reset();
+    }
+
+    void progressFollowsTheTotal_data()
+    {
+        QTest::addColumn<bool>("declared");
+        QTest::addColumn<qint64>("declaredLength");
+        QTest::addColumn<QVariant>("size"); // manifest "size", invalid for none
+        QTest::addColumn<QList<double>>("expected"); // -1 for none, one per piece
+        QTest::newRow("known length") << true << qint64(-1) << QVariant() << QList<double>{0.5, 1.0};
+        QTest::newRow("length wins over size") << true << qint64(-1) << QVariant(4000) << QList<double>{0.5, 1.0};
+        QTest::newRow("unknown length, no size") << false << qint64(-1) << QVariant() << QList<double>{-1, -1};
+        QTest::newRow("size fallback") << false << qint64(-1) << QVariant(1000) << QList<double>{0.5, 1.0};
+        QTest::newRow("more bytes than the size") << false << qint64(-1) << QVariant(400) << QList<double>{1.0, 1.0};
+        QTest::newRow("declared length 0") << true << qint64(0) << QVariant(1000) << QList<double>{};
+    }
+
+    void progressFollowsTheTotal()
+    {
+        QFETCH(bool, declared);
+        QFETCH(qint64, declaredLength);
+        QFETCH(QVariant, size);
+        QFETCH(QList<double>, expected);
+        const QByteArray data = cuerpo(1000);
+        Respuesta r{200, "application/octet-stream", data};
+        r.declararLongitud = declared;
+        if (declaredLength >= 0) {
+            // A server that declares 0 and then sends a body anyway: the client reads nothing
+            // more, so only the progress rule is at stake here.
+            r.longitudDeclarada = declaredLength;
+        }
+        r.cortes = {500};
+        r.pausaMs = 150;
+        m_server->poner(QStringLiteral("/i/setup.sh"), r);
+        QString extra = size.isValid() ? QStringLiteral(", \"size\": %1").arg(size.toInt()) : QString();
+        const UpdateInfo info = release(QStringLiteral("/i/setup.sh"), hex(declaredLength == 0 ? QByteArray() : data), extra);
+        const Resultado res = descargar(info);
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QList<double> got;
+        for (const auto &p : res.progreso)
+            got.append(p.value_or(-1));
+        if (declaredLength == 0) {
+            // Nothing follows a declared length of 0: no chunk, so no fraction either.
+            QCOMPARE(got, QList<double>{});
+            QCOMPARE(QFileInfo(res.fichero).size(), 0);
+            return;
+        }
+        QCOMPARE(got, expected);
+        QFile file(res.fichero);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), data);
+        QCOMPARE(QFileInfo(res.fichero).absolutePath(), QFileInfo(m_env->tmp()).absoluteFilePath());
+    }
+
+    void anUpperCaseDigestMatches()
+    {
+        const QByteArray data = cuerpo(5000);
+        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", data});
+        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex(data).toUpper()));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("a.sh"));
+    }
+
+    void aBadOrMissingDigestLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("wrong") << QString(64, QLatin1Char('0'));
+        QTest::newRow("missing") << QString();
+        QTest::newRow("empty") << QStringLiteral("\"\"");
+    }
+
+    void aBadOrMissingDigestLeavesNoFile()
+    {
+        QFETCH(QString, digest);
+        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", cuerpo(3000)});
+        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), digest));
+        QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
+        QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/a.sh")));
+    }
+
+    void aBadStatusFailsBeforeAnyFile_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("404") << 404;
+        QTest::newRow("503") << 503;
+        QTest::newRow("204") << 204;
+    }
+
+    void aBadStatusFailsBeforeAnyFile()
+    {
+        QFETCH(int, status);
+        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{status, "text/plain", "no"});
+        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex("no")));
+        QCOMPARE(res.mensaje(), QStringLiteral("Descarga fallida (HTTP %1)").arg(status));
+        QVERIFY(QDir(m_env->tmp()).isEmpty());
+    }
+
+    void aBodyThatBreaksOffLeavesAPartialFileTheNextAttemptOverwrites()
+    {
+        const QByteArray data = cuerpo(4000);
+        Respuesta roto{200, "application/octet-stream", data.left(1500)};
+        roto.longitudDeclarada = data.size();
+        roto.fin = Respuesta::Fin::Cortar;
+        m_server->poner(QStringLiteral("/i/a.sh"), roto);
+        const UpdateInfo info = release(QStringLiteral("/i/a.sh"), hex(data));
+        const Resultado res = descargar(info);
+        QVERIFY(res.fallo);
+        QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
+        QFile partial(m_env->tmp() + QStringLiteral("/a.sh"));
+        QVERIFY(partial.exists());
+        QCOMPARE(partial.size(), 1500);
+
+        // A smaller complete file must not keep the tail of the partial one.
+        const QByteArray corto = cuerpo(700);
+        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", corto});
+        const Resultado again = descargar(release(QStringLiteral("/i/a.sh"), hex(corto)));
+        QVERIFY2(!again.fallo, qPrintable(again.mensaje()));
+        QVERIFY(partial.open(QIODevice::ReadOnly));
+        QCOMPARE(partial.readAll(), corto);
+    }
+
+    void aNameWithABackslashStaysInTheFolder()
+    {
+        const QByteArray data = cuerpo(100);
+        m_server->poner(QStringLiteral("/i/..\\..\\x.sh"), Respuesta{200, "application/octet-stream", data});
+        const Resultado res = descargar(release(QStringLiteral("/i/..%5C..%5Cx.sh"), hex(data)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QCOMPARE(res.fichero, m_env->tmp() + QStringLiteral("/x.sh"));
+        QVERIFY(QFile::exists(res.fichero));
+    }
+
+    void aStalledServerFailsAfterTheIdleLimit()
+    {
+        Respuesta r{200, "application/octet-stream", cuerpo(200)};
+        r.longitudDeclarada = 1000;
+        r.fin = Respuesta::Fin::Colgar;
+        m_server->poner(QStringLiteral("/i/a.sh"), r);
+        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex(cuerpo(1000))), 400);
+        QVERIFY(res.fallo);
+        QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
+    }
+
+    void noTemporaryFolderFailsPlainly()
+    {
+        Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(std::nullopt));
+        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", "x"});
+        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex("x")));
+        QCOMPARE(res.mensaje(), QStringLiteral("other: Unable to get temporary directory"));
+    }
+
+    void theVerifiedInstallerStartsDetachedAndExecutable()
+    {
+        const QString marker = m_env->home.filePath(QStringLiteral("marker"));
+        // The script records that it ran, with what arguments and standard input.
+        const QByteArray script = "#!/bin/sh\nread line; echo \"args=$# in=$line\" > '" + marker.toUtf8() + ".tmp'\n"
+                                  "mv '" + marker.toUtf8() + ".tmp' '" + marker.toUtf8() + "'\n";
+        m_server->poner(QStringLiteral("/i/setup.sh"), Respuesta{200, "application/octet-stream", script});
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        const Resultado res = descargar(release(QStringLiteral("/i/setup.sh"), hex(script)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QVERIFY(!(QFile::permissions(res.fichero) & QFileDevice::ExeOwner));
+        QVERIFY(service.instalar(res.fichero));
+        QVERIFY(QFile::permissions(res.fichero) & QFileDevice::ExeOwner);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+        QFile m(marker);
+        QVERIFY(m.open(QIODevice::ReadOnly));
+        QCOMPARE(m.readAll().trimmed(), QByteArray("args=0 in="));
+    }
+
+    void aFileThatCannotStartFails()
+    {
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        const QString notAProgram = m_env->tmp() + QStringLiteral("/not-a-program");
+        QFile f(notAProgram);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\x7f\x45\x4c\x46garbage");
+        f.close();
+        QVERIFY_THROWS_EXCEPTION(std::exception, service.instalar(notAProgram));
+    }
+
+private:
+    UpdateInfo release(const QString &path, const QString &digest, const QString &extra = {})
+    {
+        QString windows = QStringLiteral("\"url\": \"%1\"").arg(m_server->url(path));
+        if (!digest.isEmpty())
+            windows += digest.startsWith(QLatin1Char('"')) ? QStringLiteral(", \"sha256\": %1").arg(digest)
+                                                            : QStringLiteral(", \"sha256\": \"%1\"").arg(digest);
+        windows += extra;
+        const QByteArray m = QStringLiteral("{\"build\": 14, \"platforms\": {\"linux\": {%1}}}").arg(windows).toUtf8();
+        const auto info = UpdateInfo::fromJson(QJsonDocument::fromJson(m).toVariant().toMap());
+        if (!info)
+            qFatal("bad test manifest %s", m.constData());
+        return *info;
+    }
+
+    Resultado descargar(const UpdateInfo &info, int idleLimitMs = UpdateService::kIdleLimitMs)
+    {
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        service.setIdleLimit(idleLimitMs);
+        Resultado r;
+        service.descargar(
+            info, [&](std::optional<double> p) { r.progreso.append(p); },
+            [&](const QString &file, std::exception_ptr failure) {
+                r.terminado = true;
+                r.fichero = file;
+                r.fallo = failure;
+            });
+        if (!QTest::qWaitFor([&] { return r.terminado; }, 20000))
+            qFatal("the download never ended");
+        return r;
+    }
+
+    std::unique_ptr<EntornoActualizacion> m_env;
+    std::unique_ptr<ServidorPrueba> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestUpdateDownload)
+#include "tst_update_download.moc"

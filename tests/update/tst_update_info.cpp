@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The release record: notes by language and the installer's file name.
+#include "update/update_info.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+
+UpdateInfo conNotas(const QByteArray &notes, const QString &url = QStringLiteral("https://x.test/a.exe"))
+{
+    const QByteArray manifest = R"({"build": 2, "notes": )" + notes
+        + R"(, "platforms": {"linux": {"url": ")" + url.toUtf8() + R"("}}})";
+    const auto info = UpdateInfo::fromJson(QJsonDocument::fromJson(manifest).toVariant().toMap(), QStringLiteral("linux"));
+    return info.value();
+}
+
+} // namespace
+
+class TestUpdateInfo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void notesFollowTheLanguageThenSpanishThenEnglish_data()
+    {
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("expected"); // empty: none
+        QTest::newRow("own language") << QByteArray(R"({"es":"Hola","it":" Ciao\n"})") << "it" << "Ciao";
+        QTest::newRow("only es, asked it") << QByteArray(R"({"es":"Hola"})") << "it" << "Hola";
+        QTest::newRow("only en, asked it") << QByteArray(R"({"en":"Hello"})") << "it" << "Hello";
+        QTest::newRow("es before en") << QByteArray(R"({"en":"Hello","es":"Hola"})") << "it" << "Hola";
+        QTest::newRow("blank own entry") << QByteArray(R"({"it":"   ","es":"Hola"})") << "it" << "";
+        QTest::newRow("only blank it") << QByteArray(R"({"it":"  \t "})") << "it" << "";
+        QTest::newRow("none") << QByteArray(R"({"fr":"Salut"})") << "it" << "";
+        QTest::newRow("not an object") << QByteArray(R"("Hola")") << "es" << "";
+        QTest::newRow("number in text form") << QByteArray(R"({"es":5})") << "es" << "5";
+        QTest::newRow("line breaks kept") << QByteArray(R"({"es":"a\nb"})") << "es" << "a\nb";
+    }
+
+    void notesFollowTheLanguageThenSpanishThenEnglish()
+    {
+        QFETCH(QByteArray, notes);
+        QFETCH(QString, idioma);
+        QFETCH(QString, expected);
+        const std::optional<QString> got = conNotas(notes).notasPara(idioma);
+        QCOMPARE(got.value_or(QString()), expected);
+        QCOMPARE(got.has_value(), !expected.isEmpty());
+    }
+
+    void theFileNameNeverLeavesTheFolder_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "https://x.test/d/Vecinara-1.0.3.exe?x=1" << "Vecinara-1.0.3.exe";
+        QTest::newRow("escapes decoded") << "https://x.test/d/Vecinara%20Setup.exe" << "Vecinara Setup.exe";
+        QTest::newRow("backslash") << "https://x.test/d/..%5C..%5Cevil.exe" << "evil.exe";
+        QTest::newRow("encoded slash") << "https://x.test/d/..%2F..%2Fevil.sh" << "evil.sh";
+        QTest::newRow("trailing slash") << "https://x.test/d/" << "vecinara-update";
+        QTest::newRow("no path") << "https://x.test" << "vecinara-update";
+        QTest::newRow("dot dot") << "https://x.test/d/%2E%2E" << "vecinara-update";
+        QTest::newRow("dot") << "https://x.test/d/." << "vecinara-update";
+    }
+
+    void theFileNameNeverLeavesTheFolder()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QCOMPARE(conNotas("{}", url).nombreFichero(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateInfo)
+#include "tst_update_info.moc"
