@@ -46,7 +46,7 @@ public:
     }
 };
 
-const QByteArray kPrintedBytes("%PDF-1.4\n\x00\xff\x80\n%%EOF", 15);
+const QByteArray kPrintedBytes("%PDF-1.4\n\x00\xff\x80\n%%EOF", 18);
 
 } // namespace
 
@@ -190,8 +190,11 @@ private Q_SLOTS:
     void closingReloadsTheMainPageOnce()
     {
         QVERIFY(popup());
+        // Let the page scripts of the last load answer first: a browser view torn down with a
+        // script answer pending is the browser view's own concern, not the pop-up's.
+        QTest::qWait(1500);
         const int mainLoads = m_platform.count(QStringLiteral("/es/login"));
-        auto *close = popup()->findChild<QQuickItem *>(QStringLiteral("botonCerrar"));
+        auto *close = findItem(popup(), QStringLiteral("botonCerrar"));
         QVERIFY(close);
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(close);
         QVERIFY(accessible);
@@ -206,17 +209,29 @@ private Q_SLOTS:
 
 private:
     DesktopWebviewScreen *screen() { return m_window->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla")); }
-    QQuickItem *popup() { return m_window->contentItem()->findChild<QQuickItem *>(QStringLiteral("ventanaEmergente")); }
+    // Items made by loaders and repeaters hang in the visual tree, not always below in the object tree.
+    static QQuickItem *findItem(QQuickItem *from, const QString &name)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems())
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem *popup() { return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")); }
     QString popupAddress()
     {
         QQuickItem *p = popup();
-        auto *view = p ? p->findChild<QQuickItem *>(QStringLiteral("navegadorVentana")) : nullptr;
+        auto *view = findItem(p, QStringLiteral("navegadorVentana"));
         return view ? view->property("urlInicial").toString() : QString();
     }
     QString title()
     {
         QQuickItem *p = popup();
-        auto *t = p ? p->findChild<QQuickItem *>(QStringLiteral("tituloVentana")) : nullptr;
+        auto *t = findItem(p, QStringLiteral("tituloVentana"));
         return t ? t->property("text").toString() : QStringLiteral("<none>");
     }
 
