@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -257,8 +258,10 @@ private Q_SLOTS:
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<QString>("state");
+        for (const bool dark : {false, true})
+            for (const char *state : {"offer", "running", "failed"})
+                QTest::addRow("%s-%s", state, dark ? "dark" : "light") << dark << QString::fromLatin1(state);
     }
 
     // Pictures of the three states for the documentation, when asked for.
@@ -268,31 +271,26 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("set VECINARA_SCREENSHOTS_DIR to write the pictures");
         QFETCH(bool, dark);
+        QFETCH(QString, state);
         m_dark = dark;
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
         Respuesta r{200, "application/octet-stream", installer};
         r.cortes = {420};
         r.pausaMs = 60000;
-        m_server->poner(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad.\\nNuevo aviso de pagos pendientes.\"}}",
+        m_server->poner(QStringLiteral("/d/setup.sh"), state == QLatin1String("failed") ? Respuesta{503, "text/plain", "busy"} : r);
+        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad.\\nNuevo aviso de pagos pendientes.\"}",
                  QStringLiteral("/d/setup.sh"), hex(installer));
         abrir();
-        QTest::qWait(400);
-        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/update-offer-%1.png").arg(theme)));
-        click(QStringLiteral("Descargar e instalar"));
-        QTRY_COMPARE(texto("estadoDescarga"), QStringLiteral("Descargando… 42%"));
-        QTest::qWait(300);
-        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/update-running-%1.png").arg(theme)));
-        m_window.reset();
-        m_engine.reset();
-
-        m_server->poner(QStringLiteral("/d/setup.sh"), Respuesta{503, "text/plain", "busy"});
-        abrir();
-        click(QStringLiteral("Descargar e instalar"));
-        QTRY_VERIFY(visible("cajaError"));
-        QTest::qWait(400);
-        QVERIFY(m_window->grabWindow().save(dir + QStringLiteral("/update-failed-%1.png").arg(theme)));
+        if (state == QLatin1String("running")) {
+            click(QStringLiteral("Descargar e instalar"));
+            QTRY_COMPARE(texto("estadoDescarga"), QStringLiteral("Descargando… 42%"));
+        } else if (state == QLatin1String("failed")) {
+            click(QStringLiteral("Descargar e instalar"));
+            QTRY_VERIFY(visible("cajaError"));
+        }
+        QTest::qWait(600);
+        const QString file = dir + QStringLiteral("/update-%1-%2.png").arg(state, dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(m_window->screen()->grabWindow(m_window->winId()).save(file));
     }
 
 private:

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// Times one download-and-verify of an installer through the update service and reports the
+// process's peak memory growth while it runs. Usage: bench_update_download <url> <sha256> <dir>
+#include "core/services.h"
+#include "update/update_http_client.h"
+#include "update/update_info.h"
+#include "update/update_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+// A field of /proc/self/status in kB.
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+class Carpeta final : public StandardFolders {
+public:
+    explicit Carpeta(QString dir) : m_dir(std::move(dir)) {}
+    std::optional<QString> temporaryDirectory() override { return m_dir; }
+
+private:
+    QString m_dir;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: %s <url> <sha256> <dir>\n", argv[0]);
+        return 2;
+    }
+    Services::Slot<StandardFolders>::set(std::make_unique<Carpeta>(args.at(3)));
+    const QVariantMap manifest{{QStringLiteral("build"), 2},
+                               {QStringLiteral("platforms"),
+                                QVariantMap{{UpdateInfo::platformKey(),
+                                             QVariantMap{{QStringLiteral("url"), args.at(1)},
+                                                         {QStringLiteral("sha256"), args.at(2)}}}}}};
+    const auto info = UpdateInfo::fromJson(QJsonDocument::fromVariant(manifest).toVariant().toMap());
+    if (!info)
+        return 2;
+    UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+    const qint64 rssBefore = statusKb("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    int status = 1;
+    service.descargar(
+        *info, [](std::optional<double>) {},
+        [&](const QString &file, std::exception_ptr failure) {
+            status = failure || file.isEmpty() ? 1 : 0;
+            app.quit();
+        });
+    app.exec();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 peak = statusKb("VmHWM:");
+    QTextStream(stdout) << "seconds " << seconds << "\npeak_growth_mb " << double(peak - rssBefore) / 1024.0
+                        << "\nstatus " << status << Qt::endl;
+    return status;
+}
