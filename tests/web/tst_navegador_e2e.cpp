@@ -1,0 +1,502 @@
+// SPDX-License-Identifier: MIT
+// The embedded browser view in the real Chromium against the sample platform: channels, page
+// scripts, pop-up and print messages, in one browser start.
+#include "sample_platform_process.h"
+#include "web/browser/browser_component.h"
+#include "web/browser/cef_webview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
+
+namespace {
+
+const char *kQml = R"(
+import QtQuick
+import QtQuick.Window
+import Vecinara
+
+Window {
+    id: w
+    width: 1000; height: 700; visible: true
+    property var resultados: ({})
+    property int contador: 0
+    property string urlInicial
+    property bool conVentana: false
+
+    function evaluar(web, codigo) {
+        const id = ++contador
+        web.runJavaScript(codigo, r => {
+            resultados[id] = JSON.stringify(r === undefined ? null : r)
+            w.resultadosChanged()
+        })
+        return id
+    }
+
+    CefWebview {
+        objectName: "principal"
+        width: parent.width; height: parent.height / 2
+        intercepta: true
+        urlInicial: w.urlInicial
+    }
+
+    Loader {
+        objectName: "capaVentana"
+        y: parent.height / 2; width: parent.width; height: parent.height / 2
+        active: w.conVentana
+        sourceComponent: CefWebview {
+            objectName: "ventana"
+            intercepta: false
+            urlInicial: w.urlInicial
+        }
+    }
+}
+)";
+
+} // namespace
+
+class TestNavegadorE2e : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_datos;
+    SamplePlatformProcess m_plataforma;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem *m_principal = nullptr;
+    std::unique_ptr<QSignalSpy> m_ventanas;
+    std::unique_ptr<QSignalSpy> m_impresiones;
+
+    QObject *web(QQuickItem *vista) const
+    {
+        return vista->findChild<QObject *>(QStringLiteral("webEngineView"));
+    }
+
+    // Runs JavaScript in the view's top document and returns its result.
+    QVariant js(const QString &codigo, QQuickItem *vista = nullptr)
+    {
+        QObject *w = web(vista ? vista : m_principal);
+        if (!w)
+            return {};
+        QVariant id;
+        QMetaObject::invokeMethod(m_window.get(), "evaluar", Q_RETURN_ARG(QVariant, id),
+                                  Q_ARG(QVariant, QVariant::fromValue(w)),
+                                  Q_ARG(QVariant, codigo));
+        const QString clave = id.toString();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            const QVariantMap r = m_window->property("resultados").toMap();
+            if (r.contains(clave))
+                return QJsonDocument::fromJson("[" + r.value(clave).toString().toUtf8() + "]")
+                    .array()
+                    .at(0)
+                    .toVariant();
+            QTest::qWait(20);
+        }
+        return QStringLiteral("<timeout>");
+    }
+
+    // Navigates the main view and waits until its scripts are installed.
+    bool ir(const QString &direccion, QQuickItem *vista = nullptr, bool intercepta = true)
+    {
+        // The marker tells the old document from the new one when the address stays the same.
+        js(QStringLiteral("window.__documentoViejo = true; location.href = %1").arg(literal(direccion)),
+           vista);
+        return esperarScripts(direccion, vista, intercepta);
+    }
+
+    bool esperarScripts(const QString &direccion, QQuickItem *vista = nullptr, bool intercepta = true)
+    {
+        const QString marca = intercepta ? QStringLiteral("window.__vecinaraVentana === true")
+                                         : QStringLiteral("window.__vecinaraClipboard === true");
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            if (js(QStringLiteral("location.href === %1 && document.readyState === 'complete' "
+                                  "&& !window.__documentoViejo && %2 && !!(window.print && window.print.__vecinara)")
+                       .arg(literal(direccion), marca),
+                   vista)
+                    .toBool())
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    static QString literal(const QString &s)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact))
+            .mid(1)
+            .chopped(1);
+    }
+
+    // A real mouse click at the centre of the element of the main view.
+    void clic(const QString &id)
+    {
+        const QVariantMap r = js(QStringLiteral(
+            "(function(){ var e = document.getElementById(%1); e.scrollIntoView();"
+            "var r = e.getBoundingClientRect(); return {x: r.left + r.width / 2, "
+            "y: r.top + r.height / 2}; })()").arg(literal(id))).toMap();
+        const QPoint p = m_principal->mapToScene(QPointF(r.value(QStringLiteral("x")).toDouble(),
+                                                         r.value(QStringLiteral("y")).toDouble()))
+                             .toPoint();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+
+    void controlP()
+    {
+        m_window->requestActivate();
+        web(m_principal)->setProperty("focus", true);
+        QMetaObject::invokeMethod(web(m_principal), "forceActiveFocus");
+        QTest::keyClick(m_window.get(), Qt::Key_P, Qt::ControlModifier);
+    }
+
+    QByteArray descargar(const QString &url)
+    {
+        QNetworkAccessManager red;
+        QNetworkReply *reply = red.get(QNetworkRequest(QUrl(url)));
+        QSignalSpy fin(reply, &QNetworkReply::finished);
+        fin.wait(20000);
+        const QByteArray datos = reply->readAll();
+        reply->deleteLater();
+        return datos;
+    }
+
+    QStringList ventanasRecibidas()
+    {
+        QStringList r;
+        for (const auto &args : *m_ventanas)
+            r << args.at(0).toString();
+        m_ventanas->clear();
+        return r;
+    }
+
+    QList<QJsonObject> impresionesRecibidas()
+    {
+        QList<QJsonObject> r;
+        for (const auto &args : *m_impresiones)
+            r << QJsonDocument::fromJson(args.at(0).toString().toUtf8()).object();
+        m_impresiones->clear();
+        return r;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_datos.isValid());
+        qputenv("VECINARA_DATA_DIR", m_datos.path().toUtf8());
+        QVERIFY(m_plataforma.start());
+
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(m_engine.get());
+        component.setData(kQml, QUrl(QStringLiteral("qrc:/tst_navegador_e2e.qml")));
+        QVariantMap inicial{{QStringLiteral("urlInicial"), m_plataforma.platform + QStringLiteral("/es/login")}};
+        QObject *obj = component.createWithInitialProperties(inicial);
+        QVERIFY2(obj, qPrintable(component.errorString()));
+        m_window.reset(qobject_cast<QQuickWindow *>(obj));
+        m_principal = m_window->findChild<QQuickItem *>(QStringLiteral("principal"));
+        QVERIFY(m_principal);
+        m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString)));
+        m_impresiones = std::make_unique<QSignalSpy>(m_principal, SIGNAL(mensajeImpresion(QString)));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(web(m_principal) != nullptr, 20000);
+        QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login")));
+    }
+
+    void cleanupTestCase()
+    {
+        m_ventanas.reset();
+        m_impresiones.reset();
+        m_window.reset();
+        m_engine.reset();
+    }
+
+    void agenteYCanales()
+    {
+        QCOMPARE(js(QStringLiteral("navigator.userAgent")).toString(),
+                 QStringLiteral("VecinaraDesktop/1.0 (Windows)"));
+        // A name that is not registered is dropped.
+        js(QStringLiteral("external.JavaScriptChannel('otroCanal', 'x')"));
+        js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'directo')"));
+        QTRY_COMPARE(m_impresiones->size(), 1);
+        QCOMPARE(m_impresiones->takeFirst().at(0).toString(), QStringLiteral("directo"));
+        QCOMPARE(m_ventanas->size(), 0);
+    }
+
+    void enlaces()
+    {
+        const QString p = m_plataforma.platform;
+        const QString pagina = p + QStringLiteral("/pruebas/enlaces");
+        QVERIFY(ir(pagina));
+
+        clic(QStringLiteral("blancoMismo"));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList{p + QStringLiteral("/es/ayuda?desde=enlaces")});
+        clic(QStringLiteral("dentro"));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList{m_plataforma.foreign + QStringLiteral("/anidado")});
+        clic(QStringLiteral("docs"));
+        // The address arrives as the page resolved it; the encoded quotes stay encoded.
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(),
+                     QStringList{m_plataforma.docs + QStringLiteral("/documentos/acta?x=%22y%22")});
+        // The page's own click handlers did not see the intercepted clicks.
+        QCOMPARE(js(QStringLiteral("window.__clicsPagina")).toInt(), 0);
+        QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
+
+        // Links left to the page: no message, the page's handlers run.
+        const QStringList propios{QStringLiteral("almohadilla"), QStringLiteral("correo"),
+                                  QStringLiteral("telefono"), QStringLiteral("js")};
+        for (const QString &id : propios)
+            clic(id);
+        QTRY_COMPARE(js(QStringLiteral("window.__js")).toInt(), 1);
+        QTRY_COMPARE(js(QStringLiteral("window.__clicsPagina")).toInt(), 4);
+        QCOMPARE(m_ventanas->size(), 0);
+        QVERIFY(js(QStringLiteral("location.href")).toString().startsWith(pagina));
+
+        // An empty href reloads the page in place: still no message.
+        QVERIFY(ir(pagina));
+        js(QStringLiteral("window.__documentoViejo = true"));
+        clic(QStringLiteral("vacio"));
+        QVERIFY(esperarScripts(pagina));
+        QCOMPARE(m_ventanas->size(), 0);
+
+        // Same host without a target: ordinary navigation in the view.
+        QVERIFY(ir(pagina));
+        clic(QStringLiteral("mismoHost"));
+        QVERIFY(esperarScripts(p + QStringLiteral("/pruebas/destino")));
+        QCOMPARE(m_ventanas->size(), 0);
+
+        QVERIFY(ir(p + QStringLiteral("/pruebas/enlaces")));
+        clic(QStringLiteral("otroHost"));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList{m_plataforma.foreign + QStringLiteral("/")});
+        QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
+    }
+
+    void ventanasDeLaPagina()
+    {
+        const QString p = m_plataforma.platform;
+        QVERIFY(ir(p + QStringLiteral("/pruebas/ventanas")));
+        const QVariantMap sustituto = js(QStringLiteral(
+            "(function(){ var v = window.open('/informe?id=7', '_blank'); return {closed: v.closed,"
+            " f: typeof v.focus, b: typeof v.blur, c: typeof v.close, m: typeof v.postMessage,"
+            " nada: v.close() === undefined}; })()")).toMap();
+        QCOMPARE(sustituto.value(QStringLiteral("closed")).toBool(), false);
+        for (const char *k : {"f", "b", "c", "m"})
+            QCOMPARE(sustituto.value(QLatin1String(k)).toString(), QStringLiteral("function"));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList{p + QStringLiteral("/informe?id=7")});
+
+        QCOMPARE(js(QStringLiteral("window.open()")).toString(), QStringLiteral("propia"));
+        QCOMPARE(js(QStringLiteral("window.open('', 'x', 'y'); "
+                                   "JSON.stringify(window.__abiertasPropias)")).toString(),
+                 QStringLiteral("[[],[\"\",\"x\",\"y\"]]"));
+        QTest::qWait(200);
+        QCOMPARE(m_ventanas->size(), 0);
+    }
+
+    void marcos_data()
+    {
+        QTest::addColumn<bool>("conCerrarEditor");
+        QTest::addColumn<bool>("comoAtributo");
+        QTest::newRow("property, dialog role") << false << false;
+        QTest::newRow("attribute, dialog role") << false << true;
+        QTest::newRow("property, cerrarEditor") << true << false;
+        QTest::newRow("attribute, cerrarEditor") << true << true;
+    }
+
+    void marcos()
+    {
+        QFETCH(bool, conCerrarEditor);
+        QFETCH(bool, comoAtributo);
+        const QString p = m_plataforma.platform;
+        const QString pagina = p + QStringLiteral("/pruebas/marcos")
+            + (conCerrarEditor ? QStringLiteral("?cerrarEditor=1") : QString());
+        QVERIFY(ir(pagina));
+        const QString docs = m_plataforma.docs + QStringLiteral("/documentos/acta");
+        const QString fijar = comoAtributo ? QStringLiteral("e.setAttribute('SRC', %1)")
+                                           : QStringLiteral("e.src = %1");
+        js(QStringLiteral("var e = document.getElementById('editor'); ")
+           + fijar.arg(literal(docs)));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList{docs});
+        QCOMPARE(js(QStringLiteral("document.getElementById('editor').getAttribute('src')")).toString(),
+                 QStringLiteral("/pruebas/vacia"));
+        QTRY_COMPARE(js(QStringLiteral("window.__cerrarEditorLlamado")).toInt(), conCerrarEditor ? 1 : 0);
+        QTRY_COMPARE(js(QStringLiteral("document.getElementById('dialogo').classList.contains('hidden')"))
+                         .toBool(),
+                     !conCerrarEditor);
+
+        // Frames of the same host and of a foreign site load in place.
+        js(QStringLiteral("var m = document.getElementById('mismo'); ")
+           + (comoAtributo ? QStringLiteral("m.setAttribute('src', '/pruebas/destino')")
+                           : QStringLiteral("m.src = '/pruebas/destino'")));
+        js(QStringLiteral("document.getElementById('ajeno').src = AJENO + '/mapa'"));
+        QTRY_COMPARE(js(QStringLiteral("document.getElementById('mismo').contentDocument.title"))
+                         .toString(),
+                     QStringLiteral("/pruebas/destino"));
+        QTRY_VERIFY(m_plataforma.log().contains(QStringLiteral("REQUEST foreign GET /mapa")));
+        QCOMPARE(js(QStringLiteral("document.getElementById('ajeno').src")).toString(),
+                 m_plataforma.foreign + QStringLiteral("/mapa"));
+        // A token address goes to the pop-up window whatever its host.
+        const QString token = m_plataforma.foreign + QStringLiteral("/auth/token?token=t");
+        js(QStringLiteral("document.getElementById('ajeno').src = %1").arg(literal(token)));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList{token});
+    }
+
+    void imprimirPagina()
+    {
+        const QString pagina = m_plataforma.platform + QStringLiteral("/pruebas/imprimir");
+        QVERIFY(ir(pagina));
+        const QJsonObject esperado{{QStringLiteral("tipo"), QStringLiteral("pagina")},
+                                   {QStringLiteral("url"), pagina}};
+        controlP();
+        QTRY_VERIFY(m_impresiones->size() >= 1);
+        QCOMPARE(impresionesRecibidas(), QList<QJsonObject>{esperado});
+        // The raw text keeps the kind first, as the page's serialiser wrote it.
+        clic(QStringLiteral("imprimir"));
+        QTRY_COMPARE(m_impresiones->size(), 1);
+        QVERIFY(m_impresiones->takeFirst().at(0).toString().startsWith(QStringLiteral("{\"tipo\":")));
+        // A same-origin child frame: its print function and its key handler.
+        QTRY_VERIFY(js(QStringLiteral("!!(frames[0].print && frames[0].print.__vecinara)")).toBool());
+        js(QStringLiteral("frames[0].document.dispatchEvent(new KeyboardEvent('keydown', "
+                          "{key: 'P', ctrlKey: true, bubbles: true}))"));
+        js(QStringLiteral("frames[0].print()"));
+        QTRY_VERIFY(m_impresiones->size() >= 2);
+        QCOMPARE(impresionesRecibidas(), (QList<QJsonObject>{esperado, esperado}));
+    }
+
+    void imprimirPdf_data()
+    {
+        QTest::addColumn<QString>("ruta");
+        QTest::addColumn<bool>("teclado");
+        // The keyboard focus of a PDF page sits in the viewer, whose keys never reach the page.
+        QTest::newRow("pdf page") << QStringLiteral("/documentos/informe.pdf?mb=4") << false;
+        QTest::newRow("pdf embed") << QStringLiteral("/pruebas/embed?mb=4") << true;
+        QTest::newRow("blob frame") << QStringLiteral("/pruebas/blob?mb=4") << false;
+    }
+
+    void imprimirPdf()
+    {
+        QFETCH(QString, ruta);
+        QFETCH(bool, teclado);
+        const QByteArray pdf = descargar(m_plataforma.platform + QStringLiteral("/documentos/informe.pdf?mb=4"));
+        QVERIFY(pdf.size() > 4 * 1000 * 1000);
+        QVERIFY(ir(m_plataforma.platform + ruta));
+        if (ruta.contains(QStringLiteral("blob")))
+            QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__blobListo === true")).toBool(), 20000);
+        if (teclado)
+            controlP();
+        else
+            js(QStringLiteral("window.print()"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
+        const QList<QJsonObject> recibidas = impresionesRecibidas();
+        QCOMPARE(recibidas.size(), 1);
+        QCOMPARE(recibidas.at(0).value(QStringLiteral("tipo")).toString(), QStringLiteral("pdf"));
+        const QByteArray datos = QByteArray::fromBase64(
+            recibidas.at(0).value(QStringLiteral("datos")).toString().toLatin1(),
+            QByteArray::AbortOnBase64DecodingErrors);
+        QCOMPARE(datos.size(), pdf.size());
+        QVERIFY(datos == pdf);
+    }
+
+    void portapapeles()
+    {
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/copiar")));
+        QGuiApplication::clipboard()->clear();
+        js(QStringLiteral("window.copiar('Vecinara copia 42')"));
+        QTRY_COMPARE(js(QStringLiteral("window.__copia")).toString(), QStringLiteral("ok"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Vecinara copia 42"));
+    }
+
+    void recargaSinSegundaInstalacion()
+    {
+        const QString pagina = m_plataforma.platform + QStringLiteral("/pruebas/enlaces");
+        QVERIFY(ir(pagina));
+        js(QStringLiteral("window.__marcaCarga = 1"));
+        // Reload through the view's counter: a new document, scripts installed again.
+        m_principal->setProperty("recargas", m_principal->property("recargas").toInt() + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__marcaCarga === undefined")).toBool(), 20000);
+        QVERIFY(esperarScripts(pagina));
+        // Another load end in the same document runs every script again: still one of each.
+        auto *logica = m_principal->property("logica").value<CefWebviewLogica *>();
+        QVERIFY(logica);
+        QMetaObject::invokeMethod(logica->navegador(), "notificarCargaTerminada",
+                                  Q_ARG(QUrl, QUrl(pagina)));
+        QTest::qWait(500);
+        clic(QStringLiteral("blancoMismo"));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QTest::qWait(300);
+        QCOMPARE(ventanasRecibidas().size(), 1);
+        controlP();
+        QTRY_VERIFY(m_impresiones->size() >= 1);
+        QTest::qWait(300);
+        QCOMPARE(impresionesRecibidas().size(), 1);
+    }
+
+    void canalTempranoYVentanaEmergente()
+    {
+        // The pop-up's browser: no pop-up channel, no interception, its messages stay its own.
+        m_window->setProperty("conVentana", true);
+        QQuickItem *ventana = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ventana = m_window->findChild<QQuickItem *>(QStringLiteral("ventana"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(web(ventana) != nullptr, 20000);
+        QSignalSpy ventanaVentanas(ventana, SIGNAL(ventana(QString)));
+        QSignalSpy ventanaImpresiones(ventana, SIGNAL(mensajeImpresion(QString)));
+        const QString enlaces = m_plataforma.platform + QStringLiteral("/pruebas/enlaces");
+        QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login"), ventana, false));
+        QVERIFY(ir(enlaces, ventana, false));
+        QCOMPARE(js(QStringLiteral("window.__vecinaraVentana === undefined"), ventana).toBool(), true);
+        QCOMPARE(ventana->property("logica").value<CefWebviewLogica *>()->canales(),
+                 QStringList{QStringLiteral("vecinaraImprimir")});
+        js(QStringLiteral("external.JavaScriptChannel('vecinaraVentana', %1)")
+               .arg(literal(m_plataforma.foreign)), ventana);
+        js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'de la ventana')"), ventana);
+        QTRY_COMPARE(ventanaImpresiones.size(), 1);
+        QTest::qWait(300);
+        QCOMPARE(ventanaVentanas.size(), 0);
+        QCOMPARE(m_ventanas->size(), 0);
+        QCOMPARE(m_impresiones->size(), 0);
+
+        // A page that calls the channel while it loads: the call waits for the channel.
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/temprano")));
+        QTRY_VERIFY(m_impresiones->size() >= 1);
+        QCOMPARE(impresionesRecibidas().size(), 1);
+
+        // Disposing of the pop-up's browser leaves the component running.
+        m_window->setProperty("conVentana", false);
+        QTRY_VERIFY(!m_window->findChild<QQuickItem *>(QStringLiteral("ventana")));
+        QVERIFY(BrowserComponent::instance()->initialised());
+        QVERIFY(ir(enlaces));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestNavegadorE2e test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_navegador_e2e.moc"
