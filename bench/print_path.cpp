@@ -70,11 +70,12 @@ import QtQuick
 import QtQuick.Window
 import Vecinara
 Window {
+    id: w
     width: 1000; height: 700; visible: true
     property string urlInicial
     property var resultado
     function evaluar(web, codigo) { web.runJavaScript(codigo, r => { resultado = r }) }
-    CefWebview { objectName: "vista"; anchors.fill: parent; intercepta: true; urlInicial: parent.urlInicial }
+    CefWebview { objectName: "vista"; anchors.fill: parent; intercepta: true; urlInicial: w.urlInicial }
 }
 )";
 
