@@ -68,7 +68,12 @@ Item {
             Connections {
                 target: logica.navegador
                 function onScriptPedido(id, script) {
-                    web.runJavaScript(script, () => logica.navegador.scriptAceptado(id))
+                    // Chromium runs a view's scripts in the order they are handed over, so a
+                    // script is accepted once handed over. No result callback: Qt 6.4 crashes
+                    // when one arrives for a view that is being destroyed (a pop-up closed
+                    // right after a load).
+                    web.runJavaScript(script)
+                    logica.navegador.scriptAceptado(id)
                 }
                 function onRecargaPedida() { web.reload() }
             }
