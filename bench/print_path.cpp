@@ -19,6 +19,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include "process_tree.h"
 #include "web/browser/cef_webview.h"
 
 #include <atomic>
@@ -30,40 +31,6 @@ Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 
 namespace {
 
-long treeRssKb(qint64 rootPid)
-{
-    std::set<qint64> tree{rootPid};
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const QString &p : pids) {
-            bool ok = false;
-            const qint64 pid = p.toLongLong(&ok);
-            if (!ok || tree.count(pid))
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray s = stat.readAll();
-            const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && tree.count(fields.at(1).toLongLong())) {
-                tree.insert(pid);
-                grew = true;
-            }
-        }
-    }
-    long total = 0;
-    for (qint64 pid : tree) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                total += line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return total;
-}
 
 const char *kQml = R"(
 import QtQuick

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Starts a program, waits until its window titled <title> shows <colour> at its centre on the
-// X display (the first frame is on screen), then samples the resident memory of the whole
-// process tree for a settling period. Prints "first_frame_ms=<n> peak_rss_kb=<n>".
+// Starts a program, waits until its window titled <title> shows <colour> at its centre (or at the
+// point given with --at x,y) on the X display: the first frame, or the awaited page, is on
+// screen. Then samples the resident memory of the whole process tree for a settling period.
+// Prints "first_frame_ms=<n> peak_rss_kb=<n>".
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+
+#include "process_tree.h"
 
 #include <xcb/xcb.h>
 
@@ -51,8 +54,8 @@ xcb_window_t findWindow(xcb_connection_t *c, xcb_window_t root, const QByteArray
     return 0;
 }
 
-// The colour at the centre of a viewable window, or -1.
-long centreColour(xcb_connection_t *c, xcb_window_t w)
+// The colour at a point of a viewable window (its centre when the point is negative), or -1.
+long colourAt(xcb_connection_t *c, xcb_window_t w, int x, int y)
 {
     Reply<xcb_get_window_attributes_reply_t> attrs(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr), &std::free);
@@ -62,7 +65,7 @@ long centreColour(xcb_connection_t *c, xcb_window_t w)
     if (!geo)
         return -1;
     Reply<xcb_get_image_reply_t> img(
-        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, geo->width / 2, geo->height / 2, 1, 1, ~0u),
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, x < 0 ? geo->width / 2 : x, y < 0 ? geo->height / 2 : y, 1, 1, ~0u),
                             nullptr),
         &std::free);
     if (!img || xcb_get_image_data_length(img.get()) < 3)
@@ -71,51 +74,22 @@ long centreColour(xcb_connection_t *c, xcb_window_t w)
     return (long(p[2]) << 16) | (long(p[1]) << 8) | long(p[0]);
 }
 
-long treeRssKb(qint64 rootPid)
-{
-    // Every process whose ancestry leads to rootPid.
-    std::set<qint64> tree{rootPid};
-    bool grew = true;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    while (grew) {
-        grew = false;
-        for (const QString &p : pids) {
-            bool ok = false;
-            const qint64 pid = p.toLongLong(&ok);
-            if (!ok || tree.count(pid))
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray s = stat.readAll();
-            const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && tree.count(fields.at(1).toLongLong())) {
-                tree.insert(pid);
-                grew = true;
-            }
-        }
-    }
-    long total = 0;
-    for (qint64 pid : tree) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                total += line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return total;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int x = -1;
+    int y = -1;
+    if (args.size() > 2 && args.at(1) == QLatin1String("--at")) {
+        x = args.at(2).section(QLatin1Char(','), 0, 0).toInt();
+        y = args.at(2).section(QLatin1Char(','), 1, 1).toInt();
+        args.remove(1, 2);
+    }
     if (args.size() < 5) {
-        std::fprintf(stderr, "usage: %s <title> <rrggbb> <settle-ms> <program> [args...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--at x,y] <title> <rrggbb> <settle-ms> <program> [args...]\n",
+                     argv[0]);
         return 2;
     }
     const QByteArray title = args.at(1).toUtf8();
@@ -141,7 +115,7 @@ int main(int argc, char *argv[])
     while (clock.elapsed() < 120000 && program.state() == QProcess::Running) {
         if (firstFrame < 0) {
             const xcb_window_t w = findWindow(c, root, title);
-            if (w && centreColour(c, w) == colour)
+            if (w && colourAt(c, w, x, y) == colour)
                 firstFrame = clock.elapsed();
             else
                 QThread::msleep(2);
