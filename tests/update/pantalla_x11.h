@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// What a person does with another program's window on the X display: looks at it and clicks.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+
+namespace PantallaX11 {
+
+// The screen's content inside a rectangle of root coordinates.
+QImage capturar(const QRect &area);
+// Moves the pointer to a root position and clicks the left button there.
+bool clic(QPoint at);
+
+} // namespace PantallaX11

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// The real program under the test's X display, against a local platform that publishes a
+// mandatory release: the dialog appears over the screen, ignores a click outside it, and its
+// install button downloads and verifies the installer, starts it and ends the program.
+#include "pantalla_x11.h"
+#include "servidor_prueba.h"
+#include "support/x11_windows.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
+// The dialog's filled primary button: the only long run of this exact blue on the screen.
+constexpr QRgb kAzul = 0x2563EB;
+constexpr int kRunMinima = 60;
+
+// Centre of the primary button in a picture of the window, if it shows.
+std::optional<QPoint> botonPrincipal(const QImage &image)
+{
+    int top = -1, bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = (row[x] & 0xFFFFFF) == kAzul ? run + 1 : 0;
+            if (run >= kRunMinima) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                left = std::min(left, x - run + 1);
+                right = std::max(right, x);
+            }
+        }
+    }
+    if (top < 0)
+        return std::nullopt;
+    return QPoint((left + right) / 2, (top + bottom) / 2);
+}
+
+} // namespace
+
+class TestUpdateEndToEnd : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_server.escuchando());
+        // Seen the welcome already, so the platform and the update check come at once.
+        QDir().mkpath(m_home.filePath(QStringLiteral("config")));
+        QFile prefs(m_home.filePath(QStringLiteral("config/preferences.json")));
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        prefs.write("{\"format\": 1, \"values\": {\"welcome_shown\": {\"flag\": true}}}");
+        prefs.close();
+        QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VECINARA_CONFIG_DIR"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("VECINARA_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+        env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), m_server.origen());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    void cleanup()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    void theInstallButtonRunsTheInstallerAndTheProgramEnds()
+    {
+        const QString marker = m_home.filePath(QStringLiteral("installer-ran"));
+        const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
+        m_server.poner(QStringLiteral("/downloads/vecinara-installer.sh"),
+                       Respuesta{200, "application/octet-stream", installer});
+        m_server.poner(QStringLiteral("/downloads/latest.json"),
+                       Respuesta{200, "application/json",
+                                 QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
+                                                "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
+                                     .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
+                                     .toUtf8()});
+
+        m_process.start(qEnvironmentVariable("VECINARA_BIN_DIR") + QStringLiteral("/vecinara_app"), {});
+        QVERIFY(m_process.waitForStarted());
+        std::optional<X11Windows::Window> window;
+        QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+
+        std::optional<QPoint> boton;
+        QTRY_VERIFY_WITH_TIMEOUT((boton = botonPrincipal(PantallaX11::capturar(window->frame))), 60000);
+        QCOMPARE(m_server.peticionesA(QStringLiteral("/downloads/latest.json")), 1);
+
+        // A mandatory release: a click beside the dialog leaves it where it is.
+        QVERIFY(PantallaX11::clic(window->frame.topLeft() + QPoint(30, 30)));
+        QTest::qWait(800);
+        QVERIFY(botonPrincipal(PantallaX11::capturar(window->frame)));
+        QCOMPARE(m_server.peticionesA(QStringLiteral("/downloads/vecinara-installer.sh")), 0);
+
+        QVERIFY(PantallaX11::clic(window->frame.topLeft() + *boton));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker), qPrintable(QStringLiteral("installer requests: %1, button at %2,%3")
+            .arg(m_server.peticionesA(QStringLiteral("/downloads/vecinara-installer.sh"))).arg(boton->x()).arg(boton->y())), 30000);
+        QElapsedTimer sinceInstaller;
+        sinceInstaller.start();
+        QVERIFY(m_process.waitForFinished(15000));
+        const qint64 waited = sinceInstaller.elapsed();
+        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_process.exitCode(), 0);
+        // About one second after the start (the marker appears a little after the start).
+        QVERIFY2(waited >= 300 && waited <= 5000, qPrintable(QString::number(waited)));
+        const QString kept = m_home.filePath(QStringLiteral("tmp/vecinara-installer.sh"));
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(QFile::permissions(kept) & QFileDevice::ExeOwner);
+    }
+
+private:
+    QTemporaryDir m_home;
+    ServidorPrueba m_server;
+    QProcess m_process;
+};
+
+QTEST_GUILESS_MAIN(TestUpdateEndToEnd)
+#include "tst_update_e2e.moc"
