@@ -28,7 +28,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("Write the request log to a file."),
                                  QStringLiteral("file"));
-    parser.addOptions({quiet, ports, log});
+    const QCommandLineOption release(
+        QStringLiteral("release"),
+        QStringLiteral("Publish an update manifest offering this build, with a demo installer."),
+        QStringLiteral("build"), QStringLiteral("0"));
+    parser.addOptions({quiet, ports, log, release});
     parser.process(app);
 
     const QStringList puertos = parser.value(ports).split(QLatin1Char(','));
@@ -80,6 +84,8 @@ int main(int argc, char *argv[])
     sitios.ajeno = QStringLiteral("http://127.0.0.2:%1").arg(ajeno.puerto());
 
     TablaRutas rutasPlataforma, rutasDocumentos, rutasAjenas;
+    // First match wins: the manifest goes before the platform's catch-all pages.
+    agregarPaginasActualizacion(rutasPlataforma, sitios, parser.value(release).toLongLong());
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);
     agregarPaginasAjenas(rutasAjenas, sitios);

@@ -15,3 +15,5 @@ struct Sitios {
 void agregarPaginasPlataforma(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasDocumentos(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasAjenas(TablaRutas &rutas, const Sitios &sitios);
+// The update manifest offering `build` (none when it is 0) and its demo installer.
+void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, qint64 build);

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The platform's update manifest and a small demo installer, so that the demo can show the
+// whole update flow: offer, download with progress, verification, start and exit.
+#include "sample_sites.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// A harmless installer: it only notes that it ran, in the user's temporary folder.
+const QByteArray kInstalador = "#!/bin/sh\n"
+                               "echo \"Vecinara demo installer ran at $(date)\" "
+                               ">> \"${TMPDIR:-/tmp}/vecinara-demo-installer.log\"\n";
+
+} // namespace
+
+void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, qint64 build)
+{
+    if (build <= 0) {
+        // No release published: the manifest is missing, as on a platform between releases.
+        return;
+    }
+    const QString instalador = QStringLiteral("/downloads/vecinara-demo-installer.sh");
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(kInstalador, QCryptographicHash::Sha256).toHex());
+    const QJsonObject plataforma{{QStringLiteral("url"), sitios.plataforma + instalador},
+                                 {QStringLiteral("sha256"), digest},
+                                 {QStringLiteral("size"), kInstalador.size()}};
+    const QJsonObject manifiesto{
+        {QStringLiteral("version"), QStringLiteral("1.0.3")},
+        {QStringLiteral("build"), build},
+        {QStringLiteral("mandatory"), false},
+        {QStringLiteral("notes"),
+         QJsonObject{{QStringLiteral("es"), QStringLiteral("Mejoras de estabilidad.")},
+                     {QStringLiteral("en"), QStringLiteral("Stability improvements.")},
+                     {QStringLiteral("it"), QStringLiteral("Miglioramenti di stabilità.")}}},
+        {QStringLiteral("platforms"),
+         QJsonObject{{QStringLiteral("windows"), plataforma}, {QStringLiteral("linux"), plataforma}}}};
+    const QByteArray json = QJsonDocument(manifiesto).toJson();
+    rutas.exacta(QStringLiteral("/downloads/latest.json"), [json](const Peticion &) {
+        Respuesta r;
+        r.tipo = "application/json";
+        r.cuerpo = json;
+        return r;
+    });
+    rutas.exacta(instalador, [](const Peticion &) {
+        Respuesta r;
+        r.tipo = "application/octet-stream";
+        r.cuerpo = kInstalador;
+        return r;
+    });
+}
