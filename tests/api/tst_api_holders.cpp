@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The session and data holders in the real root: none is created by a normal start, each is
 // created on its first lookup with its starting state, and the root disposes what it created.
+#include "support/app_root.h"
 #include "api/api_service.h"
 #include "core/services.h"
 #include "models/edificio.h"
@@ -215,11 +216,9 @@ private:
     void start()
     {
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(m_engine.get());
-        component.setData("import Vecinara\nMain {}\n", QUrl());
-        m_root.reset(qobject_cast<QQuickItem *>(component.create()));
-        QVERIFY2(m_root, qPrintable(component.errorString()));
+        QString error;
+        m_root = loadAppFrame(*m_engine, error);
+        QVERIFY2(m_root, qPrintable(error));
     }
 
     MyApp *app()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The root and the main screen, driven in-process with the real QML module.
+#include "support/app_root.h"
 #include "core/build_settings.h"
 #include "core/services.h"
 #include "i18n/traducciones_provider.h"
@@ -216,11 +217,9 @@ private:
     void start()
     {
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(m_engine.get());
-        component.setData("import Vecinara\nMain {}\n", QUrl());
-        m_root.reset(qobject_cast<QQuickItem *>(component.create()));
-        QVERIFY2(m_root, qPrintable(component.errorString()));
+        QString error;
+        m_root = loadAppFrame(*m_engine, error);
+        QVERIFY2(m_root, qPrintable(error));
     }
 
     MyApp *app() { return m_engine->singletonInstance<MyApp *>(qmlTypeId("Vecinara", 1, 0, "App")); }
