@@ -19,6 +19,10 @@
 
 #include <stdexcept>
 
+#ifdef VECINARA_OPENSSL_DIGEST
+#include <openssl/evp.h>
+#endif
+
 namespace {
 
 const QString kInstaladorInvalido = QStringLiteral("El instalador descargado no es válido");
@@ -57,6 +61,63 @@ std::optional<QString> decodificar(const QByteArray &body, const QByteArray &con
         return std::nullopt;
     return text;
 }
+
+// SHA-256 of the read-back. The system's libcrypto, where the build found it, uses the
+// processor's SHA instructions and is several times faster than Qt's portable code, which
+// would otherwise take longer over a large installer than its whole download.
+class Sha256 {
+public:
+    Sha256()
+    {
+#ifdef VECINARA_OPENSSL_DIGEST
+        m_ctx = EVP_MD_CTX_new();
+        if (m_ctx && EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(m_ctx);
+            m_ctx = nullptr;
+        }
+#endif
+    }
+    ~Sha256()
+    {
+#ifdef VECINARA_OPENSSL_DIGEST
+        EVP_MD_CTX_free(m_ctx);
+#endif
+    }
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    // False when the digest cannot be computed (the library failed).
+    [[nodiscard]] bool add(const char *data, qint64 size)
+    {
+#ifdef VECINARA_OPENSSL_DIGEST
+        if (m_ctx)
+            return EVP_DigestUpdate(m_ctx, data, size_t(size)) == 1;
+#endif
+        m_qt.addData(QByteArrayView(data, size));
+        return true;
+    }
+
+    // Lower-case hexadecimal, 64 characters; empty when the library failed.
+    [[nodiscard]] QString hex()
+    {
+#ifdef VECINARA_OPENSSL_DIGEST
+        if (m_ctx) {
+            unsigned char md[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            if (EVP_DigestFinal_ex(m_ctx, md, &length) != 1)
+                return {};
+            return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(md), length).toHex());
+        }
+#endif
+        return QString::fromLatin1(m_qt.result().toHex());
+    }
+
+private:
+#ifdef VECINARA_OPENSSL_DIGEST
+    EVP_MD_CTX *m_ctx = nullptr;
+#endif
+    QCryptographicHash m_qt{QCryptographicHash::Sha256};
+};
 
 } // namespace
 
@@ -195,7 +256,7 @@ struct Descarga {
 
 struct Verificacion {
     QFile file;
-    QCryptographicHash hash{QCryptographicHash::Sha256};
+    Sha256 hash;
     QByteArray bloque;
     QString esperado;
     UpdateService::DownloadDone done;
@@ -348,13 +409,18 @@ void UpdateService::verificar(const UpdateInfo &info, const QString &path, Downl
             return v->done({}, errorDe(problema));
         }
         if (n > 0) {
-            v->hash.addData(QByteArrayView(v->bloque.constData(), n));
+            if (!v->hash.add(v->bloque.constData(), n)) {
+                v->file.close();
+                return v->done({}, errorDe(QStringLiteral("Cannot compute the installer's digest")));
+            }
             if (auto siguiente = pasoDebil.lock())
                 QTimer::singleShot(0, this, [siguiente] { (*siguiente)(); });
             return;
         }
         v->file.close();
-        const QString obtenido = QString::fromLatin1(v->hash.result().toHex());
+        const QString obtenido = v->hash.hex();
+        if (obtenido.isEmpty())
+            return v->done({}, errorDe(QStringLiteral("Cannot compute the installer's digest")));
         if (obtenido != v->esperado) {
             QFile::remove(path);
             return v->done({}, std::make_exception_ptr(UpdateException(kInstaladorInvalido)));

@@ -61,8 +61,9 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     int status = 1;
+    qint64 ultimoTrozoNs = 0; // when the last chunk reached the file: the rest is verification
     service.descargar(
-        *info, [](std::optional<double>) {},
+        *info, [&](std::optional<double>) { ultimoTrozoNs = timer.nsecsElapsed(); },
         [&](const QString &file, std::exception_ptr failure) {
             status = failure || file.isEmpty() ? 1 : 0;
             app.quit();
@@ -70,7 +71,8 @@ int main(int argc, char *argv[])
     app.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 peak = statusKb("VmHWM:");
-    QTextStream(stdout) << "seconds " << seconds << "\npeak_growth_mb " << double(peak - rssBefore) / 1024.0
+    QTextStream(stdout) << "seconds " << seconds << "\ndownload_seconds " << double(ultimoTrozoNs) / 1e9
+                        << "\npeak_growth_mb " << double(peak - rssBefore) / 1024.0
                         << "\nstatus " << status << Qt::endl;
     return status;
 }

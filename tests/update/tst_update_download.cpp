@@ -128,6 +128,33 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("a.sh"));
     }
 
+    // The read-back goes in blocks of a few megabytes: every block, the short last one
+    // included, must reach the digest.
+    void aFileOfSeveralBlocksIsVerifiedWhole_data()
+    {
+        QTest::addColumn<bool>("lastByteDiffers"); // from the published installer
+        QTest::newRow("same file") << false;
+        QTest::newRow("last byte differs") << true;
+    }
+
+    void aFileOfSeveralBlocksIsVerifiedWhole()
+    {
+        QFETCH(bool, lastByteDiffers);
+        const QByteArray publicado = cuerpo(9 * 1024 * 1024 + 123);
+        QByteArray servido = publicado;
+        if (lastByteDiffers)
+            servido[servido.size() - 1] = '#';
+        m_server->poner(QStringLiteral("/i/big.sh"), Respuesta{200, "application/octet-stream", servido});
+        const Resultado res = descargar(release(QStringLiteral("/i/big.sh"), hex(publicado)));
+        if (lastByteDiffers) {
+            QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
+            QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/big.sh")));
+            return;
+        }
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QCOMPARE(QFileInfo(res.fichero).size(), publicado.size());
+    }
+
     void aBadOrMissingDigestLeavesNoFile_data()
     {
         QTest::addColumn<QString>("digest");
