@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A small HTTP server on loopback for the update tests. Each path has one scripted answer,
-// which can be late, arrive in pieces, break off or stall.
+// which can be late, arrive in pieces, break off or stall, and may be preceded by one-off
+// answers for its first requests.
 #pragma once
 
 #include <QHash>
@@ -46,6 +47,8 @@ public:
     [[nodiscard]] QString origen() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     [[nodiscard]] QString url(const QString &path) const { return origen() + path; }
     void poner(const QString &path, Respuesta r) { m_rutas.insert(path, std::move(r)); }
+    // Answers the next request to the path with this, once; queued in the order given.
+    void ponerUnaVez(const QString &path, Respuesta r) { m_unaVez[path].append(std::move(r)); }
     [[nodiscard]] QList<Peticion> peticiones() const { return m_peticiones; }
     [[nodiscard]] int peticionesA(const QString &path) const
     {
@@ -88,7 +91,10 @@ private:
                 p.cabeceras.insert(l.left(colon).trimmed().toLower(), l.mid(colon + 1).trimmed());
         }
         m_peticiones.append(p);
-        Respuesta r = m_rutas.value(p.url.path(), Respuesta{404, "text/plain", "not found"});
+        QList<Respuesta> &pendientes = m_unaVez[p.url.path()];
+        Respuesta r = !pendientes.isEmpty()
+            ? pendientes.takeFirst()
+            : m_rutas.value(p.url.path(), Respuesta{404, "text/plain", "not found"});
         QPointer<QTcpSocket> socket(s);
         QTimer::singleShot(r.retrasoMs, this, [this, socket, r] {
             if (socket)
@@ -140,5 +146,6 @@ private:
 
     QTcpServer m_server;
     QHash<QString, Respuesta> m_rutas;
+    QHash<QString, QList<Respuesta>> m_unaVez;
     QList<Peticion> m_peticiones;
 };

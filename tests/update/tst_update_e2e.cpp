@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The real program under the test's X display, against a local platform that publishes a
-// mandatory release: the dialog appears over the screen, ignores a click outside it, and its
-// install button downloads and verifies the installer, starts it and ends the program.
+// mandatory release: the dialog appears over the screen, ignores a click outside it, shows the
+// failure of a download that the server refuses with 503 and offers the retry, whose download
+// is verified, started, and ends the program.
 #include "pantalla_x11.h"
 #include "servidor_prueba.h"
 #include "support/x11_windows.h"
@@ -20,17 +21,26 @@ const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 // The dialog's filled primary button: the only long run of this exact blue on the screen.
 constexpr QRgb kAzul = 0x2563EB;
 constexpr int kRunMinima = 60;
+// The error box: the error red at 10 % over the light dialog's white.
+constexpr QRgb kFondoError = 0xFDECEC;
+constexpr int kRunMinimaError = 200;
 
-// Centre of the primary button in a picture of the window, if it shows.
-std::optional<QPoint> botonPrincipal(const QImage &image)
+bool parecido(QRgb a, QRgb b, int tolerancia)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerancia && std::abs(qGreen(a) - qGreen(b)) <= tolerancia
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerancia;
+}
+
+// The bounds of every long horizontal run of a colour in a picture of the window, if any.
+std::optional<QRect> zonaDeColor(const QImage &image, QRgb color, int tolerancia, int runMinima)
 {
     int top = -1, bottom = -1, left = image.width(), right = -1;
     for (int y = 0; y < image.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         int run = 0;
         for (int x = 0; x < image.width(); ++x) {
-            run = (row[x] & 0xFFFFFF) == kAzul ? run + 1 : 0;
-            if (run >= kRunMinima) {
+            run = parecido(row[x], color, tolerancia) ? run + 1 : 0;
+            if (run >= runMinima) {
                 top = top < 0 ? y : top;
                 bottom = y;
                 left = std::min(left, x - run + 1);
@@ -40,7 +50,18 @@ std::optional<QPoint> botonPrincipal(const QImage &image)
     }
     if (top < 0)
         return std::nullopt;
-    return QPoint((left + right) / 2, (top + bottom) / 2);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The primary button, if it shows and is enabled (a disabled one is grey).
+std::optional<QRect> botonPrincipal(const QImage &image)
+{
+    return zonaDeColor(image, kAzul, 0, kRunMinima);
+}
+
+std::optional<QRect> cajaError(const QImage &image)
+{
+    return zonaDeColor(image, kFondoError, 2, kRunMinimaError);
 }
 
 } // namespace
@@ -79,13 +100,14 @@ private Q_SLOTS:
         }
     }
 
-    void theInstallButtonRunsTheInstallerAndTheProgramEnds()
+    void aRefusedDownloadIsShownAndTheRetryRunsTheInstaller()
     {
         const QString marker = m_home.filePath(QStringLiteral("installer-ran"));
         const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
         const QString digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
-        m_server.poner(QStringLiteral("/downloads/vecinara-installer.sh"),
-                       Respuesta{200, "application/octet-stream", installer});
+        const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
+        m_server.ponerUnaVez(path, Respuesta{503, "text/plain", "Service Unavailable"});
+        m_server.poner(path, Respuesta{200, "application/octet-stream", installer});
         m_server.poner(QStringLiteral("/downloads/latest.json"),
                        Respuesta{200, "application/json",
                                  QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
@@ -98,19 +120,36 @@ private Q_SLOTS:
         std::optional<X11Windows::Window> window;
         QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
 
-        std::optional<QPoint> boton;
-        QTRY_VERIFY_WITH_TIMEOUT((boton = botonPrincipal(PantallaX11::capturar(window->frame))), 60000);
+        std::optional<QRect> instalar;
+        QTRY_VERIFY_WITH_TIMEOUT((instalar = botonPrincipal(PantallaX11::capturar(window->frame))), 60000);
         QCOMPARE(m_server.peticionesA(QStringLiteral("/downloads/latest.json")), 1);
+        QVERIFY(!cajaError(PantallaX11::capturar(window->frame)));
 
         // A mandatory release: a click beside the dialog leaves it where it is.
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + QPoint(30, 30)));
         QTest::qWait(800);
         QVERIFY(botonPrincipal(PantallaX11::capturar(window->frame)));
-        QCOMPARE(m_server.peticionesA(QStringLiteral("/downloads/vecinara-installer.sh")), 0);
+        QCOMPARE(m_server.peticionesA(path), 0);
 
-        QVERIFY(PantallaX11::clic(window->frame.topLeft() + *boton));
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker), qPrintable(QStringLiteral("installer requests: %1, button at %2,%3")
-            .arg(m_server.peticionesA(QStringLiteral("/downloads/vecinara-installer.sh"))).arg(boton->x()).arg(boton->y())), 30000);
+        // The server refuses the installer: the dialog shows the failure and the button, enabled
+        // again, now offers the retry (a shorter label than the install one).
+        QVERIFY(PantallaX11::clic(window->frame.topLeft() + instalar->center()));
+        QImage fallo;
+        std::optional<QRect> reintentar;
+        QTRY_VERIFY_WITH_TIMEOUT(cajaError(fallo = PantallaX11::capturar(window->frame))
+                                     && (reintentar = botonPrincipal(fallo)),
+                                 30000);
+        QCOMPARE(m_server.peticionesA(path), 1);
+        QVERIFY2(reintentar->width() < instalar->width(),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(reintentar->width()).arg(instalar->width())));
+        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("tmp/vecinara-installer.sh"))));
+        if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
+            fallo.save(capturas + QStringLiteral("/update-e2e-503.png"));
+
+        QVERIFY(PantallaX11::clic(window->frame.topLeft() + reintentar->center()));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker), qPrintable(QStringLiteral("installer requests: %1")
+            .arg(m_server.peticionesA(path))), 30000);
+        QCOMPARE(m_server.peticionesA(path), 2);
         QElapsedTimer sinceInstaller;
         sinceInstaller.start();
         QVERIFY(m_process.waitForFinished(15000));
