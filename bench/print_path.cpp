@@ -28,6 +28,7 @@
 #include <thread>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
+Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 
@@ -36,6 +37,7 @@ const char *kQml = R"(
 import QtQuick
 import QtQuick.Window
 import Vecinara
+import Vecinara.Web
 Window {
     id: w
     width: 1000; height: 700; visible: true

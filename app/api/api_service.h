@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "http_client.h"
 
 #include <QObject>
@@ -33,7 +35,7 @@ private:
 };
 
 // The program's client for the platform's API: one per process, created on first use.
-class ApiService : public QObject {
+class VECINARA_CORE_EXPORT ApiService : public QObject {
     Q_OBJECT
 
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -38,7 +40,7 @@ struct HttpError {
 
 // An answer: its head is known when the caller receives it, its body arrives in chunks. Chunks
 // that arrive before the caller reads are kept, so no byte is lost to a late reader.
-class HttpResponse : public QObject {
+class VECINARA_CORE_EXPORT HttpResponse : public QObject {
     Q_OBJECT
 
 public:

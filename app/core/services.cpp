@@ -4,8 +4,6 @@
 #include "build_settings.h"
 #include "json_preferences_store.h"
 #include "update/process_launcher.h"
-#include "web/popup/pre_autenticacion.h"
-#include "web/printing/print_service.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -61,6 +59,13 @@ private:
 
 } // namespace
 
+VECINARA_SERVICE_SLOT(PreferencesStore)
+VECINARA_SERVICE_SLOT(PackageInfo)
+VECINARA_SERVICE_SLOT(ExternalBrowser)
+VECINARA_SERVICE_SLOT(StandardFolders)
+VECINARA_SERVICE_SLOT(Clock)
+VECINARA_SERVICE_SLOT(ProcessLauncher)
+
 namespace Services {
 
 int registerEach(const std::vector<Registration> &registrations, QTextStream &out)
@@ -99,8 +104,6 @@ void registerPlatformServices()
             {"clock", [] { provide<Clock>([] { return std::make_unique<SystemClock>(); }); }},
             {"process_launcher",
              [] { provide<ProcessLauncher>([] { return std::make_unique<DetachedProcessLauncher>(); }); }},
-            {"print_service", [] { provide<PrintService>([] { return makePrintService(); }); }},
-            {"editor_sign_in", [] { instalarPreAutenticador(); }},
         },
         out);
 }

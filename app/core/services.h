@@ -16,12 +16,14 @@ namespace Services {
 template<typename T>
 class Slot {
 public:
-    static T *get() { return s_instance.get(); }
-    static void set(std::unique_ptr<T> instance) { s_instance = std::move(instance); }
-    static void reset() { s_instance.reset(); }
+    static T *get() { return storage().get(); }
+    static void set(std::unique_ptr<T> instance) { storage() = std::move(instance); }
+    static void reset() { storage().reset(); }
 
 private:
-    static inline std::unique_ptr<T> s_instance;
+    // Defined once, by the library that owns the service (VECINARA_SERVICE_SLOT), so that every
+    // module of the program, loaded early or late, shares the one instance.
+    static std::unique_ptr<T> &storage();
 };
 
 inline PreferencesStore *preferences() { return Slot<PreferencesStore>::get(); }
@@ -52,3 +54,23 @@ void provide(Make make)
 }
 
 } // namespace Services
+
+// Beside the declaration of service T: announces that its storage is defined elsewhere.
+#define VECINARA_DECLARE_SERVICE_SLOT(T)                                                          \
+    template<>                                                                                    \
+    std::unique_ptr<T> &Services::Slot<T>::storage();
+
+// In one source file of the library that owns service T: its one storage in the process.
+#define VECINARA_SERVICE_SLOT(T)                                                                  \
+    template<>                                                                                    \
+    std::unique_ptr<T> &Services::Slot<T>::storage()                                              \
+    {                                                                                             \
+        static std::unique_ptr<T> instance;                                                       \
+        return instance;                                                                          \
+    }
+
+VECINARA_DECLARE_SERVICE_SLOT(PreferencesStore)
+VECINARA_DECLARE_SERVICE_SLOT(PackageInfo)
+VECINARA_DECLARE_SERVICE_SLOT(ExternalBrowser)
+VECINARA_DECLARE_SERVICE_SLOT(StandardFolders)
+VECINARA_DECLARE_SERVICE_SLOT(Clock)

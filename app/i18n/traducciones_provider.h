@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -8,7 +10,7 @@
 #include <QVariantMap>
 
 // The current language and the program's translation table ("es", "en", "it").
-class TraduccionesProvider : public QObject {
+class VECINARA_CORE_EXPORT TraduccionesProvider : public QObject {
     Q_OBJECT
     /// @brief Current language code; normally "es", "en" or "it", or a stored code kept unchanged.
     Q_PROPERTY(QString idioma READ idioma NOTIFY idiomaChanged)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "observable_holder.h"
 
 #include <QVariant>
@@ -8,7 +10,7 @@
 class ApiService;
 
 // The session holder: ends the session when the API says it is no longer valid.
-class AuthProvider : public ObservableHolder {
+class VECINARA_CORE_EXPORT AuthProvider : public ObservableHolder {
     Q_OBJECT
     /// @brief Whether a session is open.
     Q_PROPERTY(bool haySesion READ haySesion NOTIFY cambiado)

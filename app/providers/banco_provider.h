@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "models/banco.h"
 #include "observable_holder.h"
 
@@ -9,7 +11,7 @@
 class ApiService;
 
 // Banks and the community's bank accounts.
-class BancoProvider : public ObservableHolder {
+class VECINARA_CORE_EXPORT BancoProvider : public ObservableHolder {
     Q_OBJECT
 
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "models/comunidad.h"
 #include "observable_holder.h"
 
@@ -11,7 +13,7 @@
 class ApiService;
 
 // The communities of the signed-in user.
-class ComunidadProvider : public ObservableHolder {
+class VECINARA_CORE_EXPORT ComunidadProvider : public ObservableHolder {
     Q_OBJECT
 
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "models/edificio.h"
 #include "observable_holder.h"
 
@@ -13,7 +15,7 @@
 class ApiService;
 
 // The buildings of the current community, with the list's search and filter.
-class EdificioProvider : public ObservableHolder {
+class VECINARA_CORE_EXPORT EdificioProvider : public ObservableHolder {
     Q_OBJECT
 
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "models/financiero.h"
 #include "observable_holder.h"
 
@@ -10,7 +12,7 @@
 class ApiService;
 
 // The finances of the current community: expenses, income, accounts, movements and invoices.
-class FinancialProvider : public ObservableHolder {
+class VECINARA_CORE_EXPORT FinancialProvider : public ObservableHolder {
     Q_OBJECT
 
 public:

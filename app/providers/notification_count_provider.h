@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "observable_holder.h"
 
 #include <QMap>
 
 // The count of unread notifications, overall and per community. One per process.
-class NotificationCountProvider : public ObservableHolder {
+class VECINARA_CORE_EXPORT NotificationCountProvider : public ObservableHolder {
     Q_OBJECT
 
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "models/propietario.h"
 #include "observable_holder.h"
 
@@ -13,7 +15,7 @@ class ApiService;
 class QTimer;
 
 // The owners of the current community, paged, with a search that waits for the typing to stop.
-class PropietarioProvider : public ObservableHolder {
+class VECINARA_CORE_EXPORT PropietarioProvider : public ObservableHolder {
     Q_OBJECT
 
 public:

@@ -3,6 +3,7 @@
 // address builds a new window with a new browser; the same address keeps the one there is.
 import QtQuick
 import Vecinara
+import Vecinara.Web
 
 Item {
     id: capa

@@ -3,6 +3,7 @@
 // sent to the pop-up window.
 import QtQuick
 import Vecinara
+import Vecinara.Web
 
 Item {
     id: navegador

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "holder_registry.h"
 #include "notice_service.h"
 #include "theme/app_theme.h"
@@ -19,7 +21,7 @@ inline constexpr double kEscalaTextoMaxima = 1.3;
 
 // The root of the screen tree: offers the shared state holders (each created on its first
 // lookup) and the frame settings that follow the theme and the language.
-class MyApp : public QObject {
+class VECINARA_CORE_EXPORT MyApp : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("i18n/traducciones_provider.h")
     Q_MOC_INCLUDE("theme/theme_provider.h")

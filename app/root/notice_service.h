@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 
 // Transient notices at the bottom of the window. Code outside the screens reaches the one of
 // the current window through the root navigator key.
-class NoticeService : public QObject {
+class VECINARA_CORE_EXPORT NoticeService : public QObject {
     Q_OBJECT
 
 public:

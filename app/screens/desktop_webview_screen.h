@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
@@ -10,7 +12,7 @@
 
 // State of the program's only screen: which layers exist (welcome overlay, main browser view,
 // pop-up window) and the start-up sequence that decides them.
-class DesktopWebviewScreen : public QObject, public QQmlParserStatus {
+class VECINARA_CORE_EXPORT DesktopWebviewScreen : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     /// @brief Whether the welcome overlay is due: undecided until the welcome check answers.

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
 
 // One complete theme as the views read it: colour scheme, type scale and the component
 // styles the program's views use.
-class TemaVisual {
+class VECINARA_CORE_EXPORT TemaVisual {
     Q_GADGET
     /// @brief Whether this is the dark theme.
     Q_PROPERTY(bool oscuro MEMBER oscuro CONSTANT)

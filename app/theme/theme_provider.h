@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "desktop_settings.h"
 
 #include <QObject>
@@ -9,7 +11,7 @@
 
 // Which of the two themes applies: the mode (following the system by default) and the
 // brightness it resolves to.
-class ThemeProvider : public QObject {
+class VECINARA_CORE_EXPORT ThemeProvider : public QObject {
     Q_OBJECT
     /// @brief Follow the system, or a fixed light or dark theme.
     Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)

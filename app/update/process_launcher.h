@@ -23,3 +23,5 @@ public:
 namespace Services {
 inline ProcessLauncher *processLauncher() { return Slot<ProcessLauncher>::get(); }
 } // namespace Services
+
+VECINARA_DECLARE_SERVICE_SLOT(ProcessLauncher)

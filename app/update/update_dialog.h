@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "i18n/traducciones_provider.h"
 #include "update_info.h"
 
@@ -14,7 +16,7 @@ class UpdateService;
 
 // State of the update dialog: the offered release, the running attempt, its progress and the
 // last failure. The view lays this out; it owns the service that made the check.
-class UpdateDialogController : public QObject {
+class VECINARA_CORE_EXPORT UpdateDialogController : public QObject {
     Q_OBJECT
     /// @brief Version label of the offered release; empty when the manifest has none.
     Q_PROPERTY(QString version READ version CONSTANT)
@@ -78,7 +80,7 @@ private:
 
 // The update check of one program start: runs it and, when a release is due, offers the
 // dialog's state to the view, which shows it over the screen.
-class ComprobadorActualizaciones : public QObject {
+class VECINARA_CORE_EXPORT ComprobadorActualizaciones : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("i18n/traducciones_provider.h")
     /// @brief Translations the dialog's failure texts are taken from.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include "update_info.h"
 
 #include <QObject>
@@ -16,7 +18,7 @@ class PreferencesStore;
 
 // The self-update: whether a release is due, snooze and skip, download with verification and
 // start of the installer. One service serves one check and the download that may follow it.
-class UpdateService : public QObject {
+class VECINARA_CORE_EXPORT UpdateService : public QObject {
     Q_OBJECT
 
 public:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include <QObject>
 
 // The easing curves of the welcome's motion, as plain functions of progress 0..1.
@@ -17,7 +19,7 @@ namespace Curvas {
 
 // The welcome's entrance timeline: two progresses that QML animates (`x`, the 1400 ms entrance,
 // linear; `h`, the 2200 ms heartbeat, back and forth) and what each piece shows at them.
-class EntradaBienvenida : public QObject {
+class VECINARA_CORE_EXPORT EntradaBienvenida : public QObject {
     Q_OBJECT
     /// @brief Progress of the entrance, 0 to 1 over the entrance duration.
     Q_PROPERTY(double x READ x WRITE setX NOTIFY xChanged)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vecinara_core_export.h"
+
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +13,7 @@ class TraduccionesProvider;
 
 // The first-run welcome: whether it is due, recording that it was seen, and the state its view
 // shows (colours of the theme, languages offered, benefits) and acts on (language, start).
-class WelcomeOverlay : public QObject {
+class VECINARA_CORE_EXPORT WelcomeOverlay : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("i18n/traducciones_provider.h")
     /// @brief The language holder that the selector reads and changes.

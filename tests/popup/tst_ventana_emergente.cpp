@@ -23,6 +23,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
+Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
+Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 
@@ -30,6 +31,7 @@ const char *kQml = R"(
 import QtQuick
 import QtQuick.Window
 import Vecinara
+import Vecinara.Web
 
 Window {
     id: w

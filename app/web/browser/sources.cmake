@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The embedded browser: component, page channel, view and page scripts.
-target_sources(vecinara_core PRIVATE
+target_sources(vecinara_web_core PRIVATE
     web/browser/browser_component.cpp web/browser/browser_component.h
     web/browser/cef_webview.cpp web/browser/cef_webview.h
     web/browser/page_scripts.cpp web/browser/page_scripts.h
 )
-qt_add_resources(vecinara_core vecinara_page_scripts
+qt_add_resources(vecinara_web_core vecinara_page_scripts
     PREFIX /vecinara/scripts
     BASE web/browser/scripts
     FILES
@@ -14,5 +14,5 @@ qt_add_resources(vecinara_core vecinara_page_scripts
         web/browser/scripts/impresion.js
         web/browser/scripts/intercepcion.js
 )
-list(APPEND VECINARA_QML_FILES web/browser/qml/CefWebview.qml)
-list(APPEND VECINARA_QML_TYPE_HEADERS web/browser/qml_browser.h)
+list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml)
+list(APPEND VECINARA_WEB_QML_TYPE_HEADERS web/browser/qml_browser.h)

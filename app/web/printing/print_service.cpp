@@ -99,6 +99,8 @@ void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombr
     dialogo->open();
 }
 
+VECINARA_SERVICE_SLOT(PrintService)
+
 namespace Services {
 std::unique_ptr<PrintService> makePrintService()
 {

@@ -37,3 +37,5 @@ namespace Services {
 inline PrintService *printService() { return Slot<PrintService>::get(); }
 [[nodiscard]] std::unique_ptr<PrintService> makePrintService();
 } // namespace Services
+
+VECINARA_DECLARE_SERVICE_SLOT(PrintService)

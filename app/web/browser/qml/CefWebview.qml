@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtWebEngine
 import Vecinara
+import Vecinara.Web
 
 Item {
     id: vista

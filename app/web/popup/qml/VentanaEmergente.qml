@@ -6,6 +6,7 @@ import QtQuick.Controls
 import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects
 import Vecinara
+import Vecinara.Web
 
 Item {
     id: ventana

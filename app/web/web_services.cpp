@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#include "web_services.h"
+
+#include "core/services.h"
+#include "web/popup/pre_autenticacion.h"
+#include "web/printing/print_service.h"
+
+namespace Services {
+
+void registerWebServices(QTextStream &out)
+{
+    registerEach(
+        {
+            {"print_service", [] { provide<PrintService>([] { return makePrintService(); }); }},
+            {"editor_sign_in", [] { instalarPreAutenticador(); }},
+        },
+        out);
+}
+
+} // namespace Services
