@@ -48,6 +48,7 @@ private Q_SLOTS:
         m_exitTimer.invalidate();
         UpdateDialogController::setTerminador([this](int status) { m_exits.append({status, m_exitTimer.elapsed()}); });
         m_dark = false;
+        m_anchoVentana = 900;
         DesktopSettings::setFactory([this] {
             auto d = std::make_unique<FixedDesktopSettings>();
             d->dark = m_dark;
@@ -81,6 +82,7 @@ private Q_SLOTS:
         QVERIFY(control(QStringLiteral("Salta questa versione")));
         QVERIFY(control(QStringLiteral("Non ora")));
         QVERIFY(control(QStringLiteral("Scarica e installa")));
+        QCOMPARE(etiqueta(QStringLiteral("Scarica e installa")), QColor(Qt::white));
 
         QQuickItem *fondo = item("fondoDialogo");
         QVERIFY(fondo->width() <= 440);
@@ -106,6 +108,7 @@ private Q_SLOTS:
         QVERIFY(!control(QStringLiteral("Omitir esta versión")));
         QVERIFY(!control(QStringLiteral("Ahora no")));
         QVERIFY(control(QStringLiteral("Descargar e instalar")));
+        QCOMPARE(etiqueta(QStringLiteral("Descargar e instalar")), QColor(Qt::white));
         QCOMPARE(item("fondoDialogo")->property("color").value<QColor>(), QColor(QRgb(0x1E293B)));
         QCOMPARE(item("tituloActualizacion")->property("color").value<QColor>(), QColor(QRgb(0xFFFFFF)));
         QCOMPARE(item("lineaVersion")->property("color").value<QColor>(), QColor(QRgb(0xBDBDBD)));
@@ -114,6 +117,37 @@ private Q_SLOTS:
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTest::qWait(300);
         QVERIFY(dialogo());
+    }
+
+    // The three buttons of an optional release must stay inside the dialog in every language,
+    // also when the window leaves it less than its full width.
+    void theButtonsStayInsideTheDialog_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<int>("ventana");
+        for (const char *idioma : {"es", "en", "it"})
+            for (const int ventana : {900, 360})
+                QTest::addRow("%s-%d", idioma, ventana) << QString::fromLatin1(idioma) << ventana;
+    }
+
+    void theButtonsStayInsideTheDialog()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(int, ventana);
+        m_anchoVentana = ventana;
+        m_env->prefs->setText(PrefKeys::selectedLanguage, idioma);
+        publicar("\"build\": 14");
+        abrir();
+        QQuickItem *fondo = item("fondoDialogo");
+        const QRectF dentro(fondo->mapToScene(QPointF(0, 0)), fondo->size());
+        for (const char *nombre : {"botonOmitir", "botonAhoraNo", "botonInstalar"}) {
+            QQuickItem *boton = item(nombre);
+            QVERIFY(boton->isVisible());
+            const QRectF ocupa(boton->mapToScene(QPointF(0, 0)), boton->size());
+            QVERIFY2(dentro.contains(ocupa), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6 wide")
+                .arg(QLatin1String(nombre)).arg(ocupa.x()).arg(ocupa.y()).arg(ocupa.width())
+                .arg(ocupa.height()).arg(dentro.width())));
+        }
     }
 
     void skipAndNotNowStoreTheirChoiceAndClose_data()
@@ -264,7 +298,9 @@ private Q_SLOTS:
                 QTest::addRow("%s-%s", state, dark ? "dark" : "light") << dark << QString::fromLatin1(state);
     }
 
-    // Pictures of the three states for the documentation, when asked for.
+    // Pictures of the three states for the documentation, when asked for. Taken under X with
+    // the default renderer (QT_QPA_PLATFORM=xcb in xvfb-run): the offscreen software one here
+    // leaves the buttons' Material backgrounds out.
     void screenshots()
     {
         const QString dir = qEnvironmentVariable("VECINARA_SCREENSHOTS_DIR");
@@ -312,7 +348,7 @@ private:
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_window = std::make_unique<QQuickWindow>();
-        m_window->resize(900, 640);
+        m_window->resize(m_anchoVentana, 640);
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport Vecinara\n"
                           "Rectangle { color: App.tema.pageBackground\n"
@@ -375,6 +411,14 @@ private:
         return nullptr;
     }
 
+    // The colour of a control's label: white on the blue of the primary button in both themes.
+    QColor etiqueta(const QString &name)
+    {
+        QQuickItem *c = control(name);
+        auto *label = c ? c->property("contentItem").value<QQuickItem *>() : nullptr;
+        return label ? label->property("color").value<QColor>() : QColor();
+    }
+
     void click(const QString &name)
     {
         QQuickItem *c = control(name);
@@ -394,6 +438,7 @@ private:
     QList<QPair<int, qint64>> m_exits;
     QElapsedTimer m_exitTimer;
     std::optional<bool> m_dark;
+    int m_anchoVentana = 900;
     QString m_marker;
     QByteArray m_installer;
 };

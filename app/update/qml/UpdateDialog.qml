@@ -229,42 +229,46 @@ Popup {
             }
         }
 
-        // Buttons, right-aligned, always in view.
-        RowLayout {
+        // Buttons, right-aligned, always in view. Filled from the right so that, when a language's
+        // labels do not fit on one line, the leftmost ones wrap below instead of leaving the dialog.
+        Flow {
+            objectName: "botonesActualizacion"
             Layout.fillWidth: true
+            layoutDirection: Qt.RightToLeft
             spacing: 0
 
-            Item { Layout.fillWidth: true }
-
-            Button {
-                objectName: "botonOmitir"
-                visible: !dialogo.controlador.obligatoria && !dialogo.controlador.descargando
-                flat: true
-                text: dialogo.texto("actualizacion_omitir")
-                Material.foreground: dialogo.azul
-                Accessible.name: text
-                onClicked: dialogo.controlador.omitir()
-            }
-            Button {
-                objectName: "botonAhoraNo"
-                visible: !dialogo.controlador.obligatoria && !dialogo.controlador.descargando
-                flat: true
-                text: dialogo.texto("actualizacion_ahora_no")
-                Material.foreground: dialogo.azul
-                Accessible.name: text
-                onClicked: dialogo.controlador.posponer()
-            }
-            Item { implicitWidth: 8 }
             Button {
                 objectName: "botonInstalar"
                 highlighted: true
                 enabled: !dialogo.controlador.descargando
                 text: dialogo.controlador.error === "" ? dialogo.texto("actualizacion_instalar")
                                                        : dialogo.texto("actualizacion_reintentar")
+                font.capitalization: Font.MixedCase
+                // No explicit foreground: with one set, the light theme's label turns dark on blue.
                 Material.accent: dialogo.azul
-                Material.foreground: "#FFFFFF"
                 Accessible.name: text
                 onClicked: dialogo.controlador.descargarEInstalar()
+            }
+            Item { width: 8; height: 1 }
+            Button {
+                objectName: "botonAhoraNo"
+                visible: !dialogo.controlador.obligatoria && !dialogo.controlador.descargando
+                flat: true
+                text: dialogo.texto("actualizacion_ahora_no")
+                font.capitalization: Font.MixedCase
+                Material.foreground: dialogo.azul
+                Accessible.name: text
+                onClicked: dialogo.controlador.posponer()
+            }
+            Button {
+                objectName: "botonOmitir"
+                visible: !dialogo.controlador.obligatoria && !dialogo.controlador.descargando
+                flat: true
+                text: dialogo.texto("actualizacion_omitir")
+                font.capitalization: Font.MixedCase
+                Material.foreground: dialogo.azul
+                Accessible.name: text
+                onClicked: dialogo.controlador.omitir()
             }
         }
     }
