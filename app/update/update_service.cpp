@@ -26,6 +26,7 @@
 namespace {
 
 const QString kInstaladorInvalido = QStringLiteral("El instalador descargado no es válido");
+const QString kSinDigest = QStringLiteral("Cannot compute the installer's digest");
 // How much of the body waits in memory before the network pauses, and the read-back block.
 constexpr qint64 kBufferLectura = 2 * 1024 * 1024;
 constexpr qint64 kBloqueVerificacion = 4 * 1024 * 1024;
@@ -106,7 +107,8 @@ public:
             unsigned int length = 0;
             if (EVP_DigestFinal_ex(m_ctx, md, &length) != 1)
                 return {};
-            return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(md), length).toHex());
+            const QByteArray digest(reinterpret_cast<const char *>(md), int(length));
+            return QString::fromLatin1(digest.toHex());
         }
 #endif
         return QString::fromLatin1(m_qt.result().toHex());
@@ -411,7 +413,7 @@ void UpdateService::verificar(const UpdateInfo &info, const QString &path, Downl
         if (n > 0) {
             if (!v->hash.add(v->bloque.constData(), n)) {
                 v->file.close();
-                return v->done({}, errorDe(QStringLiteral("Cannot compute the installer's digest")));
+                return v->done({}, errorDe(kSinDigest));
             }
             if (auto siguiente = pasoDebil.lock())
                 QTimer::singleShot(0, this, [siguiente] { (*siguiente)(); });
@@ -420,7 +422,7 @@ void UpdateService::verificar(const UpdateInfo &info, const QString &path, Downl
         v->file.close();
         const QString obtenido = v->hash.hex();
         if (obtenido.isEmpty())
-            return v->done({}, errorDe(QStringLiteral("Cannot compute the installer's digest")));
+            return v->done({}, errorDe(kSinDigest));
         if (obtenido != v->esperado) {
             QFile::remove(path);
             return v->done({}, std::make_exception_ptr(UpdateException(kInstaladorInvalido)));

@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
     app.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 peak = statusKb("VmHWM:");
-    QTextStream(stdout) << "seconds " << seconds << "\ndownload_seconds " << double(ultimoTrozoNs) / 1e9
+    QTextStream(stdout) << "seconds " << seconds
+                        << "\ndownload_seconds " << double(ultimoTrozoNs) / 1e9
                         << "\npeak_growth_mb " << double(peak - rssBefore) / 1024.0
                         << "\nstatus " << status << Qt::endl;
     return status;

@@ -144,9 +144,10 @@ private Q_SLOTS:
             QQuickItem *boton = item(nombre);
             QVERIFY(boton->isVisible());
             const QRectF ocupa(boton->mapToScene(QPointF(0, 0)), boton->size());
-            QVERIFY2(dentro.contains(ocupa), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6 wide")
-                .arg(QLatin1String(nombre)).arg(ocupa.x()).arg(ocupa.y()).arg(ocupa.width())
-                .arg(ocupa.height()).arg(dentro.width())));
+            const QString donde = QStringLiteral("%1 at %2,%3 %4x%5 outside %6 wide")
+                                      .arg(QLatin1String(nombre)).arg(ocupa.x()).arg(ocupa.y())
+                                      .arg(ocupa.width()).arg(ocupa.height()).arg(dentro.width());
+            QVERIFY2(dentro.contains(ocupa), qPrintable(donde));
         }
     }
 

@@ -144,7 +144,8 @@ private Q_SLOTS:
         QByteArray servido = publicado;
         if (lastByteDiffers)
             servido[servido.size() - 1] = '#';
-        m_server->poner(QStringLiteral("/i/big.sh"), Respuesta{200, "application/octet-stream", servido});
+        m_server->poner(QStringLiteral("/i/big.sh"),
+                        Respuesta{200, "application/octet-stream", servido});
         const Resultado res = descargar(release(QStringLiteral("/i/big.sh"), hex(publicado)));
         if (lastByteDiffers) {
             QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));

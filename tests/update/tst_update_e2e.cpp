@@ -27,7 +27,8 @@ constexpr int kRunMinimaError = 200;
 
 bool parecido(QRgb a, QRgb b, int tolerancia)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerancia && std::abs(qGreen(a) - qGreen(b)) <= tolerancia
+    return std::abs(qRed(a) - qRed(b)) <= tolerancia
+        && std::abs(qGreen(a) - qGreen(b)) <= tolerancia
         && std::abs(qBlue(a) - qBlue(b)) <= tolerancia;
 }
 
@@ -121,7 +122,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
 
         std::optional<QRect> instalar;
-        QTRY_VERIFY_WITH_TIMEOUT((instalar = botonPrincipal(PantallaX11::capturar(window->frame))), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((instalar = botonPrincipal(PantallaX11::capturar(window->frame))),
+                                 60000);
         QCOMPARE(m_server.peticionesA(QStringLiteral("/downloads/latest.json")), 1);
         QVERIFY(!cajaError(PantallaX11::capturar(window->frame)));
 
@@ -141,14 +143,17 @@ private Q_SLOTS:
                                  30000);
         QCOMPARE(m_server.peticionesA(path), 1);
         QVERIFY2(reintentar->width() < instalar->width(),
-                 qPrintable(QStringLiteral("%1 vs %2").arg(reintentar->width()).arg(instalar->width())));
+                 qPrintable(QStringLiteral("%1 vs %2").arg(reintentar->width())
+                                .arg(instalar->width())));
         QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("tmp/vecinara-installer.sh"))));
         if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
             fallo.save(capturas + QStringLiteral("/update-e2e-503.png"));
 
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + reintentar->center()));
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker), qPrintable(QStringLiteral("installer requests: %1")
-            .arg(m_server.peticionesA(path))), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker),
+                                  qPrintable(QStringLiteral("installer requests: %1")
+                                                 .arg(m_server.peticionesA(path))),
+                                  30000);
         QCOMPARE(m_server.peticionesA(path), 2);
         QElapsedTimer sinceInstaller;
         sinceInstaller.start();

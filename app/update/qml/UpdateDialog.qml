@@ -229,8 +229,9 @@ Popup {
             }
         }
 
-        // Buttons, right-aligned, always in view. Filled from the right so that, when a language's
-        // labels do not fit on one line, the leftmost ones wrap below instead of leaving the dialog.
+        // Buttons, right-aligned, always in view. Filled from the right so that, when a
+        // language's labels do not fit on one line, the leftmost ones wrap below instead of
+        // leaving the dialog.
         Flow {
             objectName: "botonesActualizacion"
             Layout.fillWidth: true
