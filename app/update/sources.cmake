@@ -10,10 +10,3 @@ target_sources(vecinara_core PRIVATE
 )
 list(APPEND VECINARA_QML_FILES update/qml/UpdateDialog.qml)
 list(APPEND VECINARA_QML_TYPE_HEADERS update/qml_update.h)
-# The installer's digest through the system's libcrypto where there is one (much faster on a
-# large file); Qt's own SHA-256 otherwise.
-find_package(OpenSSL COMPONENTS Crypto)
-if(TARGET OpenSSL::Crypto)
-    target_link_libraries(vecinara_core PRIVATE OpenSSL::Crypto)
-    target_compile_definitions(vecinara_core PRIVATE VECINARA_OPENSSL_DIGEST)
-endif()

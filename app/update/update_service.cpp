@@ -12,16 +12,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibrary>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
 
-#ifdef VECINARA_OPENSSL_DIGEST
-#include <openssl/evp.h>
-#endif
 
 namespace {
 
@@ -63,26 +62,70 @@ std::optional<QString> decodificar(const QByteArray &body, const QByteArray &con
     return text;
 }
 
-// SHA-256 of the read-back. The system's libcrypto, where the build found it, uses the
-// processor's SHA instructions and is several times faster than Qt's portable code, which
-// would otherwise take longer over a large installer than its whole download.
+// The system's libcrypto, loaded the first time an installer is verified: it uses the
+// processor's SHA instructions and is several times faster than Qt's portable SHA-256, which
+// would otherwise take longer over a large installer than its whole download. Resolved at run
+// time so that no start of the program pays for loading it.
+struct LibCrypto {
+    using Ctx = void;
+    Ctx *(*ctxNew)() = nullptr;
+    void (*ctxFree)(Ctx *) = nullptr;
+    const void *(*sha256)() = nullptr;
+    int (*init)(Ctx *, const void *, void *) = nullptr;
+    int (*update)(Ctx *, const void *, size_t) = nullptr;
+    int (*final)(Ctx *, unsigned char *, unsigned int *) = nullptr;
+
+    [[nodiscard]] bool complete() const
+    {
+        return ctxNew && ctxFree && sha256 && init && update && final;
+    }
+
+    // Null where the system has no usable libcrypto.
+    static const LibCrypto *get()
+    {
+        static const std::optional<LibCrypto> loaded = []() -> std::optional<LibCrypto> {
+#ifdef Q_OS_WIN
+            QLibrary library(QStringLiteral("libcrypto-3-x64"));
+#else
+            QLibrary library(QStringLiteral("crypto"), 3);
+#endif
+            if (!library.load())
+                return std::nullopt;
+            LibCrypto c;
+            c.ctxNew = reinterpret_cast<decltype(c.ctxNew)>(library.resolve("EVP_MD_CTX_new"));
+            c.ctxFree = reinterpret_cast<decltype(c.ctxFree)>(library.resolve("EVP_MD_CTX_free"));
+            c.sha256 = reinterpret_cast<decltype(c.sha256)>(library.resolve("EVP_sha256"));
+            c.init = reinterpret_cast<decltype(c.init)>(library.resolve("EVP_DigestInit_ex"));
+            c.update = reinterpret_cast<decltype(c.update)>(library.resolve("EVP_DigestUpdate"));
+            c.final = reinterpret_cast<decltype(c.final)>(library.resolve("EVP_DigestFinal_ex"));
+            if (!c.complete())
+                return std::nullopt;
+            return c; // the library stays loaded for the rest of the run
+        }();
+        return loaded ? &*loaded : nullptr;
+    }
+};
+
+// SHA-256 of the read-back: libcrypto where there is one, Qt's own otherwise.
 class Sha256 {
 public:
     Sha256()
+        : m_crypto(LibCrypto::get())
     {
-#ifdef VECINARA_OPENSSL_DIGEST
-        m_ctx = EVP_MD_CTX_new();
-        if (m_ctx && EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr) != 1) {
-            EVP_MD_CTX_free(m_ctx);
+        if (!m_crypto)
+            return;
+        m_ctx = m_crypto->ctxNew();
+        if (m_ctx && m_crypto->init(m_ctx, m_crypto->sha256(), nullptr) != 1) {
+            m_crypto->ctxFree(m_ctx);
             m_ctx = nullptr;
         }
-#endif
+        if (!m_ctx)
+            m_crypto = nullptr;
     }
     ~Sha256()
     {
-#ifdef VECINARA_OPENSSL_DIGEST
-        EVP_MD_CTX_free(m_ctx);
-#endif
+        if (m_ctx)
+            m_crypto->ctxFree(m_ctx);
     }
     Sha256(const Sha256 &) = delete;
     Sha256 &operator=(const Sha256 &) = delete;
@@ -90,10 +133,8 @@ public:
     // False when the digest cannot be computed (the library failed).
     [[nodiscard]] bool add(const char *data, qint64 size)
     {
-#ifdef VECINARA_OPENSSL_DIGEST
         if (m_ctx)
-            return EVP_DigestUpdate(m_ctx, data, size_t(size)) == 1;
-#endif
+            return m_crypto->update(m_ctx, data, size_t(size)) == 1;
         m_qt.addData(QByteArrayView(data, size));
         return true;
     }
@@ -101,23 +142,20 @@ public:
     // Lower-case hexadecimal, 64 characters; empty when the library failed.
     [[nodiscard]] QString hex()
     {
-#ifdef VECINARA_OPENSSL_DIGEST
         if (m_ctx) {
-            unsigned char md[EVP_MAX_MD_SIZE];
+            unsigned char md[64]; // EVP_MAX_MD_SIZE
             unsigned int length = 0;
-            if (EVP_DigestFinal_ex(m_ctx, md, &length) != 1)
+            if (m_crypto->final(m_ctx, md, &length) != 1 || length > sizeof md)
                 return {};
             const QByteArray digest(reinterpret_cast<const char *>(md), int(length));
             return QString::fromLatin1(digest.toHex());
         }
-#endif
         return QString::fromLatin1(m_qt.result().toHex());
     }
 
 private:
-#ifdef VECINARA_OPENSSL_DIGEST
-    EVP_MD_CTX *m_ctx = nullptr;
-#endif
+    const LibCrypto *m_crypto = nullptr;
+    LibCrypto::Ctx *m_ctx = nullptr;
     QCryptographicHash m_qt{QCryptographicHash::Sha256};
 };
 
