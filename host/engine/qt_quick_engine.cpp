@@ -105,13 +105,12 @@ public:
         QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), once,
                          Qt::SingleShotConnection);
         // A window that is not on screen yet draws nothing by itself: render its frame off
-        // screen so that the host can reveal it with content already drawn.
-        QTimer::singleShot(0, m_window.get(), [window = QPointer<QQuickWindow>(m_window.get()), once] {
-            if (window && !window->isExposed()) {
-                (void)window->grabWindow();
-                once();
-            }
-        });
+        // screen now, before any queued work changes the scene, so that the host can reveal it
+        // with content already drawn. The callback itself comes from the event loop.
+        if (m_window->isExposed())
+            return;
+        (void)m_window->grabWindow();
+        QTimer::singleShot(0, m_window.get(), once);
     }
 
     void forceRedraw() override
