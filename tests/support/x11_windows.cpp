@@ -84,9 +84,13 @@ bool requestClose(std::uint32_t window)
     event.type = atom(conn.c, "WM_PROTOCOLS");
     event.data.data32[0] = atom(conn.c, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(conn.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(conn.c);
-    return true;
+    // Checked, so the server has taken the request before this connection closes; a request
+    // still in flight when its client goes can be dropped.
+    const xcb_void_cookie_t sent = xcb_send_event_checked(
+        conn.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(conn.c, sent),
+                                                                     &std::free);
+    return !error;
 }
 
 } // namespace X11Windows
