@@ -390,27 +390,49 @@ private Q_SLOTS:
     void imprimirPdf_data()
     {
         QTest::addColumn<QString>("ruta");
-        QTest::addColumn<bool>("teclado");
-        // The keyboard focus of a PDF page sits in the viewer, whose keys never reach the page.
-        QTest::newRow("pdf page") << QStringLiteral("/documentos/informe.pdf?mb=4") << false;
-        QTest::newRow("pdf embed") << QStringLiteral("/pruebas/embed?mb=4") << true;
-        QTest::newRow("blob frame") << QStringLiteral("/pruebas/blob?mb=4") << false;
+        QTest::addColumn<QString>("visor");
+        // The viewer, clicked into, holds the keyboard focus: its keys never reach the page's
+        // own handler, so Control+P there must still print, and only once.
+        QTest::newRow("pdf page, keys in the viewer")
+            << QStringLiteral("/documentos/informe.pdf?mb=4") << QStringLiteral("embed");
+        QTest::newRow("pdf embed, keys in the viewer")
+            << QStringLiteral("/pruebas/embed?mb=4") << QStringLiteral("#pdf");
+        QTest::newRow("blob frame, print function") << QStringLiteral("/pruebas/blob?mb=4") << QString();
     }
 
     void imprimirPdf()
     {
         QFETCH(QString, ruta);
-        QFETCH(bool, teclado);
-        const QByteArray pdf = descargar(m_plataforma.platform + QStringLiteral("/documentos/informe.pdf?mb=4"));
+        QFETCH(QString, visor);
+        const QByteArray pdf =
+            descargar(m_plataforma.platform + QStringLiteral("/documentos/informe.pdf?mb=4"));
         QVERIFY(pdf.size() > 4 * 1000 * 1000);
         QVERIFY(ir(m_plataforma.platform + ruta));
         if (ruta.contains(QStringLiteral("blob")))
-            QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__blobListo === true")).toBool(), 20000);
-        if (teclado)
-            controlP();
-        else
+            QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__blobListo === true")).toBool(),
+                                     20000);
+        if (visor.isEmpty()) {
             js(QStringLiteral("window.print()"));
+        } else {
+            m_window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            // A real click into the viewer, then the keys as the window receives them.
+            const QVariantMap r = js(QStringLiteral(
+                "(function(){ var r = document.querySelector(%1).getBoundingClientRect();"
+                " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
+                                         .arg(literal(visor)))
+                                      .toMap();
+            const QPointF punto(r.value(QStringLiteral("x")).toDouble(),
+                                r.value(QStringLiteral("y")).toDouble());
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                              m_principal->mapToScene(punto).toPoint());
+            const QString enfocado = QStringLiteral("document.activeElement.tagName");
+            QTRY_COMPARE_WITH_TIMEOUT(js(enfocado).toString(), QStringLiteral("EMBED"), 15000);
+            QTest::keyClick(m_window.get(), Qt::Key_P, Qt::ControlModifier);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
+        // Time for a second message, were one on its way.
+        QTest::qWait(500);
         const QList<QJsonObject> recibidas = impresionesRecibidas();
         QCOMPARE(recibidas.size(), 1);
         QCOMPARE(recibidas.at(0).value(QStringLiteral("tipo")).toString(), QStringLiteral("pdf"));

@@ -126,6 +126,14 @@ void CefWebviewLogica::impresionDelNavegador(const QUrl &actual)
     Q_EMIT mensajeImpresion(QString::fromUtf8(QJsonDocument(mensaje).toJson(QJsonDocument::Compact)));
 }
 
+void CefWebviewLogica::atajoImpresion()
+{
+    if (m_desechada)
+        return;
+    BrowserComponent::instance()->ejecutarScript(m_navegador, PaginaScripts::atajoImpresion(),
+                                                 [](bool) {});
+}
+
 void CefWebviewLogica::desechar()
 {
     if (m_desechada)

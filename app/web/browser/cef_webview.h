@@ -43,6 +43,9 @@ public:
     Q_INVOKABLE void recargar();
     // A print request that reached the browser itself: a page message for the address.
     Q_INVOKABLE void impresionDelNavegador(const QUrl &actual);
+    // Control+P caught by the view before the page sees it: prints the way the page's own key
+    // handler would.
+    Q_INVOKABLE void atajoImpresion();
     // Closes the browser, and for the main view ends the component. Runs once.
     Q_INVOKABLE void desechar();
 

@@ -37,6 +37,11 @@ QString portapapeles() { return recurso(QStringLiteral(":/vecinara/scripts/porta
 
 QString scriptImpresionCef() { return recurso(QStringLiteral(":/vecinara/scripts/impresion.js")); }
 
+QString atajoImpresion()
+{
+    return recurso(QStringLiteral(":/vecinara/scripts/atajo_impresion.js"));
+}
+
 QString scriptCef(const QString &dominio)
 {
     QString script = recurso(QStringLiteral(":/vecinara/scripts/intercepcion.js"));

@@ -12,6 +12,8 @@ namespace PaginaScripts {
 [[nodiscard]] QString portapapeles();
 // Print interception: print function and Control/Command+P send a print message.
 [[nodiscard]] QString scriptImpresionCef();
+// Control+P caught by the view: the page's print function, else a page message.
+[[nodiscard]] QString atajoImpresion();
 // Link, window and frame interception, completed with the platform's own domain.
 [[nodiscard]] QString scriptCef(const QString &dominio);
 

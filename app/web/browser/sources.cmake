@@ -12,6 +12,7 @@ qt_add_resources(vecinara_web_core vecinara_page_scripts
         web/browser/scripts/canal.js
         web/browser/scripts/portapapeles.js
         web/browser/scripts/impresion.js
+        web/browser/scripts/atajo_impresion.js
         web/browser/scripts/intercepcion.js
 )
 list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml)

@@ -66,6 +66,16 @@ Item {
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
 
+            // Control+P is taken before Chromium sees it, wherever the focus is inside the view
+            // (the PDF viewer keeps its keys from the page's handler); the page never receives
+            // this key, so one press prints once.
+            Shortcut {
+                sequences: [StandardKey.Print]
+                context: Qt.WindowShortcut
+                enabled: web.activeFocus
+                onActivated: logica.atajoImpresion()
+            }
+
             Connections {
                 target: logica.navegador
                 function onScriptPedido(id, script) {
