@@ -15,18 +15,25 @@ Item {
         traducciones: App.traducciones
         onDialogoChanged: {
             if (dialogo)
-                componenteDialogo.createObject(capa, { controlador: dialogo }).open()
+                capa.mostrarDialogo(dialogo)
         }
     }
 
-    Component {
-        id: componenteDialogo
-        UpdateDialog {
-            onClosed: {
-                // The view goes first, so no binding outlives the state it shows.
-                destroy()
-                comprobador.dialogoCerrado()
-            }
+    // The dialog's file (and the controls style it brings) loads only when a release is due, so
+    // a start without one does not pay for it while the page loads.
+    function mostrarDialogo(controlador) {
+        const componente = Qt.createComponent("UpdateDialog.qml")
+        const vista = componente.createObject(capa, { controlador: controlador })
+        if (!vista) {
+            console.warn(componente.errorString())
+            comprobador.dialogoCerrado()
+            return
         }
+        vista.closed.connect(() => {
+            // The view goes first, so no binding outlives the state it shows.
+            vista.destroy()
+            comprobador.dialogoCerrado()
+        })
+        vista.open()
     }
 }
