@@ -15,5 +15,5 @@ qt_add_resources(vecinara_web_core vecinara_page_scripts
         web/browser/scripts/atajo_impresion.js
         web/browser/scripts/intercepcion.js
 )
-list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml)
+list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml web/browser/qml/IndicadorProgreso.qml)
 list(APPEND VECINARA_WEB_QML_TYPE_HEADERS web/browser/qml_browser.h)

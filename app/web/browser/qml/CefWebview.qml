@@ -2,7 +2,6 @@
 // One embedded browser view: a progress indicator until the browser is ready, then the
 // browser's output. The main view intercepts pop-ups; the pop-up's own browser does not.
 import QtQuick
-import QtQuick.Controls
 import QtWebEngine
 import Vecinara
 import Vecinara.Web
@@ -91,7 +90,8 @@ Item {
         }
     }
 
-    BusyIndicator {
+    IndicadorProgreso {
+        objectName: "indicadorProgreso"
         anchors.centerIn: parent
         running: visible
         visible: !logica.navegador.listo
