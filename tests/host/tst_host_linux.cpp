@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program under the test's X display: its window, its close and its exit codes.
+#include "support/program_process.h"
 #include "support/x11_windows.h"
 
 #include <QFile>
@@ -11,11 +12,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 
-QString program()
-{
-    return qEnvironmentVariable("VECINARA_BIN_DIR") + QStringLiteral("/vecinara_app");
-}
-
 } // namespace
 
 class TestHostLinux : public QObject {
@@ -25,13 +21,8 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_home.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VECINARA_CONFIG_DIR"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("VECINARA_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
         // Nothing listens there: the program must open its window whatever the network does.
-        env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), QStringLiteral("http://127.0.0.1:9"));
-        m_process.setProcessEnvironment(env);
+        m_process.setProcessEnvironment(programEnvironment(m_home, QStringLiteral("http://127.0.0.1:9")));
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
 
@@ -46,7 +37,7 @@ private Q_SLOTS:
     void theWindowOpensWhereAskedAndClosingExitsWithZero()
     {
         QVERIFY(!X11Windows::findByTitle(kTitle));
-        m_process.start(program(), {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("ñ")});
+        m_process.start(programPath(), {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("ñ")});
         QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
         QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
@@ -63,7 +54,7 @@ private Q_SLOTS:
     {
         QTemporaryDir lone;
         const QString copy = lone.filePath(QStringLiteral("vecinara_app"));
-        QVERIFY(QFile::copy(program(), copy));
+        QVERIFY(QFile::copy(programPath(), copy));
         m_process.start(copy, {});
         QVERIFY(m_process.waitForStarted());
         bool sawWindow = false;

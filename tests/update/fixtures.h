@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "support/fakes.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -50,6 +51,12 @@ struct EntornoActualizacion {
 
     [[nodiscard]] QString tmp() const { return home.filePath(QStringLiteral("tmp")); }
 };
+
+// The digest a manifest gives for `data`: SHA-256 in lower-case hexadecimal.
+inline QString hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
 
 inline QByteArray json(const QVariantMap &m)
 {

@@ -25,11 +25,6 @@ namespace {
 
 const QString kRuta = QStringLiteral("/downloads/latest.json");
 
-QString hex(const QByteArray &data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
 } // namespace
 
 class TestUpdateDialog : public QObject {

@@ -35,11 +35,6 @@ struct Resultado {
     }
 };
 
-QString hex(const QByteArray &data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
 QByteArray cuerpo(qsizetype n)
 {
     QByteArray b(n, Qt::Uninitialized);

@@ -5,6 +5,7 @@
 // is verified, started, and ends the program.
 #include "pantalla_x11.h"
 #include "servidor_prueba.h"
+#include "support/program_process.h"
 #include "support/x11_windows.h"
 
 #include <QCryptographicHash>
@@ -83,12 +84,8 @@ private Q_SLOTS:
         prefs.close();
         QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VECINARA_CONFIG_DIR"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("VECINARA_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+        QProcessEnvironment env = programEnvironment(m_home, m_server.origen());
         env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), m_server.origen());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
@@ -116,7 +113,7 @@ private Q_SLOTS:
                                      .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
                                      .toUtf8()});
 
-        m_process.start(qEnvironmentVariable("VECINARA_BIN_DIR") + QStringLiteral("/vecinara_app"), {});
+        m_process.start(programPath(), {});
         QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
         QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);

@@ -2,6 +2,7 @@
 // The real program under the test's X display, against a platform of the test's own that logs
 // every request: the first start shows only the welcome, the keyboard goes through it, and the
 // next start goes straight to the platform.
+#include "support/program_process.h"
 #include "support/x11_windows.h"
 #include "x11_entrada.h"
 
@@ -86,11 +87,6 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
-QString programa()
-{
-    return qEnvironmentVariable("VECINARA_BIN_DIR") + QStringLiteral("/vecinara_app");
-}
-
 } // namespace
 
 class TestBienvenidaPrograma : public QObject {
@@ -155,17 +151,13 @@ private Q_SLOTS:
 private:
     void arrancar()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VECINARA_CONFIG_DIR"), m_home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("VECINARA_DATA_DIR"), m_home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
-        env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), m_plataforma.origen());
+        QProcessEnvironment env = programEnvironment(m_home, m_plataforma.origen());
         env.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
         env.remove(QStringLiteral("LC_ALL"));
         env.remove(QStringLiteral("LANGUAGE"));
         m_proceso.setProcessEnvironment(env);
         m_proceso.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_proceso.start(programa(), {});
+        m_proceso.start(programPath(), {});
         QVERIFY(m_proceso.waitForStarted());
         std::optional<X11Windows::Window> w;
         QTRY_VERIFY_WITH_TIMEOUT((w = X11Windows::findByTitle(kTitle)) && w->viewable, 60000);

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+// The real program as the end-to-end tests start it.
+inline QString programPath()
+{
+    return qEnvironmentVariable("VECINARA_BIN_DIR") + QStringLiteral("/vecinara_app");
+}
+
+// The test's environment with the program's per-user folders in `home` (a fresh user) and the
+// platform at `platformHost`.
+inline QProcessEnvironment programEnvironment(const QTemporaryDir &home, const QString &platformHost)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VECINARA_CONFIG_DIR"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("VECINARA_DATA_DIR"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), platformHost);
+    return env;
+}
