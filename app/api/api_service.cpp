@@ -38,7 +38,9 @@ constexpr QRgb kReadOnlyBackground = 0xB45309;
 // (bytes that are not UTF-8, text that is not JSON, members that are not text): no notice then.
 std::optional<QString> readOnlyMessage(const QByteArray &body)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: the body is all there is, so a sequence cut off at its end is an error, not
+    // a wait for bytes that will never come.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(body);
     if (decoder.hasError())
         return std::nullopt;

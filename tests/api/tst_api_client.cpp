@@ -136,6 +136,11 @@ private Q_SLOTS:
             << true << comunidades << 403
             << QByteArray("{\"code\":\"plan_solo_lectura\",\"error\":\"\xff\xfe\"}") << false
             << QString();
+        // JSON that is complete, followed by the first byte of a two-byte character and nothing
+        // more: the body as a whole is not UTF-8.
+        QTest::newRow("403 last UTF-8 sequence cut off")
+            << true << comunidades << 403 << (pendiente + QByteArray("\xc3")) << false
+            << QString();
         QTest::newRow("403 message that is not text")
             << true << comunidades << 403 << QByteArray(R"({"code":"plan_solo_lectura","error":5})")
             << false << QString();
