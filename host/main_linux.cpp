@@ -5,6 +5,7 @@
 #include "linux/host_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QStringList>
@@ -21,6 +22,15 @@ std::vector<std::string> CollectArguments()
     return result;
 }
 
+// What the desktop matches with the menu entry: the window's class (WM_CLASS) is the application
+// name, named by the entry's StartupWMClass; the Wayland app id is the entry's file name.
+void IdentifyToDesktop()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Vecinara"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.vecinara.Desktop"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/vecinara/com.vecinara.Desktop.svg")));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -33,6 +43,7 @@ int main(int argc, char *argv[])
     // A widget application: the system's print dialog is a widget.
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    IdentifyToDesktop();
 
     engine::EngineProject project = engine::makeProject("data");
     project.entryPointArguments = CollectArguments();
