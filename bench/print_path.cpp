@@ -66,12 +66,12 @@ class PrintServiceMedido final : public PrintService {
 public:
     std::function<void(const QByteArray &)> recibido;
 
-    void imprimirPdf(const QByteArray &pdf, const QString &,
-                     std::function<void(bool)> terminado) override
+    void imprimirPdf(const QByteArray &pdf, const QString &, QWindow *,
+                     std::function<void(ResultadoImpresion)> terminado) override
     {
         if (recibido)
             recibido(pdf);
-        terminado(false);
+        terminado(ResultadoImpresion::Cancelado);
     }
 };
 

@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The real printing path: Qt PDF renders the document's pages onto a Qt printer that writes a
-// PDF file, and the system's print dialog hands its printer to that path.
-#include "web/printing/print_service.h"
+// Where a PDF cannot reach the printer as it is: Qt PDF draws the document's pages onto a Qt
+// printer (here one that writes a PDF file).
+#include "web/printing/print_queue.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,48 +105,6 @@ private Q_SLOTS:
         QVERIFY(!imprimirPaginasPdf(printer, QByteArrayLiteral("%PDF-1.4 not really")));
         QVERIFY(!imprimirPaginasPdf(printer, QByteArray()));
         QVERIFY(!QFileInfo::exists(out) || pageCount(out) <= 0);
-    }
-
-    void theDialogsPrinterReceivesTheJob()
-    {
-        QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("dialog.pdf"));
-        DialogPrintService service;
-        std::optional<bool> ended;
-        QPrintDialog *dialog = nullptr;
-        service.imprimirPdf(sampleDocument(3), QStringLiteral("Vecinara"), [&](bool ok) { ended = ok; });
-        QTRY_VERIFY((dialog = findDialog()));
-        QCOMPARE(dialog->printer()->docName(), QStringLiteral("Vecinara"));
-        QVERIFY(!ended);
-        // With no system printer here the dialog offers printing to a PDF file.
-        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
-        QVERIFY(file);
-        file->setText(out);
-        dialog->accept();
-        QTRY_VERIFY(ended.has_value());
-        QVERIFY(*ended);
-        QCOMPARE(pageCount(out), 3);
-    }
-
-    void cancellingTheDialogEndsTheJobUnprinted()
-    {
-        DialogPrintService service;
-        std::optional<bool> ended;
-        QPrintDialog *dialog = nullptr;
-        service.imprimirPdf(sampleDocument(1), QStringLiteral("Vecinara"), [&](bool ok) { ended = ok; });
-        QTRY_VERIFY((dialog = findDialog()));
-        dialog->reject();
-        QTRY_VERIFY(ended.has_value());
-        QVERIFY(!*ended);
-    }
-
-private:
-    static QPrintDialog *findDialog()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-                return d;
-        return nullptr;
     }
 };
 
