@@ -26,26 +26,6 @@ public:
     }
 };
 
-// Records the jobs it is handed, in place of the system's queues, and answers as told.
-class RecordingPrintQueue final : public PrintQueue {
-public:
-    struct Job {
-        TrabajoImpresion trabajo;
-        QString nombre;
-        QByteArray pdf;
-    };
-    // Filled on the service's own thread; read once the service has reported the end.
-    QList<Job> jobs;
-    EnvioImpresion respuesta{true, {}};
-
-    EnvioImpresion enviar(const TrabajoImpresion &trabajo, const QString &nombre,
-                          const QByteArray &pdf) override
-    {
-        jobs.append({trabajo, nombre, pdf});
-        return respuesta;
-    }
-};
-
 // Records what it is asked to open and answers as told; the user's browser cannot run here.
 class RecordingExternalBrowser final : public ExternalBrowser {
 public:
