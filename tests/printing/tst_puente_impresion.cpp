@@ -64,6 +64,25 @@ private Q_SLOTS:
                                              << QVariant();
         QTest::newRow("pdf, non-latin base64") << json("{'tipo':'pdf','datos':'JVBERñ=='}") << false << QByteArray()
                                                << QVariant();
+        // Beyond one slice of the plain form's reader.
+        QByteArray grande;
+        for (int i = 0; i < 200000; ++i)
+            grande.append(char(i * 13 + i / 256));
+        QTest::newRow("large pdf") << pdfMessage(grande) << true << grande << QVariant();
+        QString relleno = pdfMessage(grande);
+        relleno.insert(relleno.size() / 2 & ~3, QStringLiteral("QQ=="));
+        QTest::newRow("large pdf, padding inside") << relleno << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, spaces between fields")
+            << json("{ 'tipo' : 'pdf', 'datos' : 'JVBERg==' }") << true << QByteArray("%PDF")
+            << QVariant();
+        QTest::newRow("pdf, escaped slash") << json("{'tipo':'pdf','datos':'P\\/8='}") << true
+                                            << QByteArray("?\xff") << QVariant();
+        QTest::newRow("pdf, fields the other way round")
+            << json("{'datos':'JVBERg==','tipo':'pdf'}") << true << QByteArray("%PDF") << QVariant();
+        QTest::newRow("pdf, missing padding") << json("{'tipo':'pdf','datos':'JVBERg'}") << true
+                                              << QByteArray("%PDF") << QVariant();
+        QTest::newRow("pdf, line break in datos") << json("{'tipo':'pdf','datos':'JVBE\\nRg=='}")
+                                                  << false << QByteArray() << QVariant();
         QTest::newRow("pagina with url") << json("{'tipo':'pagina','url':'https://a.example/x'}") << true
                                          << QByteArray() << QVariant(QStringLiteral("https://a.example/x"));
         QTest::newRow("pagina without url") << json("{'tipo':'pagina'}") << true << QByteArray() << QVariant();
