@@ -20,9 +20,6 @@ struct CerrarConexion {
 struct LiberarDestino {
     void operator()(cups_dest_t *destino) const { cupsFreeDests(1, destino); }
 };
-struct LiberarInfo {
-    void operator()(cups_dinfo_t *info) const { cupsFreeDestInfo(info); }
-};
 
 EnvioImpresion rechazado(const QString &motivo)
 {
@@ -71,10 +68,6 @@ EnvioImpresion CupsPrintQueue::enviar(const TrabajoImpresion &trabajo, const QSt
         return rechazado(QStringLiteral("no such printer"));
     if (const auto motivo = motivoParaNoEnviar(*destino))
         return rechazado(*motivo);
-    std::unique_ptr<cups_dinfo_t, LiberarInfo> info(cupsCopyDestInfo(http.get(), destino.get()));
-    if (!info)
-        return rechazado(ultimoError());
-
     // The dialog's choices, over the destination's own defaults (as lp does).
     cups_option_t *opciones = nullptr;
     int cuantas = 0;
@@ -86,30 +79,29 @@ EnvioImpresion CupsPrintQueue::enviar(const TrabajoImpresion &trabajo, const QSt
             cuantas = cupsAddOption(propia.name, propia.value, cuantas, &opciones);
     }
     const QByteArray titulo = nombre.toUtf8();
-    int id = 0;
-    const ipp_status_t creado = cupsCreateDestJob(http.get(), destino.get(), info.get(), &id,
-                                                  titulo.constData(), cuantas, opciones);
+    // The queue by name: the destination's full description is not needed to send a PDF, and
+    // asking for it costs the scheduler as much as a small job.
+    const int id = cupsCreateJob(http.get(), cola.constData(), titulo.constData(), cuantas, opciones);
     cupsFreeOptions(cuantas, opciones);
-    if (creado > IPP_STATUS_OK_CONFLICTING)
+    if (id <= 0)
         return rechazado(ultimoError());
 
     const auto cancelar = [&](const QString &motivo) {
         cupsCancelDestJob(http.get(), destino.get(), id);
         return rechazado(motivo);
     };
-    if (cupsStartDestDocument(http.get(), destino.get(), info.get(), id, titulo.constData(),
-                              CUPS_FORMAT_PDF, 0, nullptr, 1)
+    if (cupsStartDocument(http.get(), cola.constData(), id, titulo.constData(), CUPS_FORMAT_PDF, 1)
         != HTTP_STATUS_CONTINUE)
         return cancelar(ultimoError());
     for (qsizetype desde = 0; desde < pdf.size(); desde += kTrozo) {
         const qsizetype cuanto = std::min(kTrozo, pdf.size() - desde);
         if (cupsWriteRequestData(http.get(), pdf.constData() + desde, size_t(cuanto))
             != HTTP_STATUS_CONTINUE) {
-            cupsFinishDestDocument(http.get(), destino.get(), info.get());
+            cupsFinishDocument(http.get(), cola.constData());
             return cancelar(ultimoError());
         }
     }
-    if (cupsFinishDestDocument(http.get(), destino.get(), info.get()) > IPP_STATUS_OK_CONFLICTING)
+    if (cupsFinishDocument(http.get(), cola.constData()) > IPP_STATUS_OK_CONFLICTING)
         return cancelar(ultimoError());
     return {true, {}};
 }
