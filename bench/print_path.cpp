@@ -10,6 +10,7 @@
 // document) and, for program, "job_ms=<n> lp_ms=<n> bytes=<n> growth_kb=<n> tree_growth_kb=<n>".
 //   bench_print_path <program|floor> <pdf address> <queue>
 #include "../tests/printing/dialogo_impresion.h"
+#include "../tests/printing/vista_prueba.h"
 #include "core/services.h"
 #include "process_tree.h"
 #include "web/printing/print_service.h"
@@ -36,28 +37,6 @@ Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
-
-const char *kQml = R"(
-import QtQuick
-import QtQuick.Window
-import Vecinara.Web
-Window {
-    id: w
-    width: 1000; height: 700; visible: true
-    property string urlInicial
-    property var resultados: ({})
-    property int contador: 0
-    function evaluar(web, codigo) {
-        const id = ++contador
-        web.runJavaScript(codigo, r => { resultados[id] = r === undefined ? null : r })
-        return id
-    }
-    function resultado(id) { return id in resultados ? resultados[id] : undefined }
-    CefWebview {
-        objectName: "vista"; anchors.fill: parent; intercepta: true; urlInicial: w.urlInicial
-    }
-}
-)";
 
 long rssKb()
 {
@@ -140,7 +119,7 @@ int main(int argc, char *argv[])
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData(kQml, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
+    component.setData(kVentanaConVista, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
     std::unique_ptr<QObject> root(component.createWithInitialProperties(
         {{QStringLiteral("urlInicial"), args.at(2)}}));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
@@ -150,23 +129,7 @@ int main(int argc, char *argv[])
     }
     auto *vista = window->findChild<QQuickItem *>(QStringLiteral("vista"));
     auto web = [&] { return vista->findChild<QObject *>(QStringLiteral("webEngineView")); };
-    // Runs JavaScript in the view's top document; an invalid result when it gives none in time.
-    auto js = [&](const QString &codigo) -> QVariant {
-        if (!web())
-            return {};
-        QVariant id;
-        QMetaObject::invokeMethod(window, "evaluar", Q_RETURN_ARG(QVariant, id),
-                                  Q_ARG(QVariant, QVariant::fromValue(web())),
-                                  Q_ARG(QVariant, codigo));
-        for (QDeadlineTimer plazo(30000); !plazo.hasExpired(); QTest::qWait(20)) {
-            QVariant r;
-            QMetaObject::invokeMethod(window, "resultado", Q_RETURN_ARG(QVariant, r),
-                                      Q_ARG(QVariant, id));
-            if (r.isValid())
-                return r;
-        }
-        return {};
-    };
+    auto js = [&](const QString &codigo) { return ejecutarJs(window, web(), codigo); };
     auto esperar = [](const std::function<bool()> &listo, int ms) {
         for (QDeadlineTimer plazo(ms); !plazo.hasExpired(); QTest::qWait(10))
             if (listo())

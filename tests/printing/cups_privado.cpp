@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 struct CerrarConexion {
@@ -41,6 +43,11 @@ CupsPrivado::~CupsPrivado()
             m_cupsd.waitForFinished(5000);
         }
     }
+}
+
+bool CupsPrivado::puedeIniciar()
+{
+    return geteuid() == 0;
 }
 
 bool CupsPrivado::iniciar()

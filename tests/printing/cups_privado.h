@@ -18,6 +18,8 @@ public:
     CupsPrivado(const CupsPrivado &) = delete;
     CupsPrivado &operator=(const CupsPrivado &) = delete;
 
+    // Whether this process may start the scheduler (it must be root).
+    [[nodiscard]] static bool puedeIniciar();
     // Starts the scheduler and waits until it answers; false with `error()` set when it cannot.
     bool iniciar();
     [[nodiscard]] QString error() const { return m_error; }

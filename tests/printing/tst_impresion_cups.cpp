@@ -67,6 +67,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        if (!CupsPrivado::puedeIniciar())
+            QSKIP("A private CUPS scheduler needs root (CI and scripts/test run as root)");
         QVERIFY2(m_cups.iniciar(), qPrintable(m_cups.error()));
         Services::Slot<PreferencesStore>::set(std::make_unique<MemoryPreferences>());
         m_ventana.resize(400, 300);

@@ -6,13 +6,13 @@
 #include "dialogo_impresion.h"
 #include "printing_fakes.h"
 #include "support/fakes.h"
+#include "vista_prueba.h"
 #include "web/sample_platform_process.h"
 
 #include "core/preferences_store.h"
 #include "core/services.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -32,27 +32,6 @@ Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
-
-const char *kQml = R"(
-import QtQuick
-import QtQuick.Window
-import Vecinara.Web
-
-Window {
-    id: w
-    width: 1000; height: 700; visible: true
-    property string urlInicial
-    property var resultados: ({})
-    property int contador: 0
-    function evaluar(web, codigo) {
-        const id = ++contador
-        web.runJavaScript(codigo, r => { resultados[id] = r === undefined ? null : r })
-        return id
-    }
-    function resultado(id) { return id in resultados ? resultados[id] : undefined }
-    CefWebview { objectName: "vista"; anchors.fill: parent; intercepta: true; urlInicial: w.urlInicial }
-}
-)";
 
 constexpr auto kPdf = "/documentos/informe.pdf?mb=3";
 
@@ -77,21 +56,7 @@ private:
     // Whether the page's top document answers `codigo` with true.
     bool verdad(const QString &codigo)
     {
-        QObject *w = web();
-        if (!w)
-            return false;
-        QVariant id;
-        QMetaObject::invokeMethod(m_window.get(), "evaluar", Q_RETURN_ARG(QVariant, id),
-                                  Q_ARG(QVariant, QVariant::fromValue(w)), Q_ARG(QVariant, codigo));
-        // Polls for the answer, as QTRY_VERIFY would.
-        for (QDeadlineTimer plazo(20000); !plazo.hasExpired(); QTest::qWait(20)) {
-            QVariant r;
-            QMetaObject::invokeMethod(m_window.get(), "resultado", Q_RETURN_ARG(QVariant, r),
-                                      Q_ARG(QVariant, id));
-            if (r.isValid())
-                return r.toBool();
-        }
-        return false;
+        return ejecutarJs(m_window.get(), web(), codigo, 20000).toBool();
     }
 
     QByteArray descargar(const QString &url)
@@ -107,6 +72,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_datos.isValid());
+        if (!CupsPrivado::puedeIniciar())
+            QSKIP("A private CUPS scheduler needs root (CI and scripts/test run as root)");
         QVERIFY2(m_cups.iniciar(), qPrintable(m_cups.error()));
         qputenv("VECINARA_DATA_DIR", m_datos.path().toUtf8());
         auto prefs = std::make_unique<MemoryPreferences>();
@@ -119,7 +86,7 @@ private Q_SLOTS:
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
-        component.setData(kQml, QUrl(QStringLiteral("qrc:/tst_impresion_e2e.qml")));
+        component.setData(kVentanaConVista, QUrl(QStringLiteral("qrc:/tst_impresion_e2e.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
             {{QStringLiteral("urlInicial"), m_plataforma.platform + QLatin1String(kPdf)}})));
         QVERIFY2(m_window, qPrintable(component.errorString()));
