@@ -52,7 +52,7 @@ long rssKb()
 // The real service, with the moments the bench needs: the bytes received, the job's end.
 class ServicioMedido final : public PrintService {
 public:
-    DialogPrintService real{makePrintQueue()};
+    DialogPrintService real { makePrintQueue() };
     QByteArray pdf;
     std::optional<ResultadoImpresion> fin;
     QElapsedTimer *reloj = nullptr;
@@ -60,7 +60,7 @@ public:
     qint64 finMs = -1;
 
     void imprimirPdf(const QByteArray &bytes, const QString &nombre, QWindow *ventana,
-                     std::function<void(ResultadoImpresion)> terminado) override
+        std::function<void(ResultadoImpresion)> terminado) override
     {
         recibidoMs = reloj->elapsed();
         pdf = bytes;
@@ -81,7 +81,8 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
-        if (evento->type() == QEvent::Show && mostradoMs < 0 && qobject_cast<QPrintDialog *>(objeto))
+        if (evento->type() == QEvent::Show && mostradoMs < 0
+            && qobject_cast<QPrintDialog *>(objeto))
             mostradoMs = reloj->elapsed();
         return false;
     }
@@ -120,8 +121,8 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
     component.setData(kVentanaConVista, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{QStringLiteral("urlInicial"), args.at(2)}}));
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({ { QStringLiteral("urlInicial"), args.at(2) } }));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -138,11 +139,13 @@ int main(int argc, char *argv[])
     };
 
     // Ready: the PDF shows and the print script is in place.
-    if (!esperar([&] {
-            return js(QStringLiteral("document.readyState === 'complete' && "
-                                     "!!(window.print && window.print.__vecinara)"))
-                .toBool();
-        }, 60000))
+    if (!esperar(
+            [&] {
+                return js(QStringLiteral("document.readyState === 'complete' && "
+                                         "!!(window.print && window.print.__vecinara)"))
+                    .toBool();
+            },
+            60000))
         return fallo("the page did not become ready");
     if (suelo) {
         // The same message the page would send, prepared before the clock starts.
@@ -152,10 +155,12 @@ int main(int argc, char *argv[])
             " l.readAsDataURL(new Blob([b])); })).then(d => {"
             " window.__mensaje = JSON.stringify({tipo: 'pdf', datos: d.slice(d.indexOf(',') + 1)});"
             " }).catch(e => { window.__mensaje = null; }); 1"));
-        if (!esperar([&] {
-                return js(QStringLiteral("typeof window.__mensaje")).toString()
-                    != QLatin1String("undefined");
-            }, 60000)
+        if (!esperar(
+                [&] {
+                    return js(QStringLiteral("typeof window.__mensaje")).toString()
+                        != QLatin1String("undefined");
+                },
+                60000)
             || js(QStringLiteral("typeof window.__mensaje")).toString() != QLatin1String("string"))
             return fallo("the floor's message could not be prepared");
     }
@@ -165,10 +170,10 @@ int main(int argc, char *argv[])
     if (!esperar([&] { return web()->property("activeFocus").toBool(); }, 10000))
         return fallo("the view did not take the focus");
 
-    std::atomic<bool> midiendo{true};
+    std::atomic<bool> midiendo { true };
     const long base = rssKb();
     const long baseArbol = treeRssKb(QCoreApplication::applicationPid());
-    std::atomic<long> pico{base}, picoArbol{baseArbol};
+    std::atomic<long> pico { base }, picoArbol { baseArbol };
     std::thread muestreo([&] {
         while (midiendo) {
             pico = std::max(pico.load(), rssKb());
@@ -184,10 +189,10 @@ int main(int argc, char *argv[])
 
     reloj.start();
     if (suelo) {
-        QMetaObject::invokeMethod(
-            window, "evaluar", Q_ARG(QVariant, QVariant::fromValue(web())),
-            Q_ARG(QVariant, QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', "
-                                           "window.__mensaje); 1")));
+        QMetaObject::invokeMethod(window, "evaluar", Q_ARG(QVariant, QVariant::fromValue(web())),
+            Q_ARG(QVariant,
+                QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', "
+                               "window.__mensaje); 1")));
     } else {
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
     }
@@ -201,11 +206,11 @@ int main(int argc, char *argv[])
         terminarMuestreo();
         dialogo->reject();
         std::printf("dialog_ms=%lld bytes_ms=%lld\n", static_cast<long long>(dialogoMs),
-                    static_cast<long long>(medido->recibidoMs));
+            static_cast<long long>(medido->recibidoMs));
         return 0;
     }
 
-    if (!elegirEnDialogo(dialogo, {cola})) {
+    if (!elegirEnDialogo(dialogo, { cola })) {
         terminarMuestreo();
         return fallo("the queue is not in the dialog");
     }
@@ -227,18 +232,18 @@ int main(int argc, char *argv[])
     QElapsedTimer lp;
     lp.start();
     const int estado = QProcess::execute(QStringLiteral("lp"),
-                                         {QStringLiteral("-d"), cola, QStringLiteral("-t"),
-                                          QStringLiteral("Vecinara"), QStringLiteral("-s"), archivo});
+        { QStringLiteral("-d"), cola, QStringLiteral("-t"), QStringLiteral("Vecinara"),
+            QStringLiteral("-s"), archivo });
     const qint64 lpMs = lp.elapsed();
     if (estado != 0)
         return fallo("lp failed");
 
     std::printf("dialog_ms=%lld bytes_ms=%lld job_ms=%lld lp_ms=%lld bytes=%lld growth_kb=%ld "
                 "tree_growth_kb=%ld\n",
-                static_cast<long long>(dialogoMs), static_cast<long long>(medido->recibidoMs),
-                static_cast<long long>(trabajoMs), static_cast<long long>(lpMs),
-                static_cast<long long>(medido->pdf.size()), pico.load() - base,
-                picoArbol.load() - baseArbol);
+        static_cast<long long>(dialogoMs), static_cast<long long>(medido->recibidoMs),
+        static_cast<long long>(trabajoMs), static_cast<long long>(lpMs),
+        static_cast<long long>(medido->pdf.size()), pico.load() - base,
+        picoArbol.load() - baseArbol);
     std::fflush(stdout);
     return 0;
 }

@@ -13,8 +13,8 @@ TraduccionesQt::~TraduccionesQt()
 
 QStringList TraduccionesQt::catalogos()
 {
-    return {QStringLiteral("qtbase"), QStringLiteral("qtdeclarative"),
-            QStringLiteral("qtwebengine")};
+    return { QStringLiteral("qtbase"), QStringLiteral("qtdeclarative"),
+        QStringLiteral("qtwebengine") };
 }
 
 void TraduccionesQt::aplicar(const QString &idioma)

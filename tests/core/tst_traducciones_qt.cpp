@@ -45,13 +45,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("elegido");
         QTest::addColumn<QString>("boton");
         QTest::addColumn<QString>("titulo");
-        QTest::newRow("start in es") << "es" << QString() << "Cancelar" << "Imprimir";
-        QTest::newRow("start in it") << "it" << QString() << "Annulla" << "Stampa";
-        QTest::newRow("start in en") << "en" << QString() << "Cancel" << "Print";
-        QTest::newRow("en to es") << "en" << "es" << "Cancelar" << "Imprimir";
-        QTest::newRow("es to it") << "es" << "it" << "Annulla" << "Stampa";
-        QTest::newRow("it to en") << "it" << "en" << "Cancel" << "Print";
-        QTest::newRow("es to en") << "es" << "en" << "Cancel" << "Print";
+        QTest::newRow("start in es") << "es" << QString() << "Cancelar"
+                                     << "Imprimir";
+        QTest::newRow("start in it") << "it" << QString() << "Annulla"
+                                     << "Stampa";
+        QTest::newRow("start in en") << "en" << QString() << "Cancel"
+                                     << "Print";
+        QTest::newRow("en to es") << "en"
+                                  << "es"
+                                  << "Cancelar"
+                                  << "Imprimir";
+        QTest::newRow("es to it") << "es"
+                                  << "it"
+                                  << "Annulla"
+                                  << "Stampa";
+        QTest::newRow("it to en") << "it"
+                                  << "en"
+                                  << "Cancel"
+                                  << "Print";
+        QTest::newRow("es to en") << "es"
+                                  << "en"
+                                  << "Cancel"
+                                  << "Print";
         // A stored code outside the table shows the Spanish texts; Qt's follow them.
         QTest::newRow("stored code outside the table") << "pt" << QString() << "Cancelar"
                                                        << "Imprimir";
@@ -87,7 +102,7 @@ private Q_SLOTS:
         TraduccionesQt qt;
         qt.aplicar(QStringLiteral("es"));
         QVERIFY2(qt.cargados().contains(QStringLiteral("qtwebengine_es.qm")),
-                 qPrintable(qt.cargados().join(u' ')));
+            qPrintable(qt.cargados().join(u' ')));
         QVERIFY(qt.cargados().contains(QStringLiteral("qtbase_es.qm")));
         qt.aplicar(QStringLiteral("en"));
         QVERIFY(qt.cargados().isEmpty());

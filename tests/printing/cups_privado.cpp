@@ -20,15 +20,15 @@ using Conexion = std::unique_ptr<http_t, CerrarConexion>;
 
 Conexion conectar()
 {
-    return Conexion(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
-                                 HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr));
+    return Conexion(httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr));
 }
 
 QByteArray uriDeCola(const QString &cola)
 {
     char uri[1024];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/printers/%s", cola.toUtf8().constData());
+        "/printers/%s", cola.toUtf8().constData());
     return uri;
 }
 
@@ -59,7 +59,7 @@ bool CupsPrivado::iniciar()
     const QString script = qEnvironmentVariable("VECINARA_SOURCE_DIR")
         + QStringLiteral("/tests/printing/cups-privado");
     m_cupsd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_cupsd.start(script, {carpeta()});
+    m_cupsd.start(script, { carpeta() });
     if (!m_cupsd.waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start %1").arg(script);
         return false;
@@ -71,11 +71,10 @@ bool CupsPrivado::iniciar()
     const QDeadlineTimer plazo(30000);
     while (!plazo.hasExpired()) {
         if (m_cupsd.state() == QProcess::NotRunning) {
-            m_error = QStringLiteral("cupsd ended: %1").arg(QString::fromUtf8(
-                [&] {
-                    QFile log(carpeta() + QStringLiteral("/log/error_log"));
-                    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-                }()));
+            m_error = QStringLiteral("cupsd ended: %1").arg(QString::fromUtf8([&] {
+                QFile log(carpeta() + QStringLiteral("/log/error_log"));
+                return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+            }()));
             return false;
         }
         if (QFile::exists(carpeta() + QStringLiteral("/cups.sock"))) {
@@ -116,11 +115,11 @@ QVariantMap CupsPrivado::atributos(int trabajo) const
         return r;
     ipp_t *peticion = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[1024];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/jobs/%d", trabajo);
+    httpAssembleURIf(
+        HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", trabajo);
     ippAddString(peticion, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(peticion, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
+    ippAddString(
+        peticion, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ipp_t *respuesta = cupsDoRequest(http.get(), peticion, "/");
     if (!respuesta)
         return r;
@@ -148,7 +147,7 @@ bool CupsPrivado::quitarCola(const QString &cola) const
         return false;
     ipp_t *peticion = ippNewRequest(IPP_OP_CUPS_DELETE_PRINTER);
     ippAddString(peticion, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 uriDeCola(cola).constData());
+        uriDeCola(cola).constData());
     ippDelete(cupsDoRequest(http.get(), peticion, "/admin/"));
     return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }

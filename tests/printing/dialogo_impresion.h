@@ -36,8 +36,8 @@ inline bool elegirEnDialogo(QPrintDialog *d, const EleccionImpresion &e)
     if (!impresoras)
         return false;
     // Printing to a file is the list's last entry.
-    const int indice = e.impresora.isEmpty() ? impresoras->count() - 1
-                                             : impresoras->findText(e.impresora);
+    const int indice
+        = e.impresora.isEmpty() ? impresoras->count() - 1 : impresoras->findText(e.impresora);
     if (indice < 0)
         return false;
     impresoras->setCurrentIndex(indice);

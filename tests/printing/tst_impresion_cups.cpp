@@ -50,7 +50,7 @@ private:
     QPrintDialog *pedir(DialogPrintService &servicio, const QByteArray &pdf, Peticion &p)
     {
         servicio.imprimirPdf(pdf, QStringLiteral("Vecinara"), &m_ventana,
-                             [&p](ResultadoImpresion r) { p.resultado = r; });
+            [&p](ResultadoImpresion r) { p.resultado = r; });
         QPrintDialog *dialogo = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((dialogo = dialogoImpresionVisible()), 15000); }();
         return dialogo;
@@ -80,34 +80,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<EleccionImpresion>("eleccion");
         QTest::addColumn<QVariantMap>("esperado"); // an empty value: the attribute is absent
-        const auto base = QVariantMap{{QStringLiteral("job-name"), QStringLiteral("Vecinara")},
-                                      {QStringLiteral("document-format"),
-                                       QStringLiteral("application/pdf")}};
+        const auto base = QVariantMap { { QStringLiteral("job-name"), QStringLiteral("Vecinara") },
+            { QStringLiteral("document-format"), QStringLiteral("application/pdf") } };
         auto con = [&](QVariantMap m) {
             m.insert(base);
             return m;
         };
         QTest::newRow("two copies, pages 2-3")
-            << EleccionImpresion{QStringLiteral("vecinara"), 2, true, 2, 3}
-            << con({{QStringLiteral("copies"), QStringLiteral("2")},
-                    {QStringLiteral("page-ranges"), QStringLiteral("2-3")},
-                    {QStringLiteral("multiple-document-handling"),
-                     QStringLiteral("separate-documents-collated-copies")},
-                    {QStringLiteral("sides"), QStringLiteral("one-sided")}});
+            << EleccionImpresion { QStringLiteral("vecinara"), 2, true, 2, 3 }
+            << con({ { QStringLiteral("copies"), QStringLiteral("2") },
+                   { QStringLiteral("page-ranges"), QStringLiteral("2-3") },
+                   { QStringLiteral("multiple-document-handling"),
+                       QStringLiteral("separate-documents-collated-copies") },
+                   { QStringLiteral("sides"), QStringLiteral("one-sided") } });
         QTest::newRow("uncollated")
-            << EleccionImpresion{QStringLiteral("vecinara"), 3, false}
-            << con({{QStringLiteral("copies"), QStringLiteral("3")},
-                    {QStringLiteral("page-ranges"), QString()},
-                    {QStringLiteral("multiple-document-handling"),
-                     QStringLiteral("separate-documents-uncollated-copies")},
-                    {QStringLiteral("sides"), QStringLiteral("one-sided")}});
+            << EleccionImpresion { QStringLiteral("vecinara"), 3, false }
+            << con({ { QStringLiteral("copies"), QStringLiteral("3") },
+                   { QStringLiteral("page-ranges"), QString() },
+                   { QStringLiteral("multiple-document-handling"),
+                       QStringLiteral("separate-documents-uncollated-copies") },
+                   { QStringLiteral("sides"), QStringLiteral("one-sided") } });
         QTest::newRow("untouched")
-            << EleccionImpresion{QStringLiteral("vecinara")}
-            << con({{QStringLiteral("copies"), QStringLiteral("1")},
-                    {QStringLiteral("page-ranges"), QString()},
-                    {QStringLiteral("orientation-requested"), QString()},
-                    {QStringLiteral("media"), QString()},
-                    {QStringLiteral("sides"), QStringLiteral("one-sided")}});
+            << EleccionImpresion { QStringLiteral("vecinara") }
+            << con({ { QStringLiteral("copies"), QStringLiteral("1") },
+                   { QStringLiteral("page-ranges"), QString() },
+                   { QStringLiteral("orientation-requested"), QString() },
+                   { QStringLiteral("media"), QString() },
+                   { QStringLiteral("sides"), QStringLiteral("one-sided") } });
     }
 
     void theDialogsChoicesReachTheQueue()
@@ -160,8 +159,8 @@ private Q_SLOTS:
         t = {};
         t.duplex = QPrinter::DuplexShortSide;
         t.orientacion = QPageLayout::Portrait;
-        t.otrasOpciones = {{"number-up", "2"}, {"job-billing", ""}, {"copies", "9"},
-                           {"ColorModel", "Gray"}};
+        t.otrasOpciones = { { "number-up", "2" }, { "job-billing", "" }, { "copies", "9" },
+            { "ColorModel", "Gray" } };
         QTest::newRow("the dialog's other options, never over the choices")
             << t
             << QStringLiteral("copies=1 sides=two-sided-short-edge orientation-requested=3 "
@@ -268,9 +267,9 @@ private Q_SLOTS:
             dialogo->reject();
         } else {
             const bool archivo = caso == QLatin1String("archivo");
-            QVERIFY(elegirEnDialogo(
-                dialogo, {archivo ? QString() : caso, 1, true, 0, 0, "noDuplex",
-                          QStringLiteral("/nonexistent-folder/vecinara.pdf")}));
+            QVERIFY(elegirEnDialogo(dialogo,
+                { archivo ? QString() : caso, 1, true, 0, 0, "noDuplex",
+                    QStringLiteral("/nonexistent-folder/vecinara.pdf") }));
             if (caso == QLatin1String("temporal"))
                 QVERIFY(m_cups.quitarCola(caso));
             dialogo->accept();
@@ -279,12 +278,13 @@ private Q_SLOTS:
         QCOMPARE(*fin, resultado);
         if (resultado == ResultadoImpresion::Rechazado) {
             QCOMPARE(mostrados.size(), 1);
-            QCOMPARE(mostrados.first().first().toString(), QStringLiteral("No se ha podido imprimir"));
+            QCOMPARE(
+                mostrados.first().first().toString(), QStringLiteral("No se ha podido imprimir"));
         } else {
             QCOMPARE(mostrados.size(), 0);
         }
         QCOMPARE(m_cups.trabajos(QStringLiteral("vecinara")).size(),
-                 antes.size() + (caso == QLatin1String("vecinara") ? 1 : 0));
+            antes.size() + (caso == QLatin1String("vecinara") ? 1 : 0));
         rootNavigatorKey().attach(nullptr);
         Services::Slot<PrintService>::reset();
     }
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QPrintDialog *dialogo = pedir(servicio, pdf, p);
         QVERIFY(dialogo);
         // Copies and a range do not change the file: it is the document the page sent.
-        QVERIFY(elegirEnDialogo(dialogo, {QString(), 2, true, 2, 3, "noDuplex", archivo}));
+        QVERIFY(elegirEnDialogo(dialogo, { QString(), 2, true, 2, 3, "noDuplex", archivo }));
         dialogo->accept();
         QTRY_VERIFY_WITH_TIMEOUT(p.resultado.has_value(), 30000);
         QCOMPARE(*p.resultado, ResultadoImpresion::Enviado);
@@ -317,7 +317,7 @@ private Q_SLOTS:
         Peticion p;
         QPrintDialog *dialogo = pedir(servicio, pdf, p);
         QVERIFY(dialogo);
-        QVERIFY(elegirEnDialogo(dialogo, {QStringLiteral("vecinara")}));
+        QVERIFY(elegirEnDialogo(dialogo, { QStringLiteral("vecinara") }));
 
         constexpr int kPeriodo = 10;
         QTimer pulso;

@@ -88,13 +88,14 @@ private Q_SLOTS:
         QQmlComponent component(m_engine.get());
         component.setData(kVentanaConVista, QUrl(QStringLiteral("qrc:/tst_impresion_e2e.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{QStringLiteral("urlInicial"), m_plataforma.platform + QLatin1String(kPdf)}})));
+            { { QStringLiteral("urlInicial"), m_plataforma.platform + QLatin1String(kPdf) } })));
         QVERIFY2(m_window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(web() != nullptr, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(verdad(QStringLiteral("document.readyState === 'complete' && "
-                                                       "!!(window.print && window.print.__vecinara)")),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            verdad(QStringLiteral("document.readyState === 'complete' && "
+                                  "!!(window.print && window.print.__vecinara)")),
+            60000);
     }
 
     void cleanupTestCase()
@@ -122,7 +123,7 @@ private Q_SLOTS:
         auto *botones = dialogo->findChild<QDialogButtonBox *>();
         QVERIFY(botones);
         QCOMPARE(botones->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
-        QVERIFY(elegirEnDialogo(dialogo, {QStringLiteral("vecinara"), 2, true, 2, 3}));
+        QVERIFY(elegirEnDialogo(dialogo, { QStringLiteral("vecinara"), 2, true, 2, 3 }));
         if (const QString carpeta = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
             !carpeta.isEmpty()) {
             // With its options shown: copies and pages as the user set them.
@@ -130,7 +131,8 @@ private Q_SLOTS:
                 if (boton->text().endsWith(QLatin1String(">>")))
                     boton->click();
             QTRY_VERIFY(dialogo->findChild<QWidget *>(QStringLiteral("copies"))->isVisible());
-            QVERIFY(dialogo->grab().save(QDir(carpeta).filePath(QStringLiteral("print-dialog-es.png"))));
+            QVERIFY(dialogo->grab().save(
+                QDir(carpeta).filePath(QStringLiteral("print-dialog-es.png"))));
         }
         dialogo->accept();
 
@@ -147,11 +149,12 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_cups.documento(id).size(), pdf.size(), 60000);
         QVERIFY(m_cups.documento(id) == pdf);
         const QVariantMap atributos = m_cups.atributos(id);
-        QCOMPARE(atributos.value(QStringLiteral("job-name")).toString(), QStringLiteral("Vecinara"));
+        QCOMPARE(
+            atributos.value(QStringLiteral("job-name")).toString(), QStringLiteral("Vecinara"));
         QCOMPARE(atributos.value(QStringLiteral("copies")).toString(), QStringLiteral("2"));
         QCOMPARE(atributos.value(QStringLiteral("page-ranges")).toString(), QStringLiteral("2-3"));
         QCOMPARE(atributos.value(QStringLiteral("document-format")).toString(),
-                 QStringLiteral("application/pdf"));
+            QStringLiteral("application/pdf"));
     }
 };
 

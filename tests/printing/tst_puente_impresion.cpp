@@ -71,14 +71,16 @@ private Q_SLOTS:
         QTest::newRow("large pdf") << pdfMessage(grande) << true << grande << QVariant();
         QString relleno = pdfMessage(grande);
         relleno.insert(relleno.size() / 2 & ~3, QStringLiteral("QQ=="));
-        QTest::newRow("large pdf, padding inside") << relleno << false << QByteArray() << QVariant();
+        QTest::newRow("large pdf, padding inside")
+            << relleno << false << QByteArray() << QVariant();
         QTest::newRow("pdf, spaces between fields")
             << json("{ 'tipo' : 'pdf', 'datos' : 'JVBERg==' }") << true << QByteArray("%PDF")
             << QVariant();
         QTest::newRow("pdf, escaped slash") << json("{'tipo':'pdf','datos':'P\\/8='}") << true
                                             << QByteArray("?\xff") << QVariant();
         QTest::newRow("pdf, fields the other way round")
-            << json("{'datos':'JVBERg==','tipo':'pdf'}") << true << QByteArray("%PDF") << QVariant();
+            << json("{'datos':'JVBERg==','tipo':'pdf'}") << true << QByteArray("%PDF")
+            << QVariant();
         QTest::newRow("pdf, missing padding") << json("{'tipo':'pdf','datos':'JVBERg'}") << true
                                               << QByteArray("%PDF") << QVariant();
         QTest::newRow("pdf, line break in datos") << json("{'tipo':'pdf','datos':'JVBE\\nRg=='}")

@@ -31,18 +31,18 @@ Window {
 
 // Runs `codigo` in the top document of `web` (the view's browser) and waits for its answer;
 // an invalid value when none comes in time.
-inline QVariant ejecutarJs(QQuickWindow *ventana, QObject *web, const QString &codigo,
-                           int ms = 30000)
+inline QVariant ejecutarJs(
+    QQuickWindow *ventana, QObject *web, const QString &codigo, int ms = 30000)
 {
     if (!web)
         return {};
     QVariant id;
     QMetaObject::invokeMethod(ventana, "evaluar", Q_RETURN_ARG(QVariant, id),
-                              Q_ARG(QVariant, QVariant::fromValue(web)), Q_ARG(QVariant, codigo));
+        Q_ARG(QVariant, QVariant::fromValue(web)), Q_ARG(QVariant, codigo));
     for (QDeadlineTimer plazo(ms); !plazo.hasExpired(); QTest::qWait(20)) {
         QVariant r;
-        QMetaObject::invokeMethod(ventana, "resultado", Q_RETURN_ARG(QVariant, r),
-                                  Q_ARG(QVariant, id));
+        QMetaObject::invokeMethod(
+            ventana, "resultado", Q_RETURN_ARG(QVariant, r), Q_ARG(QVariant, id));
         if (r.isValid())
             return r;
     }

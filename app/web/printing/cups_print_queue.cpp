@@ -23,7 +23,7 @@ struct LiberarDestino {
 
 EnvioImpresion rechazado(const QString &motivo)
 {
-    return {false, motivo};
+    return { false, motivo };
 }
 
 QString ultimoError()
@@ -47,13 +47,12 @@ std::optional<QString> motivoParaNoEnviar(const cups_dest_t &destino)
 
 } // namespace
 
-EnvioImpresion CupsPrintQueue::enviar(const TrabajoImpresion &trabajo, const QString &nombre,
-                                      const QByteArray &pdf)
+EnvioImpresion CupsPrintQueue::enviar(
+    const TrabajoImpresion &trabajo, const QString &nombre, const QByteArray &pdf)
 {
     // Read on this thread: libcups keeps its server setting per thread.
-    std::unique_ptr<http_t, CerrarConexion> http(httpConnect2(cupsServer(), ippPort(), nullptr,
-                                                              AF_UNSPEC, cupsEncryption(), 1,
-                                                              30000, nullptr));
+    std::unique_ptr<http_t, CerrarConexion> http(httpConnect2(
+        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr));
     if (!http)
         return rechazado(QStringLiteral("no connection to the print server"));
 
@@ -81,7 +80,8 @@ EnvioImpresion CupsPrintQueue::enviar(const TrabajoImpresion &trabajo, const QSt
     const QByteArray titulo = nombre.toUtf8();
     // The queue by name: the destination's full description is not needed to send a PDF, and
     // asking for it costs the scheduler as much as a small job.
-    const int id = cupsCreateJob(http.get(), cola.constData(), titulo.constData(), cuantas, opciones);
+    const int id
+        = cupsCreateJob(http.get(), cola.constData(), titulo.constData(), cuantas, opciones);
     cupsFreeOptions(cuantas, opciones);
     if (id <= 0)
         return rechazado(ultimoError());
@@ -103,7 +103,7 @@ EnvioImpresion CupsPrintQueue::enviar(const TrabajoImpresion &trabajo, const QSt
     }
     if (cupsFinishDocument(http.get(), cola.constData()) > IPP_STATUS_OK_CONFLICTING)
         return cancelar(ultimoError());
-    return {true, {}};
+    return { true, {} };
 }
 
 std::unique_ptr<PrintQueue> makePrintQueue()

@@ -7,6 +7,6 @@
 // its bytes unchanged.
 class CupsPrintQueue final : public PrintQueue {
 public:
-    [[nodiscard]] EnvioImpresion enviar(const TrabajoImpresion &trabajo, const QString &nombre,
-                                        const QByteArray &pdf) override;
+    [[nodiscard]] EnvioImpresion enviar(
+        const TrabajoImpresion &trabajo, const QString &nombre, const QByteArray &pdf) override;
 };

@@ -10,13 +10,13 @@ QList<std::pair<QByteArray, QByteArray>> opcionesDeTrabajo(const TrabajoImpresio
 {
     QList<std::pair<QByteArray, QByteArray>> opciones;
     const auto poner = [&](const char *clave, const QByteArray &valor) {
-        opciones.append({QByteArray(clave), valor});
+        opciones.append({ QByteArray(clave), valor });
     };
     poner("copies", QByteArray::number(std::max(1, t.copias)));
     if (t.copias > 1)
-        poner("multiple-document-handling", t.intercalar
-                  ? QByteArrayLiteral("separate-documents-collated-copies")
-                  : QByteArrayLiteral("separate-documents-uncollated-copies"));
+        poner("multiple-document-handling",
+            t.intercalar ? QByteArrayLiteral("separate-documents-collated-copies")
+                         : QByteArrayLiteral("separate-documents-uncollated-copies"));
     if (!t.paginas.isEmpty()) {
         QByteArrayList rangos;
         for (const QPageRanges::Range &r : t.paginas.toRangeList())
@@ -44,10 +44,10 @@ QList<std::pair<QByteArray, QByteArray>> opcionesDeTrabajo(const TrabajoImpresio
     if (t.papel && t.papel->isValid())
         poner("media", t.papel->key().toUtf8());
     for (const auto &[clave, valor] : t.otrasOpciones) {
-        const bool yaPuesta = std::any_of(opciones.cbegin(), opciones.cend(),
-                                          [&](const auto &o) { return o.first == clave; });
+        const bool yaPuesta = std::any_of(
+            opciones.cbegin(), opciones.cend(), [&](const auto &o) { return o.first == clave; });
         if (!clave.isEmpty() && !valor.isEmpty() && !yaPuesta)
-            opciones.append({clave, valor});
+            opciones.append({ clave, valor });
     }
     return opciones;
 }
@@ -100,9 +100,9 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
         if (puntos.isEmpty())
             continue;
         const QSizeF destino = puntos.scaled(area.size(), Qt::KeepAspectRatio);
-        const QRectF rect(QPointF((area.width() - destino.width()) / 2,
-                                  (area.height() - destino.height()) / 2),
-                          destino);
+        const QRectF rect(
+            QPointF((area.width() - destino.width()) / 2, (area.height() - destino.height()) / 2),
+            destino);
         const QImage imagen = documento.render(pagina, destino.toSize());
         if (imagen.isNull())
             return false;
@@ -111,13 +111,13 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
     return painter.end() && !primera;
 }
 
-EnvioImpresion PageDrawingPrintQueue::enviar(const TrabajoImpresion &t, const QString &nombre,
-                                             const QByteArray &pdf)
+EnvioImpresion PageDrawingPrintQueue::enviar(
+    const TrabajoImpresion &t, const QString &nombre, const QByteArray &pdf)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(t.impresora);
     if (printer.printerName() != t.impresora)
-        return {false, QStringLiteral("no such printer")};
+        return { false, QStringLiteral("no such printer") };
     printer.setDocName(nombre);
     printer.setCopyCount(t.copias);
     printer.setCollateCopies(t.intercalar);
@@ -129,8 +129,8 @@ EnvioImpresion PageDrawingPrintQueue::enviar(const TrabajoImpresion &t, const QS
     if (t.papel)
         printer.setPageSize(*t.papel);
     if (!imprimirPaginasPdf(printer, pdf))
-        return {false, QStringLiteral("the document could not be drawn for the printer")};
-    return {true, {}};
+        return { false, QStringLiteral("the document could not be drawn for the printer") };
+    return { true, {} };
 }
 
 #ifndef VECINARA_CUPS

@@ -45,8 +45,8 @@ struct EnvioImpresion {
 class PrintQueue {
 public:
     virtual ~PrintQueue() = default;
-    [[nodiscard]] virtual EnvioImpresion enviar(const TrabajoImpresion &trabajo,
-                                                const QString &nombre, const QByteArray &pdf)
+    [[nodiscard]] virtual EnvioImpresion enviar(
+        const TrabajoImpresion &trabajo, const QString &nombre, const QByteArray &pdf)
         = 0;
 };
 
@@ -54,8 +54,8 @@ public:
 // resolution, the dialog's choices set on it.
 class PageDrawingPrintQueue final : public PrintQueue {
 public:
-    [[nodiscard]] EnvioImpresion enviar(const TrabajoImpresion &trabajo, const QString &nombre,
-                                        const QByteArray &pdf) override;
+    [[nodiscard]] EnvioImpresion enviar(
+        const TrabajoImpresion &trabajo, const QString &nombre, const QByteArray &pdf) override;
 };
 
 // Draws every page of `pdf` (or the pages the printer's range selects) onto `printer`, each

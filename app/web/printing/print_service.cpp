@@ -22,8 +22,8 @@ EnvioImpresion escribirArchivo(const QString &archivo, const QByteArray &pdf)
     // Written aside and moved into place: a failure leaves any earlier file as it was.
     QSaveFile salida(archivo);
     if (!salida.open(QIODevice::WriteOnly) || salida.write(pdf) != pdf.size() || !salida.commit())
-        return {false, salida.errorString()};
-    return {true, {}};
+        return { false, salida.errorString() };
+    return { true, {} };
 }
 
 } // namespace
@@ -52,7 +52,7 @@ TrabajoImpresion trabajoDesde(QPrinter &printer)
     if (QPrintEngine *motor = printer.printEngine()) {
         const QStringList pares = motor->property(kOpcionesCupsDeQt).toStringList();
         for (qsizetype i = 0; i + 1 < pares.size(); i += 2)
-            t.otrasOpciones.append({pares.at(i).toUtf8(), pares.at(i + 1).toUtf8()});
+            t.otrasOpciones.append({ pares.at(i).toUtf8(), pares.at(i + 1).toUtf8() });
     }
     return t;
 }
@@ -66,9 +66,8 @@ DialogPrintService::DialogPrintService(std::unique_ptr<PrintQueue> cola)
 // Waits for a job still travelling, so the queue it uses outlives it.
 DialogPrintService::~DialogPrintService() = default;
 
-void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombre,
-                                     QWindow *ventana,
-                                     std::function<void(ResultadoImpresion)> terminado)
+void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
+    std::function<void(ResultadoImpresion)> terminado)
 {
     // The system's print dialog is a widget: without a widget application it cannot be shown.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !m_cola) {
@@ -83,8 +82,7 @@ void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombr
     dialogo->winId();
     if (QWindow *sobre = ventana ? ventana : QGuiApplication::focusWindow())
         dialogo->windowHandle()->setTransientParent(sobre);
-    QObject::connect(
-        dialogo, &QDialog::finished, &m_contexto,
+    QObject::connect(dialogo, &QDialog::finished, &m_contexto,
         [this, printer, pdf, nombre, terminado = std::move(terminado)](int resultado) {
             if (resultado != QDialog::Accepted) {
                 terminado(ResultadoImpresion::Cancelado);

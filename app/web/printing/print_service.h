@@ -18,7 +18,7 @@ class QWindow;
 
 // How a print request ended for the user.
 enum class ResultadoImpresion {
-    Enviado,   // the job reached the queue (or the file was written)
+    Enviado, // the job reached the queue (or the file was written)
     Cancelado, // the user closed the dialog
     Rechazado, // the queue refused the job, or the file could not be written
 };
@@ -31,7 +31,7 @@ public:
     // none: the window that has the focus). `terminado` runs exactly once, on this thread, when
     // the request has ended.
     virtual void imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
-                             std::function<void(ResultadoImpresion)> terminado)
+        std::function<void(ResultadoImpresion)> terminado)
         = 0;
 };
 
@@ -47,7 +47,7 @@ public:
     ~DialogPrintService() override;
 
     void imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
-                     std::function<void(ResultadoImpresion)> terminado) override;
+        std::function<void(ResultadoImpresion)> terminado) override;
 
 private:
     std::unique_ptr<PrintQueue> m_cola;
@@ -58,7 +58,10 @@ private:
 };
 
 namespace Services {
-inline PrintService *printService() { return Slot<PrintService>::get(); }
+inline PrintService *printService()
+{
+    return Slot<PrintService>::get();
+}
 [[nodiscard]] std::unique_ptr<PrintService> makePrintService();
 } // namespace Services
 

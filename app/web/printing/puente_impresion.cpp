@@ -79,7 +79,8 @@ void PuenteImpresion::imprimirEnNavegador(NoticeService *contexto, const QString
         ExternalBrowser *navegador = Services::externalBrowser();
         abierta = navegador && navegador->open(direccion);
     }
-    avisar(aviso, abierta ? QStringLiteral("imprimir_navegador") : QStringLiteral("imprimir_error"));
+    avisar(aviso,
+           abierta ? QStringLiteral("imprimir_navegador") : QStringLiteral("imprimir_error"));
 }
 
 void PuenteImpresion::avisar(NoticeService *contexto, const QString &clave)
