@@ -104,8 +104,11 @@ private Q_SLOTS:
         QVERIFY2(qt.cargados().contains(QStringLiteral("qtwebengine_es.qm")),
             qPrintable(qt.cargados().join(u' ')));
         QVERIFY(qt.cargados().contains(QStringLiteral("qtbase_es.qm")));
+        // An entry of the page's context menu.
+        QCOMPARE(QCoreApplication::translate("QQuickWebEngineView", "Back"), QStringLiteral("Atrás"));
         qt.aplicar(QStringLiteral("en"));
         QVERIFY(qt.cargados().isEmpty());
+        QCOMPARE(QCoreApplication::translate("QQuickWebEngineView", "Back"), QStringLiteral("Back"));
     }
 };
 
