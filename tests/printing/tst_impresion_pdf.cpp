@@ -80,6 +80,36 @@ private Q_SLOTS:
         QVERIFY(darkRows(third) > darkRows(first) + 40);
     }
 
+    // Pages are drawn in bands at the printer's resolution: each bar lands where its page has it,
+    // also in the lower bands.
+    void everyBandLandsInItsPlace()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("bands.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setResolution(300);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QVERIFY(imprimirPaginasPdf(printer, sampleDocument(8)));
+        QPdfDocument printed;
+        printed.load(out);
+        QCOMPARE(printed.pageCount(), 8);
+        // The last page is landscape; the others carry their bar 100 points lower each.
+        int first = -1;
+        for (int page = 0; page < 7; ++page) {
+            const QImage image = printed.render(page, QSize(595, 842));
+            int top = -1;
+            for (int y = 0; y < image.height() && top < 0; ++y)
+                if (const QRgb p = image.pixel(100, y); qAlpha(p) > 128 && qGray(p) < 64)
+                    top = y;
+            if (page == 0)
+                first = top;
+            QVERIFY2(top >= 0 && std::abs(top - first - 100 * page) <= 6,
+                     qPrintable(QStringLiteral("page %1: bar at %2").arg(page + 1).arg(top)));
+        }
+    }
+
     void thePrintersRangeIsHonoured()
     {
         QTemporaryDir dir;

@@ -54,6 +54,9 @@ QList<std::pair<QByteArray, QByteArray>> opcionesDeTrabajo(const TrabajoImpresio
 
 namespace {
 
+// Rows of a page drawn at once: a band of an A4 page at 1200 dpi takes about 20 MB.
+constexpr int kFranja = 512;
+
 bool cargar(QPdfDocument &documento, QBuffer &origen)
 {
     documento.load(&origen);
@@ -103,10 +106,18 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
         const QRectF rect(
             QPointF((area.width() - destino.width()) / 2, (area.height() - destino.height()) / 2),
             destino);
-        const QImage imagen = documento.render(pagina, destino.toSize());
-        if (imagen.isNull())
-            return false;
-        painter.drawImage(rect, imagen);
+        // In bands, so a page at a high resolution never needs its whole picture in memory.
+        const QSize total = destino.toSize();
+        for (int y = 0; y < total.height(); y += kFranja) {
+            const QRect franja(0, y, total.width(), std::min(kFranja, total.height() - y));
+            QPdfDocumentRenderOptions opciones;
+            opciones.setScaledSize(total);
+            opciones.setScaledClipRect(franja);
+            const QImage imagen = documento.render(pagina, franja.size(), opciones);
+            if (imagen.isNull())
+                return false;
+            painter.drawImage(rect.topLeft() + QPointF(0, y), imagen);
+        }
     }
     return painter.end() && !primera;
 }
