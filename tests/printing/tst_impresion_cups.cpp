@@ -11,7 +11,11 @@
 #include "web/printing/print_service.h"
 #include "web/printing/puente_impresion.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
 #include <QRasterWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -230,6 +234,45 @@ private Q_SLOTS:
         QVERIFY(!envio.aceptado);
         QVERIFY(!envio.motivo.isEmpty());
         QCOMPARE(m_cups.trabajos(cola), antes);
+    }
+
+    // Where a printer cannot take the PDF as it is, its pages are drawn for it: here onto a CUPS
+    // queue, which must receive every page under the job's name and with the user's copies.
+    void drawnPagesReachTheChosenPrinter()
+    {
+        const QList<int> antes = m_cups.trabajos(QStringLiteral("vecinara"));
+        QBuffer origen;
+        origen.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter escritor(&origen);
+            QPainter pintor(&escritor);
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0)
+                    escritor.newPage();
+                pintor.drawText(QPoint(100, 100), QStringLiteral("Página %1").arg(i + 1));
+            }
+        }
+        TrabajoImpresion t;
+        t.impresora = QStringLiteral("vecinara");
+        t.copias = 2;
+        PageDrawingPrintQueue cola;
+        QVERIFY(cola.enviar(t, QStringLiteral("Vecinara"), origen.data()).aceptado);
+        const int id = trabajoNuevo(QStringLiteral("vecinara"), antes);
+        QVERIFY(id > 0);
+        QCOMPARE(m_cups.atributos(id).value(QStringLiteral("job-name")).toString(),
+                 QStringLiteral("Vecinara"));
+        QCOMPARE(m_cups.atributos(id).value(QStringLiteral("copies")).toString(),
+                 QStringLiteral("2"));
+        QBuffer recibido;
+        recibido.setData(m_cups.documento(id));
+        recibido.open(QIODevice::ReadOnly);
+        QPdfDocument documento;
+        documento.load(&recibido);
+        QTRY_COMPARE(documento.status(), QPdfDocument::Status::Ready);
+        QCOMPARE(documento.pageCount(), 3);
+
+        t.impresora = QStringLiteral("fantasma");
+        QVERIFY(!cola.enviar(t, QStringLiteral("Vecinara"), origen.data()).aceptado);
     }
 
     // The whole way from the bridge: only a refusal is reported, in the current language.
