@@ -29,6 +29,13 @@ inline QPrintDialog *dialogoImpresionVisible()
     return nullptr;
 }
 
+// Closes, unanswered, any print dialog a failed test left behind, so the next one finds its own.
+inline void cerrarDialogosImpresion()
+{
+    while (QPrintDialog *d = dialogoImpresionVisible())
+        d->reject();
+}
+
 // Sets the dialog's controls; false when one of them is missing or refuses the value.
 inline bool elegirEnDialogo(QPrintDialog *d, const EleccionImpresion &e)
 {

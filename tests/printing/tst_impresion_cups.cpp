@@ -69,6 +69,8 @@ private:
     }
 
 private Q_SLOTS:
+    void cleanup() { cerrarDialogosImpresion(); }
+
     void initTestCase()
     {
         if (!CupsPrivado::puedeIniciar())
