@@ -30,10 +30,11 @@ namespace {
 class RecordingPrintService final : public PrintService {
 public:
     QList<QPair<QByteArray, QString>> jobs;
-    void imprimirPdf(const QByteArray &pdf, const QString &nombre, std::function<void(bool)> terminado) override
+    void imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *,
+                     std::function<void(ResultadoImpresion)> terminado) override
     {
         jobs.append({pdf, nombre});
-        terminado(true);
+        terminado(ResultadoImpresion::Enviado);
     }
 };
 
