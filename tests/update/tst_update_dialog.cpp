@@ -286,17 +286,23 @@ private Q_SLOTS:
         QVERIFY(m_exits.isEmpty());
     }
 
-    void aServerAnsweringAfterElevenSecondsNeverShowsTheDialog()
+    // The check's limit (10 s in the program) scaled down: the server answers past it.
+    void aServerAnsweringPastTheLimitNeverShowsTheDialog()
     {
         ScriptedAnswer tarde{200, "application/json",
                         manifiesto("\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), hex(m_installer))};
-        tarde.delayMs = 11000;
+        tarde.delayMs = 2000;
         m_server->answer(kRuta, tarde);
+        QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
         start();
         QObject *comprobador = m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
+        QCOMPARE(comprobador->property("limiteManifiestoMs").toInt(), 10000);
+        QVERIFY(comprobador->setProperty("limiteManifiestoMs", 1000));
         QMetaObject::invokeMethod(m_root->findChild<QQuickItem *>(QStringLiteral("capa")), "comprobar");
         QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(kRuta), 1, 3000);
-        QTest::qWait(12500); // past the limit and past the late answer
+        // Past the limit and past the late answer, which finds the check gone.
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(answered.constFirst().at(1).toBool(), false);
         QVERIFY(!dialogo());
         QVERIFY(!comprobador->property("dialogo").value<QObject *>());
     }
