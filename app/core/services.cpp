@@ -3,7 +3,7 @@
 
 #include "build_settings.h"
 #include "json_preferences_store.h"
-#include "update/process_launcher.h"
+#include "process_launcher.h"
 
 #include <QDesktopServices>
 #include <QDir>

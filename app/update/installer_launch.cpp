@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "installer_launch.h"
 
-#include "process_launcher.h"
+#include "core/services.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,6 @@
 # all behind UpdateService, and the update dialog that uses it.
 target_sources(vecinara_core PRIVATE
     update/update_http_client.cpp update/update_http_client.h
-    update/process_launcher.cpp update/process_launcher.h
     update/update_dialog.cpp update/update_dialog.h
     update/update_exception.h
     update/update_info.cpp update/update_info.h

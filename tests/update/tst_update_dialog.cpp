@@ -5,7 +5,7 @@
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "theme/desktop_settings.h"
-#include "update/process_launcher.h"
+#include "core/process_launcher.h"
 #include "update/update_dialog.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "update/update_http_client.h"
-#include "update/process_launcher.h"
+#include "core/process_launcher.h"
 #include "update/update_exception.h"
 #include "update/update_info.h"
 #include "update/update_service.h"
