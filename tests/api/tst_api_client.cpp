@@ -348,8 +348,8 @@ private Q_SLOTS:
         HttpResult result;
         api().httpClient().send(request, this, [&](HttpResult r) { result = std::move(r); });
         QTRY_VERIFY(result.ok());
-        // Let the whole body arrive before anyone reads.
-        QTest::qWait(200);
+        // The whole body arrives before anyone reads.
+        QTRY_VERIFY(result.response->isFinished());
         int chunks = 0;
         QByteArray body;
         bool ended = false;
