@@ -111,7 +111,7 @@ public:
 private:
     const LibCrypto *m_crypto = nullptr;
     LibCrypto::Ctx *m_ctx = nullptr;
-    QCryptographicHash m_qt{QCryptographicHash::Sha256};
+    QCryptographicHash m_qt { QCryptographicHash::Sha256 };
 };
 
 struct Verificacion {
@@ -126,8 +126,8 @@ struct Verificacion {
 
 namespace DigestInstalador {
 
-void verificar(QObject *contexto, const QString &fichero, const std::optional<QString> &esperado,
-               Hecho hecho)
+void verificar(
+    QObject *contexto, const QString &fichero, const std::optional<QString> &esperado, Hecho hecho)
 {
     const QString digest = esperado.value_or(QString()).toLower();
     if (digest.isEmpty()) {

@@ -21,7 +21,7 @@ using Hecho = std::function<void(std::exception_ptr fallo)>;
 // digest without regard to case. An installer that cannot be verified is never kept: a file
 // that does not match, or has no digest to match, is removed. Nothing is reported once
 // `contexto` is gone.
-void verificar(QObject *contexto, const QString &fichero, const std::optional<QString> &esperado,
-               Hecho hecho);
+void verificar(
+    QObject *contexto, const QString &fichero, const std::optional<QString> &esperado, Hecho hecho);
 
 } // namespace DigestInstalador

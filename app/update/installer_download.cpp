@@ -30,7 +30,7 @@ struct Descarga {
 namespace DescargaInstalador {
 
 void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
-               int inactividadMs, Progreso alProgresar, Hecha hecha)
+    int inactividadMs, Progreso alProgresar, Hecha hecha)
 {
     QNetworkReply *reply = cliente.get(QUrl(info.url()));
     reply->setParent(contexto);
@@ -64,8 +64,8 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
         if (status.toInt() != 200) {
             if (status.toInt() / 100 == 3 && !reply->isFinished())
                 return false; // the client follows the redirection
-            fallar(std::make_exception_ptr(UpdateException(
-                QStringLiteral("Descarga fallida (HTTP %1)").arg(status.toInt()))));
+            fallar(std::make_exception_ptr(
+                UpdateException(QStringLiteral("Descarga fallida (HTTP %1)").arg(status.toInt()))));
             return false;
         }
         StandardFolders *folders = Services::standardFolders();
@@ -113,39 +113,41 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
         inactividad->start();
         abrir();
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, contexto, [st, abrir, escribir, inactividad] {
-        if (st->resuelta)
-            return;
-        inactividad->start();
-        if (abrir())
-            escribir();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, contexto,
-                     [reply, st, abrir, escribir, fallar, hecha, inactividad] {
-        if (st->resuelta)
-            return;
-        inactividad->stop();
-        if (!st->file.isOpen()) {
-            const bool statusKnown = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-            if (!statusKnown)
-                return fallar(otroFallo(reply->errorString()));
-            if (!abrir())
+    QObject::connect(
+        reply, &QNetworkReply::readyRead, contexto, [st, abrir, escribir, inactividad] {
+            if (st->resuelta)
                 return;
-        }
-        if (!escribir())
-            return;
-        if (reply->error() != QNetworkReply::NoError)
-            return fallar(otroFallo(reply->errorString()));
-        st->resuelta = true;
-        reply->deleteLater();
-        const bool flushed = st->file.flush();
-        const QString path = st->file.fileName();
-        const QString problema = st->file.errorString();
-        st->file.close();
-        if (!flushed)
-            return hecha({}, otroFallo(problema));
-        hecha(path, nullptr);
-    });
+            inactividad->start();
+            if (abrir())
+                escribir();
+        });
+    QObject::connect(reply, &QNetworkReply::finished, contexto,
+        [reply, st, abrir, escribir, fallar, hecha, inactividad] {
+            if (st->resuelta)
+                return;
+            inactividad->stop();
+            if (!st->file.isOpen()) {
+                const bool statusKnown
+                    = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+                if (!statusKnown)
+                    return fallar(otroFallo(reply->errorString()));
+                if (!abrir())
+                    return;
+            }
+            if (!escribir())
+                return;
+            if (reply->error() != QNetworkReply::NoError)
+                return fallar(otroFallo(reply->errorString()));
+            st->resuelta = true;
+            reply->deleteLater();
+            const bool flushed = st->file.flush();
+            const QString path = st->file.fileName();
+            const QString problema = st->file.errorString();
+            st->file.close();
+            if (!flushed)
+                return hecha({}, otroFallo(problema));
+            hecha(path, nullptr);
+        });
     inactividad->start();
 }
 

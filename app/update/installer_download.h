@@ -27,6 +27,6 @@ using Hecha = std::function<void(QString fichero, std::exception_ptr fallo)>;
 // fails like a network error; a broken one leaves its partial file. Nothing is reported once
 // `contexto` is gone; the request is a child of `contexto`.
 void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
-               int inactividadMs, Progreso alProgresar, Hecha hecha);
+    int inactividadMs, Progreso alProgresar, Hecha hecha);
 
 } // namespace DescargaInstalador

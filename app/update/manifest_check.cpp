@@ -48,10 +48,11 @@ std::optional<UpdateInfo> evaluar(QNetworkReply *reply)
 {
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return std::nullopt;
-    const std::optional<QString> text = decodificar(reply->readAll(), reply->rawHeader("Content-Type"));
+    const std::optional<QString> text
+        = decodificar(reply->readAll(), reply->rawHeader("Content-Type"));
     if (!text)
         return std::nullopt;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
@@ -78,11 +79,13 @@ namespace ComprobacionManifiesto {
 void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha hecha)
 {
     const Clock *clock = Services::clock();
-    const qint64 now = clock ? clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    const qint64 now
+        = clock ? clock->now().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
     QUrl url(BuildSettings::platformHost() + QStringLiteral("/downloads/latest.json"));
     // A fresh query every time so no cache between here and the server answers for it.
     url.setQuery(QStringLiteral("t=") + QString::number(now));
-    QNetworkReply *reply = cliente.get(url, {{QByteArray("Cache-Control"), QByteArray("no-cache")}});
+    QNetworkReply *reply
+        = cliente.get(url, { { QByteArray("Cache-Control"), QByteArray("no-cache") } });
     reply->setParent(contexto);
 
     auto resuelto = std::make_shared<bool>(false);

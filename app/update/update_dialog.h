@@ -89,7 +89,7 @@ class VECINARA_CORE_EXPORT ComprobadorActualizaciones : public QObject {
     Q_PROPERTY(UpdateDialogController *dialogo READ dialogo NOTIFY dialogoChanged)
     /// @brief How long the manifest exchange may take before the check gives up, in ms.
     Q_PROPERTY(int limiteManifiestoMs READ limiteManifiestoMs WRITE setLimiteManifiestoMs NOTIFY
-                   limiteManifiestoMsChanged)
+            limiteManifiestoMsChanged)
 
 public:
     explicit ComprobadorActualizaciones(QObject *parent = nullptr);

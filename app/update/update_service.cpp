@@ -44,17 +44,17 @@ void UpdateService::check(CheckDone done)
         QTimer::singleShot(0, this, [done] { done(std::nullopt); });
         return;
     }
-    ComprobacionManifiesto::comprobar(*m_client, this, m_manifestLimitMs,
-                                      [done](std::optional<UpdateInfo> nueva) {
-        try {
-            const PreferencesStore *prefs = Services::preferences();
-            if (nueva && (!prefs || ReglasActualizacion::omitida(*prefs, *nueva)))
+    ComprobacionManifiesto::comprobar(
+        *m_client, this, m_manifestLimitMs, [done](std::optional<UpdateInfo> nueva) {
+            try {
+                const PreferencesStore *prefs = Services::preferences();
+                if (nueva && (!prefs || ReglasActualizacion::omitida(*prefs, *nueva)))
+                    nueva.reset();
+            } catch (...) {
                 nueva.reset();
-        } catch (...) {
-            nueva.reset();
-        }
-        done(nueva);
-    });
+            }
+            done(nueva);
+        });
 }
 
 bool UpdateService::posponer()
@@ -70,14 +70,12 @@ bool UpdateService::omitir(const UpdateInfo &info)
 void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done)
 {
     const std::optional<QString> esperado = info.sha256();
-    DescargaInstalador::descargar(
-        *m_client, this, info, m_idleLimitMs, std::move(onProgress),
+    DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, std::move(onProgress),
         [this, esperado, done](const QString &fichero, std::exception_ptr fallo) {
             if (fallo)
                 return done({}, fallo);
-            DigestInstalador::verificar(this, fichero, esperado, [fichero, done](std::exception_ptr f) {
-                done(f ? QString() : fichero, f);
-            });
+            DigestInstalador::verificar(this, fichero, esperado,
+                [fichero, done](std::exception_ptr f) { done(f ? QString() : fichero, f); });
         });
 }
 

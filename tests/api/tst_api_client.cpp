@@ -162,9 +162,9 @@ private Q_SLOTS:
         QFETCH(QString, notice);
 
         // The server's own reason phrase, which the client passes on.
-        const QByteArray reason = QHash<int, QByteArray>{
-            {200, "OK"}, {401, "Unauthorized"}, {403, "Forbidden"}}.value(status);
-        m_server.answer(path, closing(status, body, {{"X-Prueba", "valor"}}));
+        const QByteArray reason = QHash<int, QByteArray> { { 200, "OK" }, { 401, "Unauthorized" },
+            { 403, "Forbidden" } }.value(status);
+        m_server.answer(path, closing(status, body, { { "X-Prueba", "valor" } }));
         QSignalSpy announced(m_auth.get(), &AuthProvider::cambiado);
         QSignalSpy notices(m_avisos.get(), &NoticeService::avisoSolicitado);
         const QUrl url((apiHost ? m_apiOrigin : m_otherOrigin) + path);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         QFETCH(bool, beforeHead);
         QFETCH(int, kind);
-        m_faulty.fault(path, {bytes, FaultyHttpServer::End(end)});
+        m_faulty.fault(path, { bytes, FaultyHttpServer::End(end) });
         HttpRequest request;
         request.url = QUrl(m_faultyApiOrigin + path);
         request.deadlineMs = 500;
@@ -325,7 +325,8 @@ private Q_SLOTS:
 
     void redirectsAreFollowedUnlessTurnedOff()
     {
-        m_server.answer(QStringLiteral("/api/viejo"), closing(302, {}, {{"Location", "/api/nuevo"}}));
+        m_server.answer(
+            QStringLiteral("/api/viejo"), closing(302, {}, { { "Location", "/api/nuevo" } }));
         m_server.answer(QStringLiteral("/api/nuevo"), closing(200, "nuevo"));
         HttpRequest request;
         request.url = QUrl(m_apiOrigin + QStringLiteral("/api/viejo"));
@@ -369,11 +370,11 @@ private:
     static ApiService &api() { return ApiService::instance(); }
 
     // An answer after which the server closes the connection, as it says.
-    static ScriptedAnswer closing(int status, const QByteArray &body,
-                                  QList<QPair<QByteArray, QByteArray>> headers = {})
+    static ScriptedAnswer closing(
+        int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
     {
         headers.emplaceBack("Connection", "close");
-        return {status, {}, body, headers};
+        return { status, {}, body, headers };
     }
 
     Received sendAndRead(const QUrl &url)

@@ -12,7 +12,10 @@ class TestServices : public QObject {
 
 private Q_SLOTS:
     // The user's own preferences file is never opened here.
-    void initTestCase() { Services::Slot<PreferencesStore>::set(std::make_unique<MemoryPreferences>()); }
+    void initTestCase()
+    {
+        Services::Slot<PreferencesStore>::set(std::make_unique<MemoryPreferences>());
+    }
 
     void cleanup()
     {
@@ -29,8 +32,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("build");
         QTest::newRow("stated") << QStringLiteral("2.0.0+99") << QStringLiteral("2.0.0")
                                 << QStringLiteral("99");
-        QTest::newRow("none stated") << QString() << BuildSettings::versionFull().section(u'+', 0, 0)
-                                     << BuildSettings::versionFull().section(u'+', 1, 1);
+        QTest::newRow("none stated")
+            << QString() << BuildSettings::versionFull().section(u'+', 0, 0)
+            << BuildSettings::versionFull().section(u'+', 1, 1);
     }
 
     void theProgramsVersionIsTheOneTheHostStates()

@@ -100,11 +100,14 @@ private Q_SLOTS:
         int answers = 0;
         QString result;
         const std::chrono::milliseconds plazo(50);
-        preAutenticarEditor(QStringLiteral("https://docs.example.com/auth/token?token=abc&redirect=/doc/7"), kDocs,
-                            fijar, [&](const QString &d) {
-                                ++answers;
-                                result = d;
-                            }, plazo);
+        preAutenticarEditor(
+            QStringLiteral("https://docs.example.com/auth/token?token=abc&redirect=/doc/7"), kDocs,
+            fijar,
+            [&](const QString &d) {
+                ++answers;
+                result = d;
+            },
+            plazo);
         QVERIFY(pending);
         QCOMPARE(answers, 0);
         pending(true);

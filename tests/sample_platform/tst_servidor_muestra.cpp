@@ -58,7 +58,8 @@ private Q_SLOTS:
         const Respondida cabeza = pedir("HEAD", kLogin);
         QCOMPARE(cabeza.estado, 200);
         QVERIFY(cabeza.cuerpo.isEmpty());
-        QCOMPARE(cabeza.cabeceras.value("content-length"), QByteArray::number(pagina.cuerpo.size()));
+        QCOMPARE(
+            cabeza.cabeceras.value("content-length"), QByteArray::number(pagina.cuerpo.size()));
         QCOMPARE(cabeza.cabeceras.value("content-type"), pagina.cabeceras.value("content-type"));
         const Respondida pdf = pedir("GET", kPdf);
         QCOMPARE(pdf.estado, 200);
@@ -96,22 +97,31 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("ifModifiedSince"); // $LM for its Last-Modified
         QTest::addColumn<int>("estado");
 
-        QTest::newRow("its tag") << QByteArray("GET") << kPdf << QByteArray("$ETAG") << QByteArray() << 304;
-        QTest::newRow("its tag, HEAD") << QByteArray("HEAD") << kPdf << QByteArray("$ETAG") << QByteArray() << 304;
-        QTest::newRow("its tag marked weak") << QByteArray("GET") << kPdf << QByteArray("W/$ETAG") << QByteArray() << 304;
-        QTest::newRow("its tag in a list") << QByteArray("GET") << kPdf << QByteArray("\"otra\", $ETAG") << QByteArray() << 304;
-        QTest::newRow("any tag") << QByteArray("GET") << kPdf << QByteArray("*") << QByteArray() << 304;
-        QTest::newRow("another tag") << QByteArray("GET") << kPdf << QByteArray("\"otra\"") << QByteArray() << 200;
+        QTest::newRow("its tag") << QByteArray("GET") << kPdf << QByteArray("$ETAG") << QByteArray()
+                                 << 304;
+        QTest::newRow("its tag, HEAD")
+            << QByteArray("HEAD") << kPdf << QByteArray("$ETAG") << QByteArray() << 304;
+        QTest::newRow("its tag marked weak")
+            << QByteArray("GET") << kPdf << QByteArray("W/$ETAG") << QByteArray() << 304;
+        QTest::newRow("its tag in a list")
+            << QByteArray("GET") << kPdf << QByteArray("\"otra\", $ETAG") << QByteArray() << 304;
+        QTest::newRow("any tag") << QByteArray("GET") << kPdf << QByteArray("*") << QByteArray()
+                                 << 304;
+        QTest::newRow("another tag")
+            << QByteArray("GET") << kPdf << QByteArray("\"otra\"") << QByteArray() << 200;
         QTest::newRow("another tag wins over the date")
             << QByteArray("GET") << kPdf << QByteArray("\"otra\"") << QByteArray("$LM") << 200;
-        QTest::newRow("its date") << QByteArray("GET") << kPdf << QByteArray() << QByteArray("$LM") << 304;
-        QTest::newRow("a later date")
-            << QByteArray("GET") << kPdf << QByteArray() << QByteArray("Fri, 31 Dec 2100 23:59:59 GMT") << 304;
-        QTest::newRow("an earlier date")
-            << QByteArray("GET") << kPdf << QByteArray() << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << 200;
-        QTest::newRow("a date that is no date") << QByteArray("GET") << kPdf << QByteArray() << QByteArray("ayer") << 200;
+        QTest::newRow("its date") << QByteArray("GET") << kPdf << QByteArray() << QByteArray("$LM")
+                                  << 304;
+        QTest::newRow("a later date") << QByteArray("GET") << kPdf << QByteArray()
+                                      << QByteArray("Fri, 31 Dec 2100 23:59:59 GMT") << 304;
+        QTest::newRow("an earlier date") << QByteArray("GET") << kPdf << QByteArray()
+                                         << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << 200;
+        QTest::newRow("a date that is no date")
+            << QByteArray("GET") << kPdf << QByteArray() << QByteArray("ayer") << 200;
         QTest::newRow("a page has no validators")
-            << QByteArray("GET") << kLogin << QByteArray("*") << QByteArray("Fri, 31 Dec 2100 23:59:59 GMT") << 200;
+            << QByteArray("GET") << kLogin << QByteArray("*")
+            << QByteArray("Fri, 31 Dec 2100 23:59:59 GMT") << 200;
     }
 
     void conditionalRequests()
@@ -129,16 +139,16 @@ private Q_SLOTS:
         };
         HttpHeaders extra;
         if (!ifNoneMatch.isEmpty())
-            extra.append({"If-None-Match", sustituir(ifNoneMatch)});
+            extra.append({ "If-None-Match", sustituir(ifNoneMatch) });
         if (!ifModifiedSince.isEmpty())
-            extra.append({"If-Modified-Since", sustituir(ifModifiedSince)});
+            extra.append({ "If-Modified-Since", sustituir(ifModifiedSince) });
 
         const Respondida r = pedir(metodo, ruta, extra);
         QCOMPARE(r.estado, estado);
         if (estado == 304) {
             QVERIFY(r.cuerpo.isEmpty());
             // The validators and the lifetime come again, so the browser can refresh its copy.
-            for (const QByteArray nombre : {"etag", "last-modified", "cache-control"})
+            for (const QByteArray nombre : { "etag", "last-modified", "cache-control" })
                 QCOMPARE(r.cabeceras.value(nombre), original.cabeceras.value(nombre));
         } else {
             QCOMPARE(r.cuerpo.size(), metodo == "HEAD" ? 0 : original.cuerpo.size());
@@ -151,15 +161,17 @@ private Q_SLOTS:
 private:
     using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
-    Respondida pedir(const QByteArray &metodo, const QByteArray &ruta, const HttpHeaders &extra = {})
+    Respondida pedir(
+        const QByteArray &metodo, const QByteArray &ruta, const HttpHeaders &extra = {})
     {
-        QNetworkRequest peticion(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_servidor->puerto())
-                                      + QString::fromLatin1(ruta)));
+        QNetworkRequest peticion(
+            QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_servidor->puerto())
+                + QString::fromLatin1(ruta)));
         for (const auto &[nombre, valor] : extra)
             peticion.setRawHeader(nombre, valor);
         // Qt's client knows a HEAD answer has no body only when asked through head().
-        std::unique_ptr<QNetworkReply> reply(metodo == "HEAD" ? m_red->head(peticion)
-                                                              : m_red->sendCustomRequest(peticion, metodo));
+        std::unique_ptr<QNetworkReply> reply(
+            metodo == "HEAD" ? m_red->head(peticion) : m_red->sendCustomRequest(peticion, metodo));
         QSignalSpy terminada(reply.get(), &QNetworkReply::finished);
         if (!reply->isFinished() && !terminada.wait(20000))
             qFatal("no answer to %s %s", metodo.constData(), ruta.constData());

@@ -40,7 +40,8 @@ void FaultyHttpServer::serve(QTcpSocket *socket)
     socket->readAll();
     const QString path = QString::fromLatin1(requestLine.value(1)).section(QLatin1Char('?'), 0, 0);
     m_hits[path] += 1;
-    const Fault fault = m_faults.value(path, {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"});
+    const Fault fault
+        = m_faults.value(path, { "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n" });
     socket->write(fault.bytes);
     switch (fault.end) {
     case End::Close:

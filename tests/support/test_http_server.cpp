@@ -68,7 +68,7 @@ QString TestHttpServer::origin() const
 
 void TestHttpServer::page(const QString &path, const QByteArray &html)
 {
-    answer(path, {200, "text/html; charset=utf-8", html, {{"Cache-Control", "no-store"}}});
+    answer(path, { 200, "text/html; charset=utf-8", html, { { "Cache-Control", "no-store" } } });
 }
 
 QList<SeenRequest> TestHttpServer::requestsTo(const QString &prefix) const
@@ -84,13 +84,13 @@ QList<SeenRequest> TestHttpServer::requestsTo(const QString &prefix) const
 int TestHttpServer::count(const QString &target) const
 {
     return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
-                             [&](const SeenRequest &r) { return r.path == target; }));
+        [&](const SeenRequest &r) { return r.path == target; }));
 }
 
 int TestHttpServer::hits(const QString &path) const
 {
     return int(std::count_if(m_requests.cbegin(), m_requests.cend(),
-                             [&](const SeenRequest &r) { return r.url.path() == path; }));
+        [&](const SeenRequest &r) { return r.url.path() == path; }));
 }
 
 ScriptedAnswer TestHttpServer::answerFor(const QString &path)
@@ -101,21 +101,22 @@ ScriptedAnswer TestHttpServer::answerFor(const QString &path)
     if (const auto it = m_answers.constFind(path); it != m_answers.cend())
         return *it;
     if (m_pagesForOtherPaths) {
-        return {200, "text/html; charset=utf-8",
-                "<!doctype html><html><body><h1>" + path.toHtmlEscaped().toUtf8()
-                    + "</h1></body></html>",
-                {{"Cache-Control", "no-store"}}};
+        return { 200, "text/html; charset=utf-8",
+            "<!doctype html><html><body><h1>" + path.toHtmlEscaped().toUtf8()
+                + "</h1></body></html>",
+            { { "Cache-Control", "no-store" } } };
     }
-    return {404, "text/plain; charset=utf-8", "not found"};
+    return { 404, "text/plain; charset=utf-8", "not found" };
 }
 
 bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     SeenRequest seen;
-    seen.method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
-                                 int(request.method())))
+    seen.method = QByteArray(
+        QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())))
                       .toUpper();
-    seen.path = request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded);
+    seen.path
+        = request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded);
     seen.url = QUrl(origin() + seen.path);
     for (const auto &[name, value] : request.headers())
         seen.headers.insert(name.toLower(), value);

@@ -16,7 +16,7 @@
 struct SeenRequest {
     QByteArray method;
     QString path; // with its query, as sent
-    QUrl url;     // on the server's origin
+    QUrl url; // on the server's origin
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
     QString cookie; // the Cookie header
@@ -33,10 +33,10 @@ struct ScriptedAnswer {
     QByteArray contentType = "text/plain; charset=utf-8"; // none when empty
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers; // "Connection: close" closes after the answer
-    int delayMs = 0;          // before the status line
-    QList<qint64> splitAt;    // the body goes out in pieces split at these offsets
-    int pauseMs = 0;          // between the pieces
-    bool lengthKnown = true;  // false: no Content-Length, the body ends with the connection
+    int delayMs = 0; // before the status line
+    QList<qint64> splitAt; // the body goes out in pieces split at these offsets
+    int pauseMs = 0; // between the pieces
+    bool lengthKnown = true; // false: no Content-Length, the body ends with the connection
 };
 
 class TestHttpServer : public QAbstractHttpServer {
@@ -53,9 +53,15 @@ public:
     [[nodiscard]] QString origin() const;
     [[nodiscard]] QString url(const QString &path) const { return origin() + path; }
 
-    void answer(const QString &path, ScriptedAnswer answer) { m_answers.insert(path, std::move(answer)); }
+    void answer(const QString &path, ScriptedAnswer answer)
+    {
+        m_answers.insert(path, std::move(answer));
+    }
     // Answers the next request to the path with this, once; queued in the order given.
-    void answerOnce(const QString &path, ScriptedAnswer answer) { m_once[path].append(std::move(answer)); }
+    void answerOnce(const QString &path, ScriptedAnswer answer)
+    {
+        m_once[path].append(std::move(answer));
+    }
     // An HTML page that is never stored.
     void page(const QString &path, const QByteArray &html);
     // Paths without an answer of their own get a page that names them instead of 404.

@@ -54,8 +54,7 @@ bool clic(QPoint at)
 bool mover(QPoint at)
 {
     return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(at.x()),
-                              QString::number(at.y())})
+               { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) })
         == 0;
 }
 

@@ -94,15 +94,18 @@ private Q_SLOTS:
         QFETCH(QString, installed);
         QFETCH(bool, offered);
         Services::Slot<PackageInfo>::set(std::make_unique<VersionFija>(installed));
-        m_server->answer(kRuta, {status, contentType, body});
+        m_server->answer(kRuta, { status, contentType, body });
         QCOMPARE(comprobar().has_value(), offered);
     }
 
     void theOfferCarriesTheManifestFields()
     {
-        m_server->answer(kRuta, {200, "application/json", manifiesto(
-            "\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, \"notes\": {\"es\": \"Mejoras\"}",
-            "\"url\": \"http://x.test/Vecinara.sh\", \"sha256\": \"ABC\", \"size\": 1000")});
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto("\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, \"notes\": "
+                           "{\"es\": \"Mejoras\"}",
+                    "\"url\": \"http://x.test/Vecinara.sh\", \"sha256\": \"ABC\", \"size\": "
+                    "1000") });
         const std::optional<UpdateInfo> info = comprobar();
         QVERIFY(info);
         QCOMPARE(info->version(), QStringLiteral("1.0.3"));
@@ -133,7 +136,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, notes);
         QFETCH(QString, expected);
-        m_server->answer(kRuta, {200, contentType, manifiesto("\"build\": 14, \"notes\": {\"es\": \"" + notes + "\"}")});
+        m_server->answer(kRuta,
+            { 200, contentType,
+                manifiesto("\"build\": 14, \"notes\": {\"es\": \"" + notes + "\"}") });
         const std::optional<UpdateInfo> info = comprobar();
         QVERIFY(info);
         QCOMPARE(info->notasPara(QStringLiteral("es")), expected);
@@ -141,7 +146,7 @@ private Q_SLOTS:
 
     void theRequestAsksPastEveryCache()
     {
-        m_server->answer(kRuta, {200, "application/json", manifiesto("\"build\": 14")});
+        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 14") });
         QVERIFY(comprobar());
         QCOMPARE(m_server->requests().size(), 1);
         const SeenRequest p = m_server->requests().constFirst();
@@ -167,8 +172,9 @@ private Q_SLOTS:
         QFETCH(qint64, skipped);
         QFETCH(bool, offered);
         QVERIFY(m_env->prefs->setInteger(PrefKeys::updateSkippedBuild, skipped));
-        m_server->answer(kRuta, {200, "application/json",
-                                         manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14")});
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14") });
         QCOMPARE(comprobar().has_value(), offered);
     }
 
@@ -189,8 +195,9 @@ private Q_SLOTS:
         QFETCH(qint64, sinceSnooze);
         QFETCH(bool, mandatory);
         QFETCH(bool, offered);
-        m_server->answer(kRuta, {200, "application/json",
-                                         manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14")});
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14") });
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         const qint64 now = m_env->clock->now().toMSecsSinceEpoch();
         QVERIFY(service.posponer());
@@ -221,13 +228,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QVERIFY(m_env->prefs->setText(key, QStringLiteral("14")));
-        m_server->answer(kRuta, {200, "application/json", manifiesto("\"build\": 14")});
+        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 14") });
         QVERIFY(!comprobar());
     }
 
     void aLateAnswerIsIgnored()
     {
-        ScriptedAnswer tarde{200, "application/json", manifiesto("\"build\": 14")};
+        ScriptedAnswer tarde { 200, "application/json", manifiesto("\"build\": 14") };
         tarde.delayMs = 700;
         m_server->answer(kRuta, tarde);
         QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
@@ -244,7 +251,7 @@ private Q_SLOTS:
         // Past the moment the server answers; then a later check against the same server, which
         // the late answer, had it been taken, would have reached first.
         QVERIFY(answered.wait(5000));
-        m_server->answer(kRuta, {200, "application/json", manifiesto("\"build\": 13")});
+        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 13") });
         QVERIFY(!comprobar());
         QCOMPARE(answers, 1);
     }
@@ -252,8 +259,8 @@ private Q_SLOTS:
     void aBodyThatStallsPastTheLimitIsIgnored()
     {
         // Headers on time, but the body never completes.
-        ScriptedAnswer r{200, "application/json", manifiesto("\"build\": 14")};
-        r.splitAt = {5};
+        ScriptedAnswer r { 200, "application/json", manifiesto("\"build\": 14") };
+        r.splitAt = { 5 };
         r.pauseMs = 60000;
         m_server->answer(kRuta, r);
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The update dialog in-process with the real QML module: the check's entry, what the dialog
 // shows in each state, and the choices, driven by clicks on controls found by their names.
+#include "core/process_launcher.h"
 #include "fixtures.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "theme/desktop_settings.h"
-#include "core/process_launcher.h"
 #include "update/update_dialog.h"
 
 #include <QAccessible>
@@ -179,8 +179,8 @@ private Q_SLOTS:
     void theDownloadShowsItsProgressThenTheInstallerRunsAndTheProgramEnds()
     {
         const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
-        ScriptedAnswer r{200, "application/octet-stream", installer};
-        r.splitAt = {420};
+        ScriptedAnswer r { 200, "application/octet-stream", installer };
+        r.splitAt = { 420 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
         publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), hex(installer));
@@ -207,9 +207,9 @@ private Q_SLOTS:
 
     void anUnknownSizeShowsTheTextAloneAndARunningBar()
     {
-        ScriptedAnswer r{200, "application/octet-stream", m_installer};
+        ScriptedAnswer r { 200, "application/octet-stream", m_installer };
         r.lengthKnown = false;
-        r.splitAt = {5};
+        r.splitAt = { 5 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
         publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
@@ -227,7 +227,8 @@ private Q_SLOTS:
 
     void aFailedDownloadShowsWhyAndRetryStartsAgain()
     {
-        m_server->answer(QStringLiteral("/d/setup.sh"), ScriptedAnswer{503, "text/plain", "busy"});
+        m_server->answer(
+            QStringLiteral("/d/setup.sh"), ScriptedAnswer { 503, "text/plain", "busy" });
         publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
@@ -237,8 +238,8 @@ private Q_SLOTS:
         QVERIFY(!control(QStringLiteral("Descargar e instalar")));
         QVERIFY(control(QStringLiteral("Omitir esta versión")));
 
-        ScriptedAnswer lento{200, "application/octet-stream", m_installer};
-        lento.splitAt = {10};
+        ScriptedAnswer lento { 200, "application/octet-stream", m_installer };
+        lento.splitAt = { 10 };
         lento.pauseMs = 1000;
         m_server->answer(QStringLiteral("/d/setup.sh"), lento);
         click(QStringLiteral("Reintentar"));
@@ -266,17 +267,19 @@ private Q_SLOTS:
         // A network failure: the body breaks off before the length its head promised.
         QString url = m_server->url(QStringLiteral("/d/setup.sh"));
         if (badDigest) {
-            m_server->answer(QStringLiteral("/d/setup.sh"), {200, "application/octet-stream", m_installer});
+            m_server->answer(
+                QStringLiteral("/d/setup.sh"), { 200, "application/octet-stream", m_installer });
         } else {
             m_faulty->fault(QStringLiteral("/d/setup.sh"),
-                            {FaultyHttpServer::head(200, "application/octet-stream", m_installer.size() * 2)
-                                 + m_installer,
-                             FaultyHttpServer::End::Abort});
+                { FaultyHttpServer::head(200, "application/octet-stream", m_installer.size() * 2)
+                        + m_installer,
+                    FaultyHttpServer::End::Abort });
             url = m_faulty->url(QStringLiteral("/d/setup.sh"));
         }
-        m_server->answer(kRuta, {200, "application/json",
-                                 manifiesto("\"build\": 14", url,
-                                            badDigest ? QString(64, QLatin1Char('a')) : hex(m_installer))});
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto("\"build\": 14", url,
+                    badDigest ? QString(64, QLatin1Char('a')) : hex(m_installer)) });
         abrir();
         QMetaObject::invokeMethod(app()->property("traducciones").value<QObject *>(), "setIdioma", Q_ARG(QString, idioma));
         click(idioma == QLatin1String("en") ? QStringLiteral("Download and install") : QStringLiteral("Descargar e instalar"));
@@ -289,8 +292,9 @@ private Q_SLOTS:
     // The check's limit (10 s in the program) scaled down: the server answers past it.
     void aServerAnsweringPastTheLimitNeverShowsTheDialog()
     {
-        ScriptedAnswer tarde{200, "application/json",
-                        manifiesto("\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), hex(m_installer))};
+        ScriptedAnswer tarde { 200, "application/json",
+            manifiesto(
+                "\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), hex(m_installer)) };
         tarde.delayMs = 2000;
         m_server->answer(kRuta, tarde);
         QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
@@ -328,10 +332,11 @@ private Q_SLOTS:
         QFETCH(QString, state);
         m_dark = dark;
         const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
-        ScriptedAnswer r{200, "application/octet-stream", installer};
-        r.splitAt = {420};
+        ScriptedAnswer r { 200, "application/octet-stream", installer };
+        r.splitAt = { 420 };
         r.pauseMs = 60000;
-        m_server->answer(QStringLiteral("/d/setup.sh"), state == QLatin1String("failed") ? ScriptedAnswer{503, "text/plain", "busy"} : r);
+        m_server->answer(QStringLiteral("/d/setup.sh"),
+            state == QLatin1String("failed") ? ScriptedAnswer { 503, "text/plain", "busy" } : r);
         publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad.\\nNuevo aviso de pagos pendientes.\"}",
                  QStringLiteral("/d/setup.sh"), hex(installer));
         abrir();
@@ -360,7 +365,8 @@ private:
 
     void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"), const QString &digest = {})
     {
-        m_server->answer(kRuta, {200, "application/json", manifiesto(top, m_server->url(path), digest)});
+        m_server->answer(
+            kRuta, { 200, "application/json", manifiesto(top, m_server->url(path), digest) });
     }
 
     void start()
@@ -398,7 +404,8 @@ private:
     // The state the dialog shows.
     QObject *controlador()
     {
-        QObject *comprobador = m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
+        QObject *comprobador
+            = m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
         return comprobador->property("dialogo").value<QObject *>();
     }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Download, verification and start of the installer against a real local server and real files.
+#include "core/process_launcher.h"
 #include "fixtures.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
-#include "update/update_http_client.h"
-#include "core/process_launcher.h"
 #include "update/update_exception.h"
+#include "update/update_http_client.h"
 #include "update/update_info.h"
 #include "update/update_service.h"
 
@@ -72,11 +72,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("declared");
         QTest::addColumn<QVariant>("size"); // manifest "size", invalid for none
         QTest::addColumn<QList<double>>("expected"); // -1 for none, one per piece
-        QTest::newRow("known length") << true << QVariant() << QList<double>{0.5, 1.0};
-        QTest::newRow("length wins over size") << true << QVariant(4000) << QList<double>{0.5, 1.0};
-        QTest::newRow("unknown length, no size") << false << QVariant() << QList<double>{-1, -1};
-        QTest::newRow("size fallback") << false << QVariant(1000) << QList<double>{0.5, 1.0};
-        QTest::newRow("more bytes than the size") << false << QVariant(400) << QList<double>{1.0, 1.0};
+        QTest::newRow("known length") << true << QVariant() << QList<double> { 0.5, 1.0 };
+        QTest::newRow("length wins over size")
+            << true << QVariant(4000) << QList<double> { 0.5, 1.0 };
+        QTest::newRow("unknown length, no size") << false << QVariant() << QList<double> { -1, -1 };
+        QTest::newRow("size fallback") << false << QVariant(1000) << QList<double> { 0.5, 1.0 };
+        QTest::newRow("more bytes than the size")
+            << false << QVariant(400) << QList<double> { 1.0, 1.0 };
     }
 
     void progressFollowsTheTotal()
@@ -85,12 +87,13 @@ private Q_SLOTS:
         QFETCH(QVariant, size);
         QFETCH(QList<double>, expected);
         const QByteArray data = cuerpo(1000);
-        ScriptedAnswer r{200, "application/octet-stream", data};
+        ScriptedAnswer r { 200, "application/octet-stream", data };
         r.lengthKnown = declared;
-        r.splitAt = {500};
+        r.splitAt = { 500 };
         r.pauseMs = 150;
         m_server->answer(QStringLiteral("/i/setup.sh"), r);
-        const UpdateInfo info = release(m_server->url(QStringLiteral("/i/setup.sh")), hex(data), tamano(size));
+        const UpdateInfo info
+            = release(m_server->url(QStringLiteral("/i/setup.sh")), hex(data), tamano(size));
         const Resultado res = descargar(info);
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QList<double> got;
@@ -108,19 +111,20 @@ private Q_SLOTS:
     void aDeclaredLengthOfZeroReadsNothing()
     {
         m_faulty->fault(QStringLiteral("/i/setup.sh"),
-                        {FaultyHttpServer::head(200, "application/octet-stream", 0) + cuerpo(1000)});
+            { FaultyHttpServer::head(200, "application/octet-stream", 0) + cuerpo(1000) });
         const Resultado res = descargar(
             release(m_faulty->url(QStringLiteral("/i/setup.sh")), hex(QByteArray()), tamano(1000)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
-        QCOMPARE(res.progreso, QList<std::optional<double>>{});
+        QCOMPARE(res.progreso, QList<std::optional<double>> {});
         QCOMPARE(QFileInfo(res.fichero).size(), 0);
     }
 
     void anUpperCaseDigestMatches()
     {
         const QByteArray data = cuerpo(5000);
-        m_server->answer(QStringLiteral("/i/a.sh"), {200, "application/octet-stream", data});
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(data).toUpper()));
+        m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(data).toUpper()));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("a.sh"));
     }
@@ -142,8 +146,9 @@ private Q_SLOTS:
         if (lastByteDiffers)
             servido[servido.size() - 1] = '#';
         m_server->answer(QStringLiteral("/i/big.sh"),
-                        ScriptedAnswer{200, "application/octet-stream", servido});
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/big.sh")), hex(publicado)));
+            ScriptedAnswer { 200, "application/octet-stream", servido });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/big.sh")), hex(publicado)));
         if (lastByteDiffers) {
             QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
             QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/big.sh")));
@@ -164,7 +169,8 @@ private Q_SLOTS:
     void aBadOrMissingDigestLeavesNoFile()
     {
         QFETCH(QString, digest);
-        m_server->answer(QStringLiteral("/i/a.sh"), {200, "application/octet-stream", cuerpo(3000)});
+        m_server->answer(
+            QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", cuerpo(3000) });
         const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), digest));
         QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
         QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/a.sh")));
@@ -181,8 +187,9 @@ private Q_SLOTS:
     void aBadStatusFailsBeforeAnyFile()
     {
         QFETCH(int, status);
-        m_server->answer(QStringLiteral("/i/a.sh"), {status, "text/plain", "no"});
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("no")));
+        m_server->answer(QStringLiteral("/i/a.sh"), { status, "text/plain", "no" });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("no")));
         QCOMPARE(res.mensaje(), QStringLiteral("Descarga fallida (HTTP %1)").arg(status));
         QVERIFY(QDir(m_env->tmp()).isEmpty());
     }
@@ -191,10 +198,11 @@ private Q_SLOTS:
     {
         const QByteArray data = cuerpo(4000);
         m_faulty->fault(QStringLiteral("/i/a.sh"),
-                        {FaultyHttpServer::head(200, "application/octet-stream", data.size())
-                             + data.left(1500),
-                         FaultyHttpServer::End::Abort});
-        const Resultado res = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(data)));
+            { FaultyHttpServer::head(200, "application/octet-stream", data.size())
+                    + data.left(1500),
+                FaultyHttpServer::End::Abort });
+        const Resultado res
+            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(data)));
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
         QFile partial(m_env->tmp() + QStringLiteral("/a.sh"));
@@ -203,8 +211,9 @@ private Q_SLOTS:
 
         // A smaller complete file must not keep the tail of the partial one.
         const QByteArray corto = cuerpo(700);
-        m_server->answer(QStringLiteral("/i/a.sh"), {200, "application/octet-stream", corto});
-        const Resultado again = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
+        m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", corto });
+        const Resultado again
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
         QVERIFY2(!again.fallo, qPrintable(again.mensaje()));
         QVERIFY(partial.open(QIODevice::ReadOnly));
         QCOMPARE(partial.readAll(), corto);
@@ -213,8 +222,10 @@ private Q_SLOTS:
     void aNameWithABackslashStaysInTheFolder()
     {
         const QByteArray data = cuerpo(100);
-        m_server->answer(QStringLiteral("/i/..\\..\\x.sh"), {200, "application/octet-stream", data});
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/..%5C..%5Cx.sh")), hex(data)));
+        m_server->answer(
+            QStringLiteral("/i/..\\..\\x.sh"), { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/..%5C..%5Cx.sh")), hex(data)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(res.fichero, m_env->tmp() + QStringLiteral("/x.sh"));
         QVERIFY(QFile::exists(res.fichero));
@@ -223,10 +234,10 @@ private Q_SLOTS:
     void aStalledServerFailsAfterTheIdleLimit()
     {
         m_faulty->fault(QStringLiteral("/i/a.sh"),
-                        {FaultyHttpServer::head(200, "application/octet-stream", 1000) + cuerpo(200),
-                         FaultyHttpServer::End::Stall});
-        const Resultado res =
-            descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(1000))), 400);
+            { FaultyHttpServer::head(200, "application/octet-stream", 1000) + cuerpo(200),
+                FaultyHttpServer::End::Stall });
+        const Resultado res
+            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(1000))), 400);
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
     }
@@ -234,8 +245,9 @@ private Q_SLOTS:
     void noTemporaryFolderFailsPlainly()
     {
         Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(std::nullopt));
-        m_server->answer(QStringLiteral("/i/a.sh"), {200, "application/octet-stream", "x"});
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("x")));
+        m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", "x" });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("x")));
         QCOMPARE(res.mensaje(), QStringLiteral("other: Unable to get temporary directory"));
     }
 
@@ -245,9 +257,11 @@ private Q_SLOTS:
         // The script records that it ran, with what arguments and standard input.
         const QByteArray script = "#!/bin/sh\nread line; echo \"args=$# in=$line\" > '" + marker.toUtf8() + ".tmp'\n"
                                   "mv '" + marker.toUtf8() + ".tmp' '" + marker.toUtf8() + "'\n";
-        m_server->answer(QStringLiteral("/i/setup.sh"), {200, "application/octet-stream", script});
+        m_server->answer(
+            QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", script });
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QVERIFY(!(QFile::permissions(res.fichero) & QFileDevice::ExeOwner));
         QVERIFY(service.instalar(res.fichero));

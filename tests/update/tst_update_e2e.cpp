@@ -104,14 +104,14 @@ private Q_SLOTS:
         const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
         const QString digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
         const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
-        m_server.answerOnce(path, {503, "text/plain", "Service Unavailable"});
-        m_server.answer(path, {200, "application/octet-stream", installer});
+        m_server.answerOnce(path, { 503, "text/plain", "Service Unavailable" });
+        m_server.answer(path, { 200, "application/octet-stream", installer });
         m_server.answer(QStringLiteral("/downloads/latest.json"),
-                       {200, "application/json",
-                                 QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
-                                                "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
-                                     .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
-                                     .toUtf8()});
+            { 200, "application/json",
+                QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
+                               "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
+                    .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
+                    .toUtf8() });
 
         m_process.start(programPath(), {});
         QVERIFY(m_process.waitForStarted());
@@ -121,7 +121,10 @@ private Q_SLOTS:
         // Each wait keeps the picture in which it first saw what it waited for.
         std::optional<QRect> instalar;
         QVERIFY(QTest::qWaitFor(
-            [&] { return (instalar = botonPrincipal(PantallaX11::capturar(window->frame))).has_value(); },
+            [&] {
+                return (instalar = botonPrincipal(PantallaX11::capturar(window->frame)))
+                    .has_value();
+            },
             60000));
         QCOMPARE(m_server.hits(QStringLiteral("/downloads/latest.json")), 1);
         QVERIFY(!cajaError(PantallaX11::capturar(window->frame)));
@@ -154,9 +157,7 @@ private Q_SLOTS:
 
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + reintentar->center()));
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker),
-                                  qPrintable(QStringLiteral("installer requests: %1")
-                                                 .arg(m_server.hits(path))),
-                                  30000);
+            qPrintable(QStringLiteral("installer requests: %1").arg(m_server.hits(path))), 30000);
         QCOMPARE(m_server.hits(path), 2);
         QElapsedTimer sinceInstaller;
         sinceInstaller.start();

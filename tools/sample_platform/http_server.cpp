@@ -40,7 +40,8 @@ bool vigenteEnElNavegador(const Peticion &peticion, const Respuesta &respuesta)
     if (!peticion.cabecera("if-none-match").isEmpty()) {
         if (etag.isEmpty())
             return false;
-        const QStringList etiquetas = condiciones.header(QNetworkRequest::IfNoneMatchHeader).toStringList();
+        const QStringList etiquetas
+            = condiciones.header(QNetworkRequest::IfNoneMatchHeader).toStringList();
         for (const QString &etiqueta : etiquetas) {
             if (etiqueta == QLatin1String("*") || sinDebil(etiqueta.toLatin1()) == sinDebil(etag))
                 return true;
@@ -80,8 +81,8 @@ Respuesta Respuesta::noEncontrado()
     return r;
 }
 
-Respuesta Respuesta::archivo(const QByteArray &tipo, const QByteArray &cuerpo,
-                             std::chrono::seconds vida)
+Respuesta Respuesta::archivo(
+    const QByteArray &tipo, const QByteArray &cuerpo, std::chrono::seconds vida)
 {
     Respuesta r;
     r.tipo = tipo;
@@ -90,10 +91,10 @@ Respuesta Respuesta::archivo(const QByteArray &tipo, const QByteArray &cuerpo,
     // Whole seconds: an HTTP date has no finer grain, and the browser sends back what it got.
     QNetworkRequest fecha;
     fecha.setHeader(QNetworkRequest::LastModifiedHeader,
-                    QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
-    r.cabeceras = {{"ETag", '"' + huella.left(32) + '"'},
-                   {"Last-Modified", fecha.rawHeader("Last-Modified")},
-                   {"Cache-Control", "public, max-age=" + QByteArray::number(qint64(vida.count()))}};
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
+    r.cabeceras = { { "ETag", '"' + huella.left(32) + '"' },
+        { "Last-Modified", fecha.rawHeader("Last-Modified") },
+        { "Cache-Control", "public, max-age=" + QByteArray::number(qint64(vida.count())) } };
     return r;
 }
 
@@ -133,8 +134,8 @@ bool ServidorMuestra::escuchar(const QHostAddress &direccion, quint16 puerto)
 bool ServidorMuestra::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     Peticion peticion;
-    peticion.metodo = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
-                                     int(request.method())))
+    peticion.metodo = QByteArray(
+        QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())))
                           .toUpper();
     const QUrl url = request.url();
     peticion.ruta = url.path();
@@ -144,21 +145,21 @@ bool ServidorMuestra::handleRequest(const QHttpServerRequest &request, QTcpSocke
     peticion.cuerpo = request.body();
 
     if (m_registro) {
-        m_registro(QStringLiteral("REQUEST %1 %2 %3")
-                       .arg(m_nombre, QString::fromLatin1(peticion.metodo),
-                            url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority
-                                         | QUrl::FullyEncoded)));
+        m_registro(
+            QStringLiteral("REQUEST %1 %2 %3")
+                .arg(m_nombre, QString::fromLatin1(peticion.metodo),
+                    url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)));
         if (m_registrarCookies) {
-            m_registro(QStringLiteral("COOKIES %1 %2 %3")
-                           .arg(m_nombre, peticion.ruta,
-                                QString::fromUtf8(peticion.cabecera("cookie"))));
+            m_registro(
+                QStringLiteral("COOKIES %1 %2 %3")
+                    .arg(m_nombre, peticion.ruta, QString::fromUtf8(peticion.cabecera("cookie"))));
         }
     }
 
     Respuesta respuesta = m_rutas.responder(peticion);
     const bool consulta = peticion.metodo == "GET" || peticion.metodo == "HEAD";
-    const bool noModificada = consulta && respuesta.estado == 200
-        && vigenteEnElNavegador(peticion, respuesta);
+    const bool noModificada
+        = consulta && respuesta.estado == 200 && vigenteEnElNavegador(peticion, respuesta);
     if (cabeceraDe(respuesta.cabeceras, "Cache-Control").isEmpty())
         respuesta.cabeceras.emplaceBack("Cache-Control", "no-store");
 

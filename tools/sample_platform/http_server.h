@@ -39,8 +39,8 @@ struct Respuesta {
     // its bytes, the time it was made (Last-Modified) and a cache lifetime, so that a browser
     // keeps it and asks again only conditionally. Made once, it is served by copy: the body is
     // shared, not copied.
-    static Respuesta archivo(const QByteArray &tipo, const QByteArray &cuerpo,
-                             std::chrono::seconds vida);
+    static Respuesta archivo(
+        const QByteArray &tipo, const QByteArray &cuerpo, std::chrono::seconds vida);
 };
 
 // The routes of one host: exact paths or path prefixes, first match wins.

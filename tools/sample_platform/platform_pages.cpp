@@ -14,7 +14,7 @@ namespace {
 
 // The reports kept built, in megabytes, and how long a browser may keep one without asking.
 constexpr int kMegasEnMemoria = 160;
-constexpr std::chrono::seconds kVidaInforme{3600};
+constexpr std::chrono::seconds kVidaInforme { 3600 };
 
 struct TextosLogin {
     QString titulo, subtitulo, correo, clave, entrar, ayuda, documentos, recordar, imprimir,
