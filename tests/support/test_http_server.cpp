@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,7 @@ struct Sending {
     QList<QByteArray> pieces;
     ScriptedAnswer answer;
     QString path;
+    bool headSent = false;
 };
 
 bool hasBody(int status, const QByteArray &method)
@@ -155,7 +157,7 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
             return;
         }
         QHttpServerResponder &out = *sending->responder;
-        if (sending->pieces.size() == a.splitAt.size() + 1) {
+        if (!std::exchange(sending->headSent, true)) {
             out.writeStatusLine(QHttpServerResponder::StatusCode(a.status));
             if (!a.contentType.isEmpty())
                 out.writeHeader("Content-Type", a.contentType);
