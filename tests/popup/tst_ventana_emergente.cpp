@@ -8,6 +8,7 @@
 #include "root/my_app.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/fakes.h"
+#include "support/quick_items.h"
 #include "theme/desktop_settings.h"
 #include "web/printing/print_service.h"
 
@@ -34,16 +35,6 @@ public:
     {
         jobs.append({pdf, nombre});
         terminado(true);
-    }
-};
-
-class RecordingExternalBrowser final : public ExternalBrowser {
-public:
-    QList<QUrl> opened;
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
     }
 };
 
@@ -161,6 +152,62 @@ private Q_SLOTS:
         QVERIFY(!m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("cuarto")));
     }
 
+    // A redirect that is not a web page: the editor's root, signed in all the same (the pop-up
+    // shows another host's page now, so the root is a new address).
+    void aScriptRedirectOpensTheEditorsRootSignedIn()
+    {
+        const int raices = m_docs.count(QStringLiteral("/"));
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=js-7&redirect=javascript:alert(1)"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/")), raices + 1, 30000);
+        QVERIFY(m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("auth_token=js-7")));
+        QCOMPARE(popupAddress(), m_docsOrigin + QStringLiteral("/"));
+    }
+
+    // Tab leads from the pop-up's page to its close button, which Enter or Space presses; the
+    // keyboard then goes back to the main page, which never saw a key meant for the pop-up.
+    void theCloseButtonWorksFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void theCloseButtonWorksFromTheKeyboard()
+    {
+        QFETCH(int, tecla);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QString pagina = QStringLiteral("/doc/teclado-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        screen()->abrirVentana(m_docsOrigin + pagina);
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(pagina), 1, 30000);
+        QObject *paginaVentana = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((paginaVentana = findItem(popup(), QStringLiteral("webEngineView")))
+                                     && paginaVentana->property("activeFocus").toBool()
+                                     && !paginaVentana->property("loading").toBool(),
+                                 30000);
+        const int cargasPrincipal = m_platform.count(QStringLiteral("/es/login"));
+        QTest::keyClick(m_window.get(), Qt::Key_A);
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QQuickItem *cerrar = findItem(popup(), QStringLiteral("botonCerrar"));
+        QVERIFY(cerrar);
+        QTRY_VERIFY_WITH_TIMEOUT(cerrar->hasActiveFocus(), 10000);
+        QTest::keyClick(m_window.get(), Qt::Key_B);
+        QTest::keyClick(m_window.get(), Qt::Key(tecla));
+        QTRY_VERIFY(!popup());
+
+        QObject *principal = findItem(m_window->contentItem(), QStringLiteral("webEngineView"));
+        QVERIFY(principal);
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), cargasPrincipal + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(principal->property("activeFocus").toBool()
+                                     && !principal->property("loading").toBool(),
+                                 30000);
+        // The sentinel: a key typed now reaches the page; none before it did.
+        const int zetas = m_platform.count(QStringLiteral("/tecla?k=z"));
+        QTest::keyClick(m_window.get(), Qt::Key_Z);
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/tecla?k=z")), zetas + 1, 20000);
+        QCOMPARE(m_platform.requestsTo(QStringLiteral("/tecla")).size(), zetas + 1);
+    }
+
     void aPdfFromThePopUpsBrowserReachesThePrintService()
     {
         m_print->jobs.clear();
@@ -210,18 +257,6 @@ private Q_SLOTS:
 
 private:
     DesktopWebviewScreen *screen() { return m_window->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla")); }
-    // Items made by loaders and repeaters hang in the visual tree, not always below in the object tree.
-    static QQuickItem *findItem(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
     QQuickItem *popup() { return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")); }
     QString popupAddress()
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The embedded browser view in the real Chromium against the sample platform: channels, page
 // scripts, pop-up and print messages, in one browser start.
+#include "js_pagina.h"
 #include "sample_platform_process.h"
 #include "web/browser/browser_component.h"
 #include "web/browser/cef_webview.h"
@@ -36,19 +37,9 @@ import Vecinara.Web
 Window {
     id: w
     width: 1000; height: 700; visible: true
-    property var resultados: ({})
-    property int contador: 0
     property string urlInicial
     property bool conVentana: false
-
-    function evaluar(web, codigo) {
-        const id = ++contador
-        web.runJavaScript(codigo, r => {
-            resultados[id] = JSON.stringify(r === undefined ? null : r)
-            w.resultadosChanged()
-        })
-        return id
-    }
+    %1
 
     CefWebview {
         objectName: "principal"
@@ -92,26 +83,7 @@ private:
     // Runs JavaScript in the view's top document and returns its result.
     QVariant js(const QString &codigo, QQuickItem *vista = nullptr)
     {
-        QObject *w = web(vista ? vista : m_principal);
-        if (!w)
-            return {};
-        QVariant id;
-        QMetaObject::invokeMethod(m_window.get(), "evaluar", Q_RETURN_ARG(QVariant, id),
-                                  Q_ARG(QVariant, QVariant::fromValue(w)),
-                                  Q_ARG(QVariant, codigo));
-        const QString clave = id.toString();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            const QVariantMap r = m_window->property("resultados").toMap();
-            if (r.contains(clave))
-                return QJsonDocument::fromJson("[" + r.value(clave).toString().toUtf8() + "]")
-                    .array()
-                    .at(0)
-                    .toVariant();
-            QTest::qWait(20);
-        }
-        return QStringLiteral("<timeout>");
+        return jsEnPagina(m_window.get(), web(vista ? vista : m_principal), codigo);
     }
 
     // Navigates the main view and waits until its scripts are installed.
@@ -141,12 +113,7 @@ private:
         return false;
     }
 
-    static QString literal(const QString &s)
-    {
-        return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact))
-            .mid(1)
-            .chopped(1);
-    }
+    static QString literal(const QString &s) { return literalJs(s); }
 
     // A real mouse click at the centre of the element of the main view.
     void clic(const QString &id)
@@ -208,7 +175,8 @@ private Q_SLOTS:
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
-        component.setData(kQml, QUrl(QStringLiteral("qrc:/tst_navegador_e2e.qml")));
+        component.setData(QString::fromUtf8(kQml).arg(QLatin1String(kEvaluarQml)).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/tst_navegador_e2e.qml")));
         QVariantMap inicial{{QStringLiteral("urlInicial"), m_plataforma.platform + QStringLiteral("/es/login")}};
         QObject *obj = component.createWithInitialProperties(inicial);
         QVERIFY2(obj, qPrintable(component.errorString()));
