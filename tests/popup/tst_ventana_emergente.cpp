@@ -19,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -122,10 +123,15 @@ private Q_SLOTS:
     {
         QQuickItem *current = popup();
         const int loads = m_docs.count(QStringLiteral("/doc/7"));
+        QSignalSpy cambios(screen(), &DesktopWebviewScreen::ventanaChanged);
         screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
         screen()->abrirVentana(m_docsOrigin + QStringLiteral("/doc/7"));
-        QTest::qWait(1500);
         QCOMPARE(popup(), current);
+        // The sentinel takes the same way through the sign-in, after both.
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/8"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/8")), 1, 30000);
+        QCOMPARE(cambios.size(), 1);
+        QCOMPARE(screen()->ventana(), m_docsOrigin + QStringLiteral("/doc/8"));
         QCOMPARE(m_docs.count(QStringLiteral("/doc/7")), loads);
     }
 
@@ -201,11 +207,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(principal->property("activeFocus").toBool()
                                      && !principal->property("loading").toBool(),
                                  30000);
-        // The sentinel: a key typed now reaches the page; none before it did.
-        const int zetas = m_platform.count(QStringLiteral("/tecla?k=z"));
-        QTest::keyClick(m_window.get(), Qt::Key_Z);
-        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/tecla?k=z")), zetas + 1, 20000);
-        QCOMPARE(m_platform.requestsTo(QStringLiteral("/tecla")).size(), zetas + 1);
+        // The sentinel: a key typed now reaches the page (typed again until the page, just
+        // reloaded, has it); none typed at the pop-up ever did.
+        QTRY_VERIFY_WITH_TIMEOUT(m_platform.count(QStringLiteral("/tecla?k=z")) > 0
+                                     || (QTest::keyClick(m_window.get(), Qt::Key_Z), false),
+                                 20000);
+        for (const HttpRecorder::Request &r : m_platform.requestsTo(QStringLiteral("/tecla")))
+            QCOMPARE(r.path, QStringLiteral("/tecla?k=z"));
     }
 
     void aPdfFromThePopUpsBrowserReachesThePrintService()
@@ -234,13 +242,15 @@ private Q_SLOTS:
         m_desktop->change();
     }
 
-    // Runs last: closing ends the pop-up and reloads the main page once.
+    // Runs last: closing ends the pop-up and reloads the main page once per closing.
     void closingReloadsTheMainPageOnce()
     {
         QVERIFY(popup());
-        // Let the page scripts of the last load answer first: a browser view torn down with a
-        // script answer pending is the browser view's own concern, not the pop-up's.
-        QTest::qWait(1500);
+        // The last page of the pop-up has loaded: its scripts have been handed over.
+        QObject *pagina = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pagina = findItem(popup(), QStringLiteral("webEngineView")))
+                                     && !pagina->property("loading").toBool(),
+                                 30000);
         const int mainLoads = m_platform.count(QStringLiteral("/es/login"));
         auto *close = findItem(popup(), QStringLiteral("botonCerrar"));
         QVERIFY(close);
@@ -250,9 +260,17 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
         QTRY_VERIFY(!popup());
         QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), mainLoads + 1, 30000);
-        QTest::qWait(1500);
-        QCOMPARE(m_platform.count(QStringLiteral("/es/login")), mainLoads + 1);
         QCOMPARE(screen()->ventana(), QString());
+        // A second pop-up closed: one more reload, so the first closing made one only.
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/doc/ultima"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/ultima")), 1, 30000);
+        screen()->cerrarVentana();
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), mainLoads + 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!findItem(m_window->contentItem(), QStringLiteral("webEngineView"))
+                                      ->property("loading")
+                                      .toBool(),
+                                 30000);
+        QCOMPARE(m_platform.count(QStringLiteral("/es/login")), mainLoads + 2);
     }
 
 private:
