@@ -101,7 +101,10 @@ FocusScope {
             Layout.topMargin: 8
             focus: true
             highlighted: true
+            leftPadding: 24
+            rightPadding: 24
             text: aviso.texto("reintentar")
+            font.capitalization: Font.MixedCase
             font.family: App.tema.fontFamily
             font.pixelSize: 15 * App.escalaTexto
             Material.theme: aviso.oscuro ? Material.Dark : Material.Light
