@@ -67,12 +67,7 @@ private Q_SLOTS:
         m_print = print.get();
         Services::Slot<PrintService>::set(std::move(print));
         Services::Slot<ExternalBrowser>::set(std::make_unique<RecordingExternalBrowser>());
-        DesktopSettings::setFactory([this] {
-            auto d = std::make_unique<FixedDesktopSettings>();
-            d->dark = false;
-            m_desktop = d.get();
-            return d;
-        });
+        useFixedDesktopSettings(&m_desktop);
         DesktopWebviewScreen::setComprobadorBienvenida([](std::function<void(bool)> r) { r(false); });
 
         m_engine = std::make_unique<QQmlEngine>();

@@ -71,3 +71,7 @@ public:
             handler();
     }
 };
+
+// Makes the theme read settings the test sets by hand, light to begin with; `*made` points at
+// the instance once the theme has made it.
+void useFixedDesktopSettings(FixedDesktopSettings **made);

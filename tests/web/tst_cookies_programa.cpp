@@ -62,11 +62,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.isValid());
         QVERIFY(m_plataforma.start());
-        // The welcome was seen, so the first start shows the platform at once.
-        QDir().mkpath(m_home.filePath(QStringLiteral("config")));
-        QFile prefs(m_home.filePath(QStringLiteral("config/preferences.json")));
-        QVERIFY(prefs.open(QIODevice::WriteOnly));
-        prefs.write("{\"format\": 1, \"values\": {\"welcome_shown\": {\"flag\": true}}}");
+        QVERIFY(storeWelcomeSeen(m_home));
     }
 
     void onlyThePersistentCookieOutlivesTheProgram()

@@ -69,12 +69,7 @@ private Q_SLOTS:
         auto navegador = std::make_unique<RecordingExternalBrowser>();
         m_externo = navegador.get();
         Services::Slot<ExternalBrowser>::set(std::move(navegador));
-        DesktopSettings::setFactory([this] {
-            auto d = std::make_unique<FixedDesktopSettings>();
-            d->dark = false;
-            m_desktop = d.get();
-            return d;
-        });
+        useFixedDesktopSettings(&m_desktop);
         DesktopWebviewScreen::setComprobadorBienvenida([](std::function<void(bool)> r) { r(false); });
         CefWebviewLogica::setFabricaTemporizador([this]() -> std::unique_ptr<Temporizador> {
             if (m_quieto)
@@ -206,8 +201,7 @@ private Q_SLOTS:
         // Control+R after it: when its reload has come, any reload of F5 would have come first.
         QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(m_plataforma.count(pagina) >= 2, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(js(principalWeb, QStringLiteral("document.readyState")).toString(),
-                                  QStringLiteral("complete"), 20000);
+        esperarPagina(principalWeb, QStringLiteral("/pruebas/teclas"), true);
         QCOMPARE(js(principalWeb, QStringLiteral("window.__mismoDocumento === undefined")).toBool(), true);
         QCOMPARE(m_plataforma.count(pagina), 2);
     }
@@ -250,10 +244,8 @@ private Q_SLOTS:
         QFETCH(QString, destino);
         screen()->abrirVentana(m_origen + QStringLiteral("/pruebas/abre-ventanas"));
         QObject *ventanaWeb = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((ventanaWeb = web(popup()))
-                                     && js(ventanaWeb, QStringLiteral("document.readyState")).toString()
-                                         == QLatin1String("complete"),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((ventanaWeb = web(popup())), 30000);
+        esperarPagina(ventanaWeb, QStringLiteral("/pruebas/abre-ventanas"), false);
         clicEnPagina(findItem(popup(), QStringLiteral("navegadorVentana")), ventanaWeb, elemento);
         QTRY_COMPARE_WITH_TIMEOUT(screen()->ventana(), m_origen + destino, 20000);
         // One pop-up, now at the new address.
@@ -292,24 +284,35 @@ private:
     QQuickItem *principal() { return findItem(m_window->contentItem(), QStringLiteral("vistaPrincipal")); }
     QQuickItem *popup() { return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")); }
     static QObject *web(QQuickItem *vista) { return findItem(vista, QStringLiteral("webEngineView")); }
-    QVariant js(QObject *web, const QString &codigo) { return jsEnPagina(m_window.get(), web, codigo); }
+    // Short waits: an answer lost to a navigation is asked for again by the polling caller.
+    QVariant js(QObject *web, const QString &codigo) { return jsEnPagina(m_window.get(), web, codigo, 3000); }
     static QString texto(QQuickItem *aviso, const char *nombre)
     {
         QQuickItem *item = findItem(aviso, QLatin1String(nombre));
         return item ? item->property("text").toString() : QStringLiteral("<none>");
     }
 
+    // Waits for the page at this address of the platform, loaded, with the program's scripts in
+    // it (the interception script only in the main view).
+    void esperarPagina(QObject *web, const QString &ruta, bool principal)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
+                                     && js(web, QStringLiteral("location.href === %1 && document.readyState === "
+                                                               "'complete' && !!(window.print && window.print.__vecinara)"
+                                                               " && (%2 || window.__vecinaraVentana === true)")
+                                                    .arg(literalJs(m_origen + ruta),
+                                                         principal ? QStringLiteral("false") : QStringLiteral("true")))
+                                            .toBool(),
+                                 60000);
+    }
+
     // Loads a page of the platform in the main view, once the view is done with what it was
-    // loading, and waits for the page with the program's scripts in it.
+    // loading.
     void cargar(QObject *web, const QString &ruta)
     {
         QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 30000);
         web->setProperty("url", QUrl(m_origen + ruta));
-        QTRY_VERIFY_WITH_TIMEOUT(js(web, QStringLiteral("location.href === %1 && document.readyState === 'complete'"
-                                                        " && window.__vecinaraVentana === true")
-                                             .arg(literalJs(m_origen + ruta)))
-                                     .toBool(),
-                                 30000);
+        esperarPagina(web, ruta, true);
     }
 
     void enfocar(QObject *web)
