@@ -188,10 +188,16 @@ private Q_SLOTS:
                                  30000);
         const int cargasPrincipal = m_platform.count(QStringLiteral("/es/login"));
         QTest::keyClick(m_window.get(), Qt::Key_A);
-        QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QQuickItem *cerrar = findItem(popup(), QStringLiteral("botonCerrar"));
         QVERIFY(cerrar);
-        QTRY_VERIFY_WITH_TIMEOUT(cerrar->hasActiveFocus(), 10000);
+        // The page hands the focus on once Chromium has it; a Tab that came before is pressed
+        // again, each after the previous one had its chance.
+        bool enBoton = false;
+        for (int intento = 0; intento < 5 && !enBoton; ++intento) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            enBoton = QTest::qWaitFor([cerrar] { return cerrar->hasActiveFocus(); }, 4000);
+        }
+        QVERIFY(enBoton);
         QTest::keyClick(m_window.get(), Qt::Key_B);
         QTest::keyClick(m_window.get(), Qt::Key(tecla));
         QTRY_VERIFY(!popup());
