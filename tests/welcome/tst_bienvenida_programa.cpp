@@ -4,7 +4,6 @@
 // next start goes straight to the platform.
 #include "support/program_process.h"
 #include "support/x11_windows.h"
-#include "x11_entrada.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -105,7 +104,7 @@ private Q_SLOTS:
     {
         arrancar();
         // The overlay shows: its start button is a solid accent block.
-        QTRY_VERIFY_WITH_TIMEOUT(X11Entrada::contarColor(m_ventana.frame, kAcento) > 5000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(m_ventana.frame, kAcento) > 5000, 30000);
         // Nothing is asked of the platform while the welcome shows.
         QTest::qWait(2000);
         QCOMPARE(m_plataforma.rutas, QStringList());
@@ -119,7 +118,7 @@ private Q_SLOTS:
                                   QJsonValue(QJsonObject{{QStringLiteral("flag"), true}}), 10000);
         QCOMPARE(preferencia(QStringLiteral("selected_language")),
                  QJsonValue(QJsonObject{{QStringLiteral("text"), QStringLiteral("en")}}));
-        QTRY_VERIFY_WITH_TIMEOUT(X11Entrada::contarColor(m_ventana.frame, kAcento) == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(m_ventana.frame, kAcento) == 0, 10000);
 
         // The platform opens in English and the manifest is read once.
         QTRY_VERIFY_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/en/login")) >= 1, 60000);
@@ -140,7 +139,7 @@ private Q_SLOTS:
         QElapsedTimer reloj;
         reloj.start();
         while (m_plataforma.veces(QStringLiteral("/en/login")) == 0 && reloj.elapsed() < 60000) {
-            acentoVisto = acentoVisto || X11Entrada::contarColor(m_ventana.frame, kAcento) > 5000;
+            acentoVisto = acentoVisto || X11Windows::countColour(m_ventana.frame, kAcento) > 5000;
             QTest::qWait(100);
         }
         QVERIFY(!acentoVisto);
