@@ -105,6 +105,12 @@ private Q_SLOTS:
         arrancar();
         // The overlay shows: its start button is a solid accent block.
         QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(m_ventana.frame, kAcento) > 5000, 30000);
+        // Drawn without effects compiled while it runs: neither the shader compiler nor the
+        // effects' module is loaded.
+        const QByteArray mapas = bibliotecasCargadas();
+        QVERIFY(mapas.contains("libQt6Quick.so"));
+        QVERIFY2(!mapas.contains("libQt6ShaderTools"), "the shader compiler is loaded");
+        QVERIFY2(!mapas.contains("GraphicalEffects"), "the effects module is loaded");
         // Nothing is asked of the platform while the welcome shows.
         QTest::qWait(2000);
         QCOMPARE(m_plataforma.rutas, QStringList());
@@ -173,6 +179,13 @@ private:
             m_proceso.kill();
             m_proceso.waitForFinished();
         }
+    }
+
+    // The program's memory map: every library it has loaded.
+    QByteArray bibliotecasCargadas()
+    {
+        QFile f(QStringLiteral("/proc/%1/maps").arg(m_proceso.processId()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QJsonValue preferencia(const QString &clave)

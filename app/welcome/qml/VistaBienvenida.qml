@@ -117,7 +117,6 @@ Rectangle {
             InsigniaBienvenida {
                 objectName: "insignia"
                 anchors.horizontalCenter: parent.horizontalCenter
-                acento: estadoCapa.acento
                 escala: entrada.escalaInsignia
             }
 
