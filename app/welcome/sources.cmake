@@ -13,6 +13,7 @@ list(APPEND VECINARA_QML_FILES
     welcome/qml/PuntoBeneficio.qml
     welcome/qml/BotonEmpezar.qml
     welcome/qml/IconoTenido.qml
+    welcome/qml/BarraDesplazamiento.qml
 )
 # Icons sit at the module root beside the views that use them.
 set(_vecinara_welcome_icons

@@ -5,7 +5,6 @@
 #include "support/program_process.h"
 #include "support/x11_windows.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,20 +20,21 @@ const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 constexpr std::uint32_t kAcento = 0x2563EB;
 
 // Real key presses (XTest) on the window, as a person would type them. Without a window manager
-// the keyboard follows the pointer, so the pointer rests on the window's empty corner first.
+// the keyboard follows the pointer, so the pointer rests on the window's empty corner first
+// (xdotool returns once it is there).
 bool teclear(std::uint32_t ventana, const QStringList &teclas)
 {
     const QString id = QString::number(ventana);
-    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-                                                      QStringLiteral("4"), QStringLiteral("4")})
+    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                      QStringLiteral("--window"), id, QStringLiteral("4"),
+                                                      QStringLiteral("4")})
         != 0)
         return false;
-    QTest::qWait(300);
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200")}
-                                 + teclas)
-        == 0;
+    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + teclas) == 0;
 }
+
+// The test platform's pages ask for this once they are painted (two frames after loading).
+const QString kPintada = QStringLiteral("/pintada");
 
 // A platform that answers every page with a small blank page, the manifest with 404 (no update
 // to offer), and remembers the path of every request in order.
@@ -73,8 +73,11 @@ private:
                                               : QString();
         rutas << ruta;
         const bool manifiesto = ruta == QLatin1String("/downloads/latest.json");
-        const QByteArray cuerpo = manifiesto ? QByteArray("not found")
-                                             : QByteArray("<!doctype html><title>login</title><body></body>");
+        const QByteArray cuerpo = manifiesto
+            ? QByteArray("not found")
+            : QByteArray("<!doctype html><title>login</title><body></body><script>"
+                         "addEventListener('load', () => requestAnimationFrame(() =>"
+                         " requestAnimationFrame(() => fetch('/pintada'))));</script>");
         s->write((manifiesto ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n")
                  + QByteArray("Content-Type: ") + (manifiesto ? "text/plain" : "text/html; charset=utf-8")
                  + "\r\nContent-Length: " + QByteArray::number(cuerpo.size())
@@ -111,8 +114,8 @@ private Q_SLOTS:
         QVERIFY(mapas.contains("libQt6Quick.so"));
         QVERIFY2(!mapas.contains("libQt6ShaderTools"), "the shader compiler is loaded");
         QVERIFY2(!mapas.contains("GraphicalEffects"), "the effects module is loaded");
-        // Nothing is asked of the platform while the welcome shows.
-        QTest::qWait(2000);
+        // Nothing is asked of the platform while the welcome shows: by the time its start button
+        // is drawn, a check or a page started with the program would have reached it.
         QCOMPARE(m_plataforma.rutas, QStringList());
 
         // Tab to "English", choose it, Tab past "Italiano" to the start button and press it.
@@ -126,10 +129,11 @@ private Q_SLOTS:
                  QJsonValue(QJsonObject{{QStringLiteral("text"), QStringLiteral("en")}}));
         QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(m_ventana.frame, kAcento) == 0, 10000);
 
-        // The platform opens in English and the manifest is read once.
+        // The platform opens in English and the manifest is read once: still once when the page
+        // has been painted, long after the check started beside the browser.
         QTRY_VERIFY_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/en/login")) >= 1, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/downloads/latest.json")), 1, 30000);
-        QTest::qWait(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_plataforma.veces(kPintada) >= 1, 60000);
         QCOMPARE(m_plataforma.veces(QStringLiteral("/downloads/latest.json")), 1);
         for (const QString &ruta : m_plataforma.rutas)
             QVERIFY2(!ruta.startsWith(QLatin1String("/es/")), qPrintable(ruta));
@@ -141,13 +145,11 @@ private Q_SLOTS:
             QSKIP("needs the first start to have completed the welcome");
         m_plataforma.rutas.clear();
         arrancar();
+        // Watched from the window's appearing until the page asks for itself: no welcome.
         bool acentoVisto = false;
-        QElapsedTimer reloj;
-        reloj.start();
-        while (m_plataforma.veces(QStringLiteral("/en/login")) == 0 && reloj.elapsed() < 60000) {
-            acentoVisto = acentoVisto || X11Windows::countColour(m_ventana.frame, kAcento) > 5000;
-            QTest::qWait(100);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT((acentoVisto = acentoVisto || X11Windows::countColour(m_ventana.frame, kAcento) > 5000,
+                                  m_plataforma.veces(QStringLiteral("/en/login")) > 0),
+                                 60000);
         QVERIFY(!acentoVisto);
         QCOMPARE(m_plataforma.veces(QStringLiteral("/en/login")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/downloads/latest.json")), 1, 30000);
