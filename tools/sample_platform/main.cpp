@@ -86,6 +86,7 @@ int main(int argc, char *argv[])
     TablaRutas rutasPlataforma, rutasDocumentos, rutasAjenas;
     // First match wins: the manifest goes before the platform's catch-all pages.
     agregarPaginasActualizacion(rutasPlataforma, sitios, parser.value(release).toLongLong());
+    agregarPaginasSenales(rutasPlataforma, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);
     agregarPaginasAjenas(rutasAjenas, sitios);

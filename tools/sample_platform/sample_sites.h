@@ -17,3 +17,7 @@ void agregarPaginasDocumentos(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasAjenas(TablaRutas &rutas, const Sitios &sitios);
 // The update manifest offering `build` (none when it is 0) and its demo installer.
 void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, qint64 build);
+// The painted signal: a script for a page's head that requests /pintada two animation frames
+// after the page has loaded, and the route that answers it.
+QString scriptPintada();
+void agregarPaginasSenales(TablaRutas &rutas, const Sitios &sitios);
