@@ -83,9 +83,9 @@ long colourAt(xcb_connection_t *c, xcb_window_t w, int x, int y)
 int usage(const char *self)
 {
     std::fprintf(stderr,
-                 "usage: %s (--window <title> --colour <rrggbb> [--at x,y] | --request <log> <path>)\n"
-                 "       [--settle <ms>] [--pss] -- <program> [args...]\n",
-                 self);
+        "usage: %s (--window <title> --colour <rrggbb> [--at x,y] | --request <log> <path>)\n"
+        "       [--settle <ms>] [--pss] -- <program> [args...]\n",
+        self);
     return 2;
 }
 
@@ -204,7 +204,7 @@ int main(int argc, char *argv[])
         xcb_disconnect(c);
     if (frame < 0)
         return 1;
-    std::printf("frame_ms=%lld rss_frame_kb=%ld rss_kb=%ld pss_kb=%ld\n", static_cast<long long>(frame),
-                rssFrame, rssPeak, pssPeak);
+    std::printf("frame_ms=%lld rss_frame_kb=%ld rss_kb=%ld pss_kb=%ld\n",
+        static_cast<long long>(frame), rssFrame, rssPeak, pssPeak);
     return 0;
 }

@@ -97,7 +97,7 @@ public:
         // Qt Quick draws only a window that is on screen: the host shows it before this comes.
         if (m_window) {
             QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(),
-                             std::move(callback), Qt::SingleShotConnection);
+                std::move(callback), Qt::SingleShotConnection);
         }
     }
 

@@ -167,7 +167,8 @@ bool EngineHostWindow::OnWindowCreated()
     // and the engine draws into it as soon as it can: no other colour ever shows, and nothing
     // is drawn twice. (The Windows host keeps its window hidden until the first frame instead,
     // since the system would paint it white meanwhile.)
-    m_viewController->setBackgroundCallback([this](std::uint32_t rgb) { SetBackground(QRgb(rgb)); });
+    m_viewController->setBackgroundCallback(
+        [this](std::uint32_t rgb) { SetBackground(QRgb(rgb)); });
     Reveal();
     m_viewController->forceRedraw();
     return true;

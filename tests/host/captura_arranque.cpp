@@ -16,20 +16,20 @@
 
 namespace {
 
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 QByteArray titleOf(xcb_connection_t *c, xcb_window_t w)
 {
-    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_NET_WM_NAME"), nullptr),
-                                        &std::free);
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_NET_WM_NAME"), nullptr), &std::free);
     if (!atom)
         return {};
     Reply<xcb_get_property_reply_t> name(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr),
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr),
         &std::free);
     return name ? QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())),
-                             xcb_get_property_value_length(name.get()))
+               xcb_get_property_value_length(name.get()))
                 : QByteArray();
 }
 
@@ -40,7 +40,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 5) {
-        std::fprintf(stderr, "usage: %s <window title> <ms after mapping> <out.png> <program> [args...]\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s <window title> <ms after mapping> <out.png> <program> [args...]\n", argv[0]);
         return 2;
     }
     const QByteArray title = args.at(1).toUtf8();
@@ -80,15 +81,18 @@ int main(int argc, char *argv[])
     int status = 1;
     if (window) {
         QThread::msleep(delay);
-        Reply<xcb_get_geometry_reply_t> geo(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
-        Reply<xcb_get_image_reply_t> img(
-            geo ? xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, geo->x, geo->y,
-                                                       geo->width, geo->height, ~0u),
-                                      nullptr)
+        Reply<xcb_get_geometry_reply_t> geo(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+        Reply<xcb_get_image_reply_t> img(geo
+                ? xcb_get_image_reply(c,
+                    xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, geo->x, geo->y,
+                        geo->width, geo->height, ~0u),
+                    nullptr)
                 : nullptr,
             &std::free);
         if (img && img->depth == 24) {
-            const QImage picture(xcb_get_image_data(img.get()), geo->width, geo->height, QImage::Format_RGB32);
+            const QImage picture(
+                xcb_get_image_data(img.get()), geo->width, geo->height, QImage::Format_RGB32);
             status = picture.save(args.at(3)) ? 0 : 1;
         }
     }

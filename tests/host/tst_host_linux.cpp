@@ -12,7 +12,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 constexpr std::uint32_t kPageBackground = 0xF8FAFC; // the light theme's, as under Xvfb
-constexpr std::uint32_t kAccent = 0x2563EB;        // the welcome's buttons
+constexpr std::uint32_t kAccent = 0x2563EB; // the welcome's buttons
 
 } // namespace
 
@@ -48,7 +48,7 @@ private Q_SLOTS:
         // been drawn over it: never the screen behind, never white.
         const int area = window->frame.width() * window->frame.height();
         QVERIFY(X11Windows::countColour(window->frame, kPageBackground) == area
-                || X11Windows::countColour(window->frame, kAccent) > 0);
+            || X11Windows::countColour(window->frame, kAccent) > 0);
 
         QVERIFY(X11Windows::requestClose(window->id));
         QVERIFY(m_process.waitForFinished(30000));

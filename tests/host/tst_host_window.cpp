@@ -33,11 +33,11 @@ public:
     {
         return static_cast<engine::NativeView>(m_ventana.winId());
     }
-    void setNextFrameCallback(std::function<void()>) override {}
-    void forceRedraw() override {}
-    void reloadSystemFonts() override {}
-    std::optional<engine::MessageResult> handleTopLevelMessage(engine::NativeView, unsigned,
-                                                               std::uintptr_t, std::intptr_t) override
+    void setNextFrameCallback(std::function<void()>) override { }
+    void forceRedraw() override { }
+    void reloadSystemFonts() override { }
+    std::optional<engine::MessageResult> handleTopLevelMessage(
+        engine::NativeView, unsigned, std::uintptr_t, std::intptr_t) override
     {
         return std::nullopt;
     }
@@ -66,7 +66,8 @@ public:
     std::optional<std::uint32_t> fondo;
     VistaMuda *vista = nullptr;
 
-    std::unique_ptr<engine::ViewController> createViewController(int, int, const engine::EngineProject &) override
+    std::unique_ptr<engine::ViewController> createViewController(
+        int, int, const engine::EngineProject &) override
     {
         auto v = std::make_unique<VistaMuda>(fondo);
         vista = v.get();
@@ -107,7 +108,7 @@ private Q_SLOTS:
         MotorMudo motor;
         motor.fondo = fondo;
         EngineHostWindow ventana(motor, engine::makeProject("data"));
-        QVERIFY(ventana.OpenWindow(kTitulo, {30, 40}, {400, 300}));
+        QVERIFY(ventana.OpenWindow(kTitulo, { 30, 40 }, { 400, 300 }));
         // Mapped without waiting for a frame: this view never draws one.
         std::optional<X11Windows::Window> w;
         QTRY_VERIFY((w = enPantalla()).has_value());
@@ -121,7 +122,7 @@ private Q_SLOTS:
         MotorMudo motor;
         motor.fondo = kClaro;
         EngineHostWindow ventana(motor, engine::makeProject("data"));
-        QVERIFY(ventana.OpenWindow(kTitulo, {30, 40}, {400, 300}));
+        QVERIFY(ventana.OpenWindow(kTitulo, { 30, 40 }, { 400, 300 }));
         QTRY_VERIFY(enPantalla());
         motor.vista->cambiarFondo(kOscuro);
         ventana.nativeWindow()->resize(500, 300);
@@ -133,7 +134,7 @@ private Q_SLOTS:
     {
         MotorMudo motor;
         EngineHostWindow ventana(motor, engine::makeProject("data"));
-        QVERIFY(ventana.OpenWindow(kTitulo, {30, 40}, {400, 300}));
+        QVERIFY(ventana.OpenWindow(kTitulo, { 30, 40 }, { 400, 300 }));
         QTRY_VERIFY(enPantalla());
     }
 
@@ -144,33 +145,37 @@ private Q_SLOTS:
         QTemporaryDir datos;
         QVERIFY(datos.isValid());
         QVERIFY(QDir(datos.path()).mkpath(QStringLiteral("Vecinara")));
-        escribir(datos.filePath(QStringLiteral("Vecinara/qmldir")), "module Vecinara\nMain 1.0 Main.qml\n");
+        escribir(datos.filePath(QStringLiteral("Vecinara/qmldir")),
+            "module Vecinara\nMain 1.0 Main.qml\n");
         escribir(datos.filePath(QStringLiteral("Vecinara/Main.qml")),
-                 "import QtQuick\n"
-                 "Item {\n"
-                 "    id: raiz\n"
-                 "    property var argumentos: []\n"
-                 "    Binding { target: raiz.Window.window; property: 'color'; value: '#0F172A'\n"
-                 "              when: raiz.Window.window !== null }\n"
-                 "    Rectangle { anchors.fill: parent; anchors.margins: 40; color: '#2563EB' }\n"
-                 "}\n");
+            "import QtQuick\n"
+            "Item {\n"
+            "    id: raiz\n"
+            "    property var argumentos: []\n"
+            "    Binding { target: raiz.Window.window; property: 'color'; value: '#0F172A'\n"
+            "              when: raiz.Window.window !== null }\n"
+            "    Rectangle { anchors.fill: parent; anchors.margins: 40; color: '#2563EB' }\n"
+            "}\n");
         engine::EngineProject proyecto = engine::makeProject("data");
         proyecto.applicationLibrary = datos.filePath(QStringLiteral("Vecinara")).toStdString();
 
         // Every frame of the view's window is recorded with whether the window was on screen.
-        std::atomic<int> cuadros{0};
-        std::atomic<int> cuadrosOcultos{0};
+        std::atomic<int> cuadros { 0 };
+        std::atomic<int> cuadrosOcultos { 0 };
         VigiaVentanas vigia([&](QQuickWindow *w) {
-            connect(w, &QQuickWindow::afterRendering, w, [w, &cuadros, &cuadrosOcultos] {
-                ++cuadros;
-                if (!w->isExposed())
-                    ++cuadrosOcultos;
-            }, Qt::DirectConnection);
+            connect(
+                w, &QQuickWindow::afterRendering, w,
+                [w, &cuadros, &cuadrosOcultos] {
+                    ++cuadros;
+                    if (!w->isExposed())
+                        ++cuadrosOcultos;
+                },
+                Qt::DirectConnection);
         });
 
         engine::QtQuickEngine motor;
         EngineHostWindow ventana(motor, proyecto);
-        QVERIFY(ventana.OpenWindow(kTitulo, {30, 40}, {400, 300}));
+        QVERIFY(ventana.OpenWindow(kTitulo, { 30, 40 }, { 400, 300 }));
         std::optional<X11Windows::Window> w;
         QTRY_VERIFY((w = enPantalla()).has_value());
         // The margin around the block is the application's colour from the first look on,
@@ -199,8 +204,9 @@ private:
         {
             if (e->type() == QEvent::PlatformSurface) {
                 auto *w = qobject_cast<QQuickWindow *>(o);
-                if (w && static_cast<QPlatformSurfaceEvent *>(e)->surfaceEventType()
-                             == QPlatformSurfaceEvent::SurfaceCreated)
+                if (w
+                    && static_cast<QPlatformSurfaceEvent *>(e)->surfaceEventType()
+                        == QPlatformSurfaceEvent::SurfaceCreated)
                     m_alCrearse(w);
             }
             return false;

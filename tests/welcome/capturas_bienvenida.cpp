@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Draws the welcome overlay after its entrance, in a given theme and language, to a PNG file
-// (for the pictures in docs/, and to compare two builds' pictures pixel by pixel). Usage: capturas_bienvenida <es|en|it> <claro|oscuro> <file.png>
+// (for the pictures in docs/, and to compare two builds' pictures pixel by pixel). Usage:
+// capturas_bienvenida <es|en|it> <claro|oscuro> <file.png>
 #include "core/services.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/fakes.h"
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
         return 1;
     // The entrance at its end and the beat at a fixed phase: pictures taken at different times,
     // or from different builds, then compare pixel by pixel.
-    for (const char *nombre : {"animacionEntrada", "animacionLatido"}) {
+    for (const char *nombre : { "animacionEntrada", "animacionLatido" }) {
         QObject *animacion = root->findChild<QObject *>(QLatin1String(nombre));
         if (!animacion)
             return 1;

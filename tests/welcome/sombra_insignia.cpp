@@ -25,7 +25,7 @@ const QColor kAcento(QRgb(0x2563EB));
 
 // One pass of the blur along one axis of a w by h grid of alphas; outside the grid is clear.
 std::vector<double> pasada(const std::vector<double> &entrada, int w, int h, bool horizontal,
-                           const std::vector<double> &pesos)
+    const std::vector<double> &pesos)
 {
     const int r = int(pesos.size() / 2);
     std::vector<double> salida(entrada.size());
@@ -76,7 +76,8 @@ int main(int argc, char **argv)
     std::vector<double> pesos(std::size_t(2 * radio + 1));
     double total = 0;
     for (int k = -radio; k <= radio; ++k)
-        total += pesos[std::size_t(k + radio)] = std::exp(-double(k * k) / (2 * desviacion * desviacion));
+        total += pesos[std::size_t(k + radio)]
+            = std::exp(-double(k * k) / (2 * desviacion * desviacion));
     for (double &p : pesos)
         p /= total;
 
@@ -91,8 +92,8 @@ int main(int argc, char **argv)
         for (int x = 0; x < lado; ++x) {
             const double a = kOpacidad * sombra[std::size_t(y * lado + x)];
             salida.setPixel(x, y,
-                            qRgba(qRound(kAcento.red() * a), qRound(kAcento.green() * a),
-                                  qRound(kAcento.blue() * a), qRound(255 * a)));
+                qRgba(qRound(kAcento.red() * a), qRound(kAcento.green() * a),
+                    qRound(kAcento.blue() * a), qRound(255 * a)));
         }
     }
     return salida.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;

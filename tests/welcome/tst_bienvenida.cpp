@@ -277,9 +277,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("idioma");
         QTest::addColumn<QString>("selector");
         QTest::addColumn<QString>("empezar");
-        QTest::newRow("es") << "es" << "Idioma" << "Empezar";
-        QTest::newRow("en") << "en" << "Language" << "Get started";
-        QTest::newRow("it") << "it" << "Lingua" << "Iniziamo";
+        QTest::newRow("es") << "es"
+                            << "Idioma"
+                            << "Empezar";
+        QTest::newRow("en") << "en"
+                            << "Language"
+                            << "Get started";
+        QTest::newRow("it") << "it"
+                            << "Lingua"
+                            << "Iniziamo";
     }
 
     void everyControlHasAnAccessibleNameInTheLanguageShown()
@@ -289,12 +295,12 @@ private Q_SLOTS:
         QFETCH(QString, empezar);
         m_prefs->values.insert(PrefKeys::selectedLanguage, idioma);
         showWelcome();
-        const QList<std::tuple<QQuickItem *, QAccessible::Role, QString>> controles{
-            {item("selectorIdioma"), QAccessible::Grouping, selector},
-            {boton("es"), QAccessible::Button, QStringLiteral("Español")},
-            {boton("en"), QAccessible::Button, QStringLiteral("English")},
-            {boton("it"), QAccessible::Button, QStringLiteral("Italiano")},
-            {item("botonEmpezar"), QAccessible::Button, empezar},
+        const QList<std::tuple<QQuickItem *, QAccessible::Role, QString>> controles {
+            { item("selectorIdioma"), QAccessible::Grouping, selector },
+            { boton("es"), QAccessible::Button, QStringLiteral("Español") },
+            { boton("en"), QAccessible::Button, QStringLiteral("English") },
+            { boton("it"), QAccessible::Button, QStringLiteral("Italiano") },
+            { item("botonEmpezar"), QAccessible::Button, empezar },
         };
         for (const auto &[control, rol, nombre] : controles) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
@@ -314,7 +320,7 @@ private Q_SLOTS:
         QQmlComponent componente(m_engine.get());
         componente.setData("import QtQuick\n"
                            "Shortcut { sequences: ['A', 'F5', 'Ctrl+R', 'Ctrl+P', 'Escape'] }\n",
-                           QUrl());
+            QUrl());
         std::unique_ptr<QObject> atajo(componente.beginCreate(m_engine->rootContext()));
         QVERIFY2(atajo, qPrintable(componente.errorString()));
         atajo->setParent(m_root.get());
@@ -323,13 +329,19 @@ private Q_SLOTS:
         ContadorTeclas detras;
         m_root->installEventFilter(&detras);
 
-        const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> teclas{
-            {Qt::Key_A, {}},          {Qt::Key_F5, {}},         {Qt::Key_R, Qt::ControlModifier},
-            {Qt::Key_P, Qt::ControlModifier}, {Qt::Key_Escape, {}}, {Qt::Key_Down, {}},
-            {Qt::Key_PageDown, {}},   {Qt::Key_Return, {}},     {Qt::Key_Space, {}},
+        const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> teclas {
+            { Qt::Key_A, {} },
+            { Qt::Key_F5, {} },
+            { Qt::Key_R, Qt::ControlModifier },
+            { Qt::Key_P, Qt::ControlModifier },
+            { Qt::Key_Escape, {} },
+            { Qt::Key_Down, {} },
+            { Qt::Key_PageDown, {} },
+            { Qt::Key_Return, {} },
+            { Qt::Key_Space, {} },
         };
         // With no control focused yet, then with one.
-        for (const bool conControl : {false, true}) {
+        for (const bool conControl : { false, true }) {
             if (conControl) {
                 QTest::keyClick(m_window.get(), Qt::Key_Tab);
                 QVERIFY(boton("es")->hasActiveFocus());
@@ -353,12 +365,13 @@ private Q_SLOTS:
         showWelcome(QSize(800, 320));
         QTRY_COMPARE(objeto("entradaBienvenida")->property("x").toDouble(), 1.0);
         const auto enVista = [this](QQuickItem *control) {
-            const QRectF r = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            const QRectF r
+                = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
             return r.top() >= 0 && r.bottom() <= m_window->height();
         };
         QVERIFY(!enVista(item("botonEmpezar")));
-        const QList<QQuickItem *> vuelta{boton("es"), boton("en"), boton("it"), item("botonEmpezar"),
-                                         boton("es")};
+        const QList<QQuickItem *> vuelta { boton("es"), boton("en"), boton("it"),
+            item("botonEmpezar"), boton("es") };
         for (QQuickItem *control : vuelta) {
             QTest::keyClick(m_window.get(), Qt::Key_Tab);
             QVERIFY(control->hasActiveFocus());
@@ -379,18 +392,24 @@ private Q_SLOTS:
         QQuickItem *sinElegir = boton("en");
         const QColor blanco(Qt::white);
         const QColor gris(QRgb(0xBDBDBD));
-        const QList<std::tuple<const char *, QObject *, QColor>> superficies{
-            {"background", item("fondoBienvenida"), QColor(QRgb(0x0F172A))},
-            {"title", item("titulo"), blanco},
-            {"subtitle", item("subtitulo"), gris},
-            {"benefit 1", item("punto1")->findChild<QObject *>(QStringLiteral("textoPunto")), blanco},
-            {"benefit 2", item("punto2")->findChild<QObject *>(QStringLiteral("textoPunto")), blanco},
-            {"benefit 3", item("punto3")->findChild<QObject *>(QStringLiteral("textoPunto")), blanco},
-            {"globe", item("globo"), gris},
-            {"language label", sinElegir->property("contentItem").value<QObject *>(), gris},
-            {"language border",
-             sinElegir->property("background").value<QObject *>()->property("border").value<QObject *>(),
-             QColor::fromRgb(255, 255, 255, 61)},
+        const QList<std::tuple<const char *, QObject *, QColor>> superficies {
+            { "background", item("fondoBienvenida"), QColor(QRgb(0x0F172A)) },
+            { "title", item("titulo"), blanco },
+            { "subtitle", item("subtitulo"), gris },
+            { "benefit 1", item("punto1")->findChild<QObject *>(QStringLiteral("textoPunto")),
+                blanco },
+            { "benefit 2", item("punto2")->findChild<QObject *>(QStringLiteral("textoPunto")),
+                blanco },
+            { "benefit 3", item("punto3")->findChild<QObject *>(QStringLiteral("textoPunto")),
+                blanco },
+            { "globe", item("globo"), gris },
+            { "language label", sinElegir->property("contentItem").value<QObject *>(), gris },
+            { "language border",
+                sinElegir->property("background")
+                    .value<QObject *>()
+                    ->property("border")
+                    .value<QObject *>(),
+                QColor::fromRgb(255, 255, 255, 61) },
         };
         app()->themeProvider()->setThemeMode(ThemeProvider::ThemeMode::Oscuro);
         // None is there at once; each gets there.
@@ -408,13 +427,15 @@ private Q_SLOTS:
         QVERIFY(barra->isVisible());
         // The handle, dragged to the bottom, shows the start button, which can be pressed.
         QQuickItem *asa = item("asa");
-        const QPoint desde = asa->mapToScene(QPointF(asa->width() / 2, asa->height() / 2)).toPoint();
+        const QPoint desde
+            = asa->mapToScene(QPointF(asa->width() / 2, asa->height() / 2)).toPoint();
         QTest::mousePress(m_window.get(), Qt::LeftButton, {}, desde);
         QTest::mouseMove(m_window.get(), QPoint(desde.x(), m_window->height() - 2));
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, QPoint(desde.x(), m_window->height() - 2));
+        QTest::mouseRelease(
+            m_window.get(), Qt::LeftButton, {}, QPoint(desde.x(), m_window->height() - 2));
         QObject *f = objeto("desplazable");
         QCOMPARE(f->property("contentY").toDouble(),
-                 f->property("contentHeight").toDouble() - m_window->height());
+            f->property("contentHeight").toDouble() - m_window->height());
         const QPointF centro = item("botonEmpezar")->mapToScene(
             QPointF(item("botonEmpezar")->width() / 2, item("botonEmpezar")->height() / 2));
         QVERIFY(centro.y() > 0 && centro.y() < m_window->height());

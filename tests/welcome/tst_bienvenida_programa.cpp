@@ -25,12 +25,14 @@ constexpr std::uint32_t kAcento = 0x2563EB;
 bool teclear(std::uint32_t ventana, const QStringList &teclas)
 {
     const QString id = QString::number(ventana);
-    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                                      QStringLiteral("--window"), id, QStringLiteral("4"),
-                                                      QStringLiteral("4")})
+    if (QProcess::execute(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), id,
+                QStringLiteral("4"), QStringLiteral("4") })
         != 0)
         return false;
-    return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + teclas) == 0;
+    return QProcess::execute(
+               QStringLiteral("xdotool"), QStringList { QStringLiteral("key") } + teclas)
+        == 0;
 }
 
 // The test platform's pages ask for this once they are painted (two frames after loading).
@@ -147,9 +149,10 @@ private Q_SLOTS:
         arrancar();
         // Watched from the window's appearing until the page asks for itself: no welcome.
         bool acentoVisto = false;
-        QTRY_VERIFY_WITH_TIMEOUT((acentoVisto = acentoVisto || X11Windows::countColour(m_ventana.frame, kAcento) > 5000,
-                                  m_plataforma.veces(QStringLiteral("/en/login")) > 0),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (acentoVisto = acentoVisto || X11Windows::countColour(m_ventana.frame, kAcento) > 5000,
+                m_plataforma.veces(QStringLiteral("/en/login")) > 0),
+            60000);
         QVERIFY(!acentoVisto);
         QCOMPARE(m_plataforma.veces(QStringLiteral("/en/login")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/downloads/latest.json")), 1, 30000);
