@@ -22,6 +22,9 @@ Item {
     signal mensajeImpresion(string mensaje)
 
     readonly property alias logica: logica
+    // Whether the browser has finished its first load; until then the page background covers
+    // it, since Chromium clears a new view to white before the page first paints.
+    property bool primeraCargaTerminada: false
 
     CefWebviewLogica {
         id: logica
@@ -74,8 +77,10 @@ Item {
                 else if (info.status === WebEngineView.LoadSucceededStatus && !info.isErrorPage)
                     logica.aviso.cargaLograda()
                 if (info.status === WebEngineView.LoadSucceededStatus
-                        || info.status === WebEngineView.LoadFailedStatus)
+                        || info.status === WebEngineView.LoadFailedStatus) {
+                    vista.primeraCargaTerminada = true
                     logica.navegador.notificarCargaTerminada(info.url)
+                }
             }
             // Windows no script caught (a middle click, a modified click, an opening in the
             // pop-up's page) go where a caught link goes.
@@ -125,6 +130,13 @@ Item {
         }
     }
 
+    Rectangle {
+        objectName: "fondoInicial"
+        anchors.fill: parent
+        color: App.tema.pageBackground
+        visible: !vista.primeraCargaTerminada
+    }
+
     VistaAvisoConexion {
         id: avisoConexion
         objectName: "avisoConexion"
@@ -140,10 +152,11 @@ Item {
         Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
     }
 
+    // Until the browser exists, and on the page background until its first page has loaded.
     IndicadorProgreso {
         objectName: "indicadorProgreso"
         anchors.centerIn: parent
         running: visible
-        visible: !logica.navegador.listo
+        visible: !logica.navegador.listo || !vista.primeraCargaTerminada
     }
 }
