@@ -152,11 +152,19 @@ Item {
         Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
     }
 
-    // Until the browser exists, and on the page background until its first page has loaded.
+    // A first page that keeps the user waiting gets the progress ring back, after a moment, so a
+    // quick load never draws it.
+    property bool cargaLenta: false
+    Timer {
+        interval: 1000
+        running: logica.navegador.listo && !vista.primeraCargaTerminada
+        onTriggered: vista.cargaLenta = true
+    }
+
     IndicadorProgreso {
         objectName: "indicadorProgreso"
         anchors.centerIn: parent
         running: visible
-        visible: !logica.navegador.listo || !vista.primeraCargaTerminada
+        visible: !logica.navegador.listo || (vista.cargaLenta && !vista.primeraCargaTerminada)
     }
 }
