@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pre_autenticacion.h"
 
-#include "core/build_settings.h"
-#include "screens/desktop_webview_screen.h"
-#include "web/browser/browser_component.h"
-
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
@@ -47,39 +43,33 @@ void preAutenticarEditor(const QString &url, const QUrl &documentos, const Fijar
     const QString destino = direccion.resolved(QUrl(redirect)).toString(QUrl::FullyEncoded);
 
     // The store's answer and the deadline race; whichever comes first decides, once.
-    auto respuesta = std::make_shared<std::function<void(QString)>>(std::move(listo));
-    auto responder = [respuesta](const QString &texto) {
-        if (!*respuesta)
-            return;
-        auto una = std::move(*respuesta);
-        *respuesta = nullptr;
-        una(texto);
+    struct Espera {
+        std::function<void(QString)> listo;
+        QPointer<QTimer> plazo;
+
+        void responder(const QString &texto)
+        {
+            if (!listo)
+                return;
+            auto una = std::move(listo);
+            listo = nullptr;
+            if (plazo) {
+                plazo->stop();
+                plazo->deleteLater();
+            }
+            una(texto);
+        }
     };
+    auto estado = std::make_shared<Espera>();
+    estado->listo = std::move(listo);
+    const QUrl origen = documentos.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    fijar(origen, kCookie, token, [estado, url, destino](bool ok) { estado->responder(ok ? destino : url); });
+    // A store that answered at once needs no deadline, and so no event loop either.
+    if (!estado->listo)
+        return;
     auto *plazo = new QTimer;
     plazo->setSingleShot(true);
-    QObject::connect(plazo, &QTimer::timeout, plazo, [plazo, responder, url] {
-        plazo->deleteLater();
-        responder(url);
-    });
+    QObject::connect(plazo, &QTimer::timeout, plazo, [estado, url] { estado->responder(url); });
+    estado->plazo = plazo;
     plazo->start(espera);
-    QPointer<QTimer> vigilante(plazo);
-    QUrl origen = documentos.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    fijar(origen, kCookie, token, [vigilante, responder, url, destino](bool ok) {
-        if (vigilante) {
-            vigilante->stop();
-            vigilante->deleteLater();
-        }
-        responder(ok ? destino : url);
-    });
-}
-
-void instalarPreAutenticador()
-{
-    DesktopWebviewScreen::setPreAutenticador([](const QString &url, std::function<void(QString)> listo) {
-        const FijarCookie fijar = [](const QUrl &origen, const QString &nombre, const QString &valor,
-                                     std::function<void(bool)> hecho) {
-            BrowserComponent::instance()->setCookie(origen, nombre, valor, std::move(hecho));
-        };
-        preAutenticarEditor(url, QUrl(BuildSettings::documentsHost()), fijar, std::move(listo));
-    });
 }
