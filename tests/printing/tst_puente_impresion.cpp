@@ -63,6 +63,11 @@ private Q_SLOTS:
                                              << QVariant();
         QTest::newRow("pdf, non-latin base64") << json("{'tipo':'pdf','datos':'JVBERñ=='}") << false << QByteArray()
                                                << QVariant();
+        QTest::newRow("pdf, one character") << json("{'tipo':'pdf','datos':'J'}") << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, character after the last group")
+            << json("{'tipo':'pdf','datos':'JVBERi0xx'}") << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, padding left out") << json("{'tipo':'pdf','datos':'JVBERi0'}") << true
+                                               << QByteArray("%PDF-") << QVariant();
         QTest::newRow("pagina with url") << json("{'tipo':'pagina','url':'https://a.example/x'}") << true
                                          << QByteArray() << QVariant(QStringLiteral("https://a.example/x"));
         QTest::newRow("pagina without url") << json("{'tipo':'pagina'}") << true << QByteArray() << QVariant();
