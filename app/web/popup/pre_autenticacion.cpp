@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -19,6 +20,17 @@ bool mismoServidor(const QUrl &a, const QUrl &b)
         == b.port(b.scheme() == QLatin1String("http") ? 80 : 443);
 }
 
+// Whether a text may stand as a cookie's value as it is (RFC 6265 cookie-octets): the cookie
+// store reads "name=value" as a header line, so a ';' would let the token add attributes of its
+// own (a domain, a lifetime) to the sign-in cookie.
+bool valorDeCookie(const QString &valor)
+{
+    return std::all_of(valor.cbegin(), valor.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u > 0x20 && u < 0x7f && u != u'"' && u != u',' && u != u';' && u != u'\\';
+    });
+}
+
 } // namespace
 
 void preAutenticarEditor(const QString &url, const QUrl &documentos, const FijarCookie &fijar,
@@ -26,21 +38,26 @@ void preAutenticarEditor(const QString &url, const QUrl &documentos, const Fijar
                          std::chrono::milliseconds espera)
 {
     const QUrl direccion(url, QUrl::StrictMode);
-    if (!direccion.isValid() || direccion.host().isEmpty() || !mismoServidor(direccion, documentos)
+    if (!direccion.isValid() || direccion.isRelative() || direccion.host().isEmpty()
+        || !mismoServidor(direccion, documentos)
         || direccion.path(QUrl::FullyEncoded) != kRutaToken) {
         listo(url);
         return;
     }
     const QUrlQuery consulta(direccion);
     const QString token = consulta.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-    if (token.isEmpty() || !fijar) {
+    if (token.isEmpty() || !valorDeCookie(token) || !fijar) {
         listo(url);
         return;
     }
     const QString redirect = consulta.hasQueryItem(QStringLiteral("redirect"))
         ? consulta.queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded)
         : QStringLiteral("/");
-    const QString destino = direccion.resolved(QUrl(redirect)).toString(QUrl::FullyEncoded);
+    QUrl resuelta = direccion.resolved(QUrl(redirect));
+    // A redirect that resolves to no valid address counts as none.
+    if (!resuelta.isValid())
+        resuelta = direccion.resolved(QUrl(QStringLiteral("/")));
+    const QString destino = resuelta.toString(QUrl::FullyEncoded);
 
     // The store's answer and the deadline race; whichever comes first decides, once.
     struct Espera {
