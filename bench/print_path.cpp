@@ -1,34 +1,36 @@
 // SPDX-License-Identifier: MIT
-// Print path benchmark: in the real browser view, the time from Control+P on a page with a large
-// PDF until the program holds the decoded bytes ("program"), or from the page sending the same
-// prepared Base64 message over the bare channel until the same point ("floor"), and the peak
-// resident memory of the process tree meanwhile. Prints "ms=<n> peak_rss_kb=<n> bytes=<n>
-// sent_ms=<n>" (sent: when the page handed the text to the channel).
-//   bench_print_path <program|floor|steps> <pdf address>
-// ("steps" times the print script's own steps in the page, for finding where time goes.)
-#include <QDateTime>
-#include <QDir>
+// Print path benchmark, in the real browser view with the real print service and a CUPS
+// scheduler the script started:
+//   program: Control+P on a page that is a large PDF until the print dialog is shown; the dialog
+//            accepted until the job is handed to CUPS; the program's peak memory growth over the
+//            whole print; then `lp` of the same bytes to the same queue.
+//   floor:   the same message, prepared in the page beforehand, sent over the bare channel until
+//            the print dialog is shown.
+// Prints "dialog_ms=<n> bytes_ms=<n>" (bytes: when the print service was handed the decoded
+// document) and, for program, "job_ms=<n> lp_ms=<n> bytes=<n> growth_kb=<n> tree_growth_kb=<n>".
+//   bench_print_path <program|floor> <pdf address> <queue>
+#include "../tests/printing/dialogo_impresion.h"
+#include "../tests/printing/vista_prueba.h"
+#include "core/services.h"
+#include "process_tree.h"
+#include "web/printing/print_service.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include "core/services.h"
-#include "process_tree.h"
-#include "web/browser/browser_component.h"
-#include "web/browser/cef_webview.h"
-#include "web/printing/print_service.h"
-
 #include <atomic>
 #include <cstdio>
-#include <set>
 #include <thread>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
@@ -36,203 +38,212 @@ Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 
-
-const char *kQml = R"(
-import QtQuick
-import QtQuick.Window
-import Vecinara
-import Vecinara.Web
-Window {
-    id: w
-    width: 1000; height: 700; visible: true
-    property string urlInicial
-    property var resultados: ({})
-    property int contador: 0
-    function evaluar(web, codigo) {
-        const id = ++contador
-        web.runJavaScript(codigo, r => { resultados[id] = r === undefined ? null : r })
-        return id
-    }
-    function resultado(id) { return id in resultados ? resultados[id] : undefined }
-    CefWebview {
-        objectName: "vista"; anchors.fill: parent; intercepta: true; urlInicial: w.urlInicial
-    }
+long rssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &linea : status.readAll().split('\n'))
+        if (linea.startsWith("VmRSS:"))
+            return linea.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
 }
-)";
 
-// Stands where the print dialog would: the moment it is handed the decoded document is the
-// moment the program holds the bytes.
-class PrintServiceMedido final : public PrintService {
+// The real service, with the moments the bench needs: the bytes received, the job's end.
+class ServicioMedido final : public PrintService {
 public:
-    std::function<void(const QByteArray &)> recibido;
+    DialogPrintService real { makePrintQueue() };
+    QByteArray pdf;
+    std::optional<ResultadoImpresion> fin;
+    QElapsedTimer *reloj = nullptr;
+    qint64 recibidoMs = -1;
+    qint64 finMs = -1;
 
-    void imprimirPdf(const QByteArray &pdf, const QString &,
-                     std::function<void(bool)> terminado) override
+    void imprimirPdf(const QByteArray &bytes, const QString &nombre, QWindow *ventana,
+        std::function<void(ResultadoImpresion)> terminado) override
     {
-        if (recibido)
-            recibido(pdf);
-        terminado(false);
+        recibidoMs = reloj->elapsed();
+        pdf = bytes;
+        real.imprimirPdf(bytes, nombre, ventana, [this, terminado](ResultadoImpresion r) {
+            finMs = reloj->elapsed();
+            fin = r;
+            terminado(r);
+        });
     }
 };
+
+// Notes when a print dialog is first shown.
+class VigiaDialogo final : public QObject {
+public:
+    QElapsedTimer *reloj = nullptr;
+    qint64 mostradoMs = -1;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Show && mostradoMs < 0
+            && qobject_cast<QPrintDialog *>(objeto))
+            mostradoMs = reloj->elapsed();
+        return false;
+    }
+};
+
+int fallo(const char *porque)
+{
+    std::fprintf(stderr, "bench_print_path: %s\n", porque);
+    return 1;
+}
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3)
+    if (args.size() < 4)
         return 2;
     const bool suelo = args.at(1) == QLatin1String("floor");
-    const bool pasos = args.at(1) == QLatin1String("steps");
+    const QString cola = args.at(3);
 
-    auto servicio = std::make_unique<PrintServiceMedido>();
-    PrintServiceMedido *medido = servicio.get();
+    QElapsedTimer reloj;
+    auto servicio = std::make_unique<ServicioMedido>();
+    ServicioMedido *medido = servicio.get();
+    medido->reloj = &reloj;
     // Before the module registers the real services, which keeps this one.
     Services::Slot<PrintService>::set(std::move(servicio));
+    VigiaDialogo vigia;
+    vigia.reloj = &reloj;
+    app.installEventFilter(&vigia);
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData(kQml, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{QStringLiteral("urlInicial"), args.at(2)}}));
+    component.setData(kVentanaConVista, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({ { QStringLiteral("urlInicial"), args.at(2) } }));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 2;
     }
     auto *vista = window->findChild<QQuickItem *>(QStringLiteral("vista"));
-    // Runs JavaScript in the view's top document; an invalid result when it gives none in time.
-    auto js = [&](const QString &codigo) -> QVariant {
-        QObject *web = vista->findChild<QObject *>(QStringLiteral("webEngineView"));
-        if (!web)
-            return {};
-        QVariant id;
-        QMetaObject::invokeMethod(window, "evaluar", Q_RETURN_ARG(QVariant, id),
-                                  Q_ARG(QVariant, QVariant::fromValue(web)),
-                                  Q_ARG(QVariant, codigo));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            QVariant r;
-            QMetaObject::invokeMethod(window, "resultado", Q_RETURN_ARG(QVariant, r),
-                                      Q_ARG(QVariant, id));
-            if (r.isValid())
-                return r;
-            QTest::qWait(20);
-        }
-        return {};
+    auto web = [&] { return vista->findChild<QObject *>(QStringLiteral("webEngineView")); };
+    auto js = [&](const QString &codigo) { return ejecutarJs(window, web(), codigo); };
+    auto esperar = [](const std::function<bool()> &listo, int ms) {
+        for (QDeadlineTimer plazo(ms); !plazo.hasExpired(); QTest::qWait(10))
+            if (listo())
+                return true;
+        return listo();
     };
-    auto fallo = [](const char *porque) {
-        std::fprintf(stderr, "bench_print_path: %s\n", porque);
-        return 1;
-    };
+
     // Ready: the PDF shows and the print script is in place.
-    QElapsedTimer espera;
-    espera.start();
-    while (!js(QStringLiteral("document.readyState === 'complete' && !!window.print.__vecinara"))
-                .toBool()) {
-        if (espera.elapsed() > 60000)
-            return fallo("the page did not become ready");
-        QTest::qWait(100);
-    }
-    if (pasos) {
-        // Where the page's share of the time goes: the print script's steps, timed in the page.
-        js(QStringLiteral(
-            "(async () => { var t0 = performance.now(); var r = await fetch(location.href);"
-            " var b = await r.arrayBuffer(); var t1 = performance.now();"
-            " var u = new Uint8Array(b); var t = [];"
-            " for (var i = 0; i < u.length; i += 8192)"
-            " t.push(String.fromCharCode.apply(null, u.subarray(i, i + 8192)));"
-            " var s = t.join(''); var t2 = performance.now(); var d = btoa(s);"
-            " var t3 = performance.now(); var m = JSON.stringify({tipo: 'pdf', datos: d});"
-            " var t4 = performance.now(); window.__pasos = 'fetch_ms=' + Math.round(t1 - t0)"
-            " + ' slices_ms=' + Math.round(t2 - t1) + ' btoa_ms=' + Math.round(t3 - t2)"
-            " + ' json_ms=' + Math.round(t4 - t3) + ' chars=' + m.length; })(); 1"));
-        espera.restart();
-        QVariant texto;
-        while (!(texto = js(QStringLiteral("window.__pasos || ''"))).toString().size()) {
-            if (espera.elapsed() > 60000)
-                return fallo("the steps did not finish");
-            QTest::qWait(50);
-        }
-        std::printf("%s\n", qPrintable(texto.toString()));
-        return 0;
-    }
+    if (!esperar(
+            [&] {
+                return js(QStringLiteral("document.readyState === 'complete' && "
+                                         "!!(window.print && window.print.__vecinara)"))
+                    .toBool();
+            },
+            60000))
+        return fallo("the page did not become ready");
     if (suelo) {
-        // The same message, prepared in the page before the clock starts.
+        // The same message the page would send, prepared before the clock starts.
         js(QStringLiteral(
-            "fetch(location.href).then(r => r.arrayBuffer()).then(b => {"
-            " var u = new Uint8Array(b);"
-            " var t = []; for (var i = 0; i < u.length; i += 8192)"
-            " t.push(String.fromCharCode.apply(null, u.subarray(i, i + 8192)));"
-            " window.__mensaje = JSON.stringify({tipo: 'pdf', datos: btoa(t.join(''))}); })"
-            ".catch(e => { window.__mensaje = null; }); 1"));
-        espera.restart();
-        QVariant tipo;
-        while ((tipo = js(QStringLiteral("typeof window.__mensaje"))).toString()
-               == QLatin1String("undefined")) {
-            if (espera.elapsed() > 60000)
-                return fallo("the floor's message was not prepared");
-            QTest::qWait(50);
-        }
-        if (tipo.toString() != QLatin1String("string"))
+            "fetch(location.href).then(r => r.blob()).then(b => new Promise(ok => {"
+            " var l = new FileReader(); l.onload = () => ok(l.result);"
+            " l.readAsDataURL(new Blob([b])); })).then(d => {"
+            " window.__mensaje = JSON.stringify({tipo: 'pdf', datos: d.slice(d.indexOf(',') + 1)});"
+            " }).catch(e => { window.__mensaje = null; }); 1"));
+        if (!esperar(
+                [&] {
+                    return js(QStringLiteral("typeof window.__mensaje")).toString()
+                        != QLatin1String("undefined");
+                },
+                60000)
+            || js(QStringLiteral("typeof window.__mensaje")).toString() != QLatin1String("string"))
             return fallo("the floor's message could not be prepared");
     }
-    // The user's focus is in the PDF viewer, where the page's own key handler hears nothing.
+    // The keys go where the user's would: the view has the focus.
     window->requestActivate();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(window->width() / 2, window->height() / 2));
-    QTest::qWait(1000);
+    QMetaObject::invokeMethod(web(), "forceActiveFocus");
+    if (!esperar([&] { return web()->property("activeFocus").toBool(); }, 10000))
+        return fallo("the view did not take the focus");
 
-    std::atomic<bool> midiendo{true};
-    std::atomic<long> pico{treeRssKb(QCoreApplication::applicationPid())};
+    std::atomic<bool> midiendo { true };
+    const long base = rssKb();
+    const long baseArbol = treeRssKb(QCoreApplication::applicationPid());
+    std::atomic<long> pico { base }, picoArbol { baseArbol };
     std::thread muestreo([&] {
         while (midiendo) {
-            pico = std::max(pico.load(), treeRssKb(QCoreApplication::applicationPid()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pico = std::max(pico.load(), rssKb());
+            picoArbol = std::max(picoArbol.load(), treeRssKb(QCoreApplication::applicationPid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-
-    QElapsedTimer reloj;
-    qint64 ms = -1;
-    QByteArray bytes;
-    // When the page handed the text to the channel, on the wall clock both sides share: what
-    // comes before is the page's own work, what comes after is transport and decoding.
-    js(QStringLiteral("(function () { var o = external.JavaScriptChannel;"
-                      " external.JavaScriptChannel = function (n, m) {"
-                      " window.__enviado = performance.timeOrigin + performance.now();"
-                      " return o(n, m); }; })(); 1"));
-    // The program's own path, decoding included, up to the print service.
-    medido->recibido = [&](const QByteArray &pdf) {
-        ms = reloj.elapsed();
-        bytes = pdf;
-        QCoreApplication::quit();
+    const auto terminarMuestreo = [&] {
+        midiendo = false;
+        if (muestreo.joinable())
+            muestreo.join();
     };
-    const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+
     reloj.start();
     if (suelo) {
-        QObject *web = vista->findChild<QObject *>(QStringLiteral("webEngineView"));
-        QMetaObject::invokeMethod(
-            window, "evaluar", Q_ARG(QVariant, QVariant::fromValue(web)),
-            Q_ARG(QVariant, QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', "
-                                           "window.__mensaje); 1")));
+        QMetaObject::invokeMethod(window, "evaluar", Q_ARG(QVariant, QVariant::fromValue(web())),
+            Q_ARG(QVariant,
+                QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', "
+                               "window.__mensaje); 1")));
     } else {
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
     }
-    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
-    QGuiApplication::exec();
-    midiendo = false;
-    muestreo.join();
-    if (ms < 0)
-        return fallo("no print message arrived");
-    const qint64 enviado =
-        qRound64(js(QStringLiteral("window.__enviado || 0")).toDouble()) - inicio;
-    std::printf("ms=%lld peak_rss_kb=%ld bytes=%lld sent_ms=%lld\n",
-                static_cast<long long>(ms), pico.load(), static_cast<long long>(bytes.size()),
-                static_cast<long long>(enviado));
+    QPrintDialog *dialogo = nullptr;
+    if (!esperar([&] { return (dialogo = dialogoImpresionVisible()) != nullptr; }, 120000)) {
+        terminarMuestreo();
+        return fallo("no print dialog");
+    }
+    const qint64 dialogoMs = vigia.mostradoMs;
+    if (suelo) {
+        terminarMuestreo();
+        dialogo->reject();
+        std::printf("dialog_ms=%lld bytes_ms=%lld\n", static_cast<long long>(dialogoMs),
+            static_cast<long long>(medido->recibidoMs));
+        return 0;
+    }
+
+    if (!elegirEnDialogo(dialogo, { cola })) {
+        terminarMuestreo();
+        return fallo("the queue is not in the dialog");
+    }
+    const qint64 aceptado = reloj.elapsed();
+    dialogo->accept();
+    const bool acabado = esperar([&] { return medido->fin.has_value(); }, 120000);
+    terminarMuestreo();
+    if (!acabado || *medido->fin != ResultadoImpresion::Enviado)
+        return fallo("the job did not reach the queue");
+    const qint64 trabajoMs = medido->finMs - aceptado;
+
+    // The same bytes through CUPS's own command, from a file as lp takes them.
+    QTemporaryDir dir;
+    const QString archivo = dir.filePath(QStringLiteral("informe.pdf"));
+    QFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(medido->pdf) != medido->pdf.size())
+        return fallo("cannot write the file for lp");
+    f.close();
+    QElapsedTimer lp;
+    lp.start();
+    const int estado = QProcess::execute(QStringLiteral("lp"),
+        { QStringLiteral("-d"), cola, QStringLiteral("-t"), QStringLiteral("Vecinara"),
+            QStringLiteral("-s"), archivo });
+    const qint64 lpMs = lp.elapsed();
+    if (estado != 0)
+        return fallo("lp failed");
+
+    std::printf("dialog_ms=%lld bytes_ms=%lld job_ms=%lld lp_ms=%lld bytes=%lld growth_kb=%ld "
+                "tree_growth_kb=%ld\n",
+        static_cast<long long>(dialogoMs), static_cast<long long>(medido->recibidoMs),
+        static_cast<long long>(trabajoMs), static_cast<long long>(lpMs),
+        static_cast<long long>(medido->pdf.size()), pico.load() - base,
+        picoArbol.load() - baseArbol);
     std::fflush(stdout);
     return 0;
 }

@@ -74,6 +74,8 @@ public:
     [[nodiscard]] bool isRedirect() const { return m_head.isRedirect; }
     [[nodiscard]] bool persistentConnection() const { return m_head.persistentConnection; }
     [[nodiscard]] std::optional<qint64> contentLength() const { return m_head.contentLength; }
+    // Whether the whole body, or the error that broke it off, has arrived.
+    [[nodiscard]] bool isFinished() const { return m_finished; }
 
     // Streams the body to one reader: kept chunks at once, later ones as they come, then the end
     // (with the error when the transfer broke off). Nothing is delivered once `context` is gone.

@@ -47,3 +47,12 @@ public:
     [[nodiscard]] virtual QDateTime now() const = 0;
     [[nodiscard]] virtual qint64 monotonicMs() const = 0;
 };
+
+// Starts programs that outlive this one.
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+    // Starts the file as a new detached process with no arguments, no shell and no standard
+    // streams. Answers whether it started; `error` says why not.
+    virtual bool startDetached(const QString &program, QString *error) = 0;
+};

@@ -3,8 +3,9 @@
 
 #include "build_settings.h"
 #include "json_preferences_store.h"
-#include "update/process_launcher.h"
+#include "process_launcher.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,21 +14,16 @@
 #include <exception>
 #include <stdexcept>
 
-#ifdef _WIN32
-std::string productVersionFromVersionBlock();
-#endif
-
 namespace {
 
+// The version the host states for its executable (on Windows its version block), which it
+// hands over as the application's version; else the version this library was built as.
 class BuiltPackageInfo final : public PackageInfo {
 public:
     [[nodiscard]] QString productVersion() const override
     {
-#ifdef _WIN32
-        return QString::fromStdString(productVersionFromVersionBlock());
-#else
-        return BuildSettings::versionFull();
-#endif
+        const QString stated = QCoreApplication::applicationVersion();
+        return stated.isEmpty() ? BuildSettings::versionFull() : stated;
     }
 };
 

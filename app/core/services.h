@@ -31,6 +31,7 @@ inline PackageInfo *packageInfo() { return Slot<PackageInfo>::get(); }
 inline ExternalBrowser *externalBrowser() { return Slot<ExternalBrowser>::get(); }
 inline StandardFolders *standardFolders() { return Slot<StandardFolders>::get(); }
 inline Clock *clock() { return Slot<Clock>::get(); }
+inline ProcessLauncher *processLauncher() { return Slot<ProcessLauncher>::get(); }
 
 // One registration: a name for the report and a step that installs the service or throws.
 struct Registration {
@@ -74,3 +75,4 @@ VECINARA_DECLARE_SERVICE_SLOT(PackageInfo)
 VECINARA_DECLARE_SERVICE_SLOT(ExternalBrowser)
 VECINARA_DECLARE_SERVICE_SLOT(StandardFolders)
 VECINARA_DECLARE_SERVICE_SLOT(Clock)
+VECINARA_DECLARE_SERVICE_SLOT(ProcessLauncher)

@@ -80,6 +80,10 @@ void MyApp::applyLocale()
 {
     const QString code = m_holders.buscar<TraduccionesProvider>()->idioma();
     QLocale::setDefault(QLocale(code));
+    // Before anyone hears of the change, so what Qt shows next is in the new language; a stored
+    // code outside the table shows the Spanish texts, and so does Qt.
+    m_traduccionesQt.aplicar(TraduccionesProvider::idiomas().contains(code) ? code
+                                                                            : QStringLiteral("es"));
     if (m_engine)
         m_engine->setUiLanguage(code);
     Q_EMIT localeChanged();

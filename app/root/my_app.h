@@ -4,6 +4,7 @@
 #include "vecinara_core_export.h"
 
 #include "holder_registry.h"
+#include "i18n/traducciones_qt.h"
 #include "notice_service.h"
 #include "theme/app_theme.h"
 
@@ -79,6 +80,7 @@ private:
     QString m_idiomaInicial;
     QPointer<QQmlEngine> m_engine;
     NoticeService m_avisos;
+    TraduccionesQt m_traduccionesQt;
     HolderRegistry m_holders;
     bool m_temaConectado = false;
 };

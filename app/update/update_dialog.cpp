@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "update_dialog.h"
 
-#include "update_http_client.h"
 #include "i18n/traducciones_provider.h"
 #include "update_exception.h"
 #include "update_service.h"
@@ -115,6 +114,7 @@ void UpdateDialogController::fallo(std::exception_ptr failure)
 
 ComprobadorActualizaciones::ComprobadorActualizaciones(QObject *parent)
     : QObject(parent)
+    , m_limiteManifiestoMs(UpdateService::kManifestLimitMs)
 {
 }
 
@@ -126,13 +126,22 @@ void ComprobadorActualizaciones::setTraducciones(TraduccionesProvider *traduccio
     Q_EMIT traduccionesChanged();
 }
 
+void ComprobadorActualizaciones::setLimiteManifiestoMs(int ms)
+{
+    if (m_limiteManifiestoMs == ms)
+        return;
+    m_limiteManifiestoMs = ms;
+    Q_EMIT limiteManifiestoMsChanged();
+}
+
 void ComprobadorActualizaciones::comprobarActualizaciones()
 {
     if (m_comprobado)
         return;
     m_comprobado = true;
     // The service is a child of this object: when the screen goes, a late answer goes with it.
-    auto *service = new UpdateService(std::make_unique<NetworkUpdateHttpClient>(), this);
+    auto *service = new UpdateService(this);
+    service->setManifestLimit(m_limiteManifiestoMs);
     service->check([this, service](std::optional<UpdateInfo> oferta) {
         if (!oferta) {
             service->deleteLater();

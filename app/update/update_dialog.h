@@ -87,6 +87,9 @@ class VECINARA_CORE_EXPORT ComprobadorActualizaciones : public QObject {
     Q_PROPERTY(TraduccionesProvider *traducciones READ traducciones WRITE setTraducciones NOTIFY traduccionesChanged)
     /// @brief State of the dialog to show; null while none is due.
     Q_PROPERTY(UpdateDialogController *dialogo READ dialogo NOTIFY dialogoChanged)
+    /// @brief How long the manifest exchange may take before the check gives up, in ms.
+    Q_PROPERTY(int limiteManifiestoMs READ limiteManifiestoMs WRITE setLimiteManifiestoMs NOTIFY
+            limiteManifiestoMsChanged)
 
 public:
     explicit ComprobadorActualizaciones(QObject *parent = nullptr);
@@ -94,6 +97,8 @@ public:
     [[nodiscard]] TraduccionesProvider *traducciones() const { return m_traducciones; }
     void setTraducciones(TraduccionesProvider *traducciones);
     [[nodiscard]] UpdateDialogController *dialogo() const { return m_dialogo; }
+    [[nodiscard]] int limiteManifiestoMs() const { return m_limiteManifiestoMs; }
+    void setLimiteManifiestoMs(int ms);
 
     // Runs the check (once per object) and offers the dialog when a release is due.
     Q_INVOKABLE void comprobarActualizaciones();
@@ -103,9 +108,11 @@ public:
 Q_SIGNALS:
     void traduccionesChanged();
     void dialogoChanged();
+    void limiteManifiestoMsChanged();
 
 private:
     QPointer<TraduccionesProvider> m_traducciones;
     UpdateDialogController *m_dialogo = nullptr;
+    int m_limiteManifiestoMs;
     bool m_comprobado = false;
 };

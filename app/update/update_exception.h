@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <stdexcept>
 
 // A failure of the update that the user is shown word for word (bad status, bad installer).
 class UpdateException : public std::exception {
@@ -19,3 +20,9 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// Any other failure of the update (network, files): the dialog shows its own general message.
+inline std::exception_ptr otroFallo(const QString &message)
+{
+    return std::make_exception_ptr(std::runtime_error(message.toStdString()));
+}

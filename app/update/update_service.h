@@ -14,10 +14,11 @@
 #include <optional>
 
 class UpdateHttpClient;
-class PreferencesStore;
 
-// The self-update: whether a release is due, snooze and skip, download with verification and
-// start of the installer. One service serves one check and the download that may follow it.
+// The self-update as the update dialog uses it: whether a release is due, snooze and skip,
+// download with verification, and the start of the installer. Each step lives in a part of its
+// own; this is the one door to them. One service serves one check and the download that may
+// follow it.
 class VECINARA_CORE_EXPORT UpdateService : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,8 @@ public:
     static constexpr int kIdleLimitMs = 60000;
     static constexpr qint64 kSnoozeMs = 86400000;
 
+    // Over the network.
+    explicit UpdateService(QObject *parent = nullptr);
     explicit UpdateService(std::unique_ptr<UpdateHttpClient> client, QObject *parent = nullptr);
     ~UpdateService() override;
 
@@ -42,8 +45,6 @@ public:
     bool posponer();
     // Hides this build until a different one is published. Answers whether it was stored.
     bool omitir(const UpdateInfo &info);
-    // Whether a snooze is in force; throws when the stored value has the wrong type.
-    [[nodiscard]] static bool snoozeActivo(const PreferencesStore &preferences);
 
     // Streams the installer into the temporary folder and verifies its digest.
     void descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done);
@@ -56,9 +57,6 @@ public:
     void setIdleLimit(int ms) { m_idleLimitMs = ms; }
 
 private:
-    std::optional<UpdateInfo> evaluar(class QNetworkReply *reply) const;
-    void verificar(const UpdateInfo &info, const QString &path, DownloadDone done);
-
     std::unique_ptr<UpdateHttpClient> m_client;
     int m_manifestLimitMs = kManifestLimitMs;
     int m_idleLimitMs = kIdleLimitMs;

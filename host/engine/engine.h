@@ -26,6 +26,10 @@ struct EngineProject {
     NativeString applicationLibrary;            // "data" + separator + the application module
     std::string entryPoint;                     // UTF-8; empty means the library's default entry
     std::vector<std::string> entryPointArguments; // UTF-8 texts handed to the application
+    // UTF-8: the version the program's executable states ("1.0.2+13", the Windows version
+    // block's ProductVersion), handed to the application as its own; empty: the application
+    // goes by the version it was built as.
+    std::string productVersion;
 };
 
 // Builds the project for a data root such as "data" (the three paths of the engine).

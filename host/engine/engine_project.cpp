@@ -9,10 +9,10 @@ EngineProject makeProject(const NativeString &root)
 {
 #ifdef _WIN32
     const NativeString sep = L"\\";
-    return {root + sep + L"assets", root + sep + L"icudtl.dat", root + sep + L"Vecinara", {}, {}};
+    return {root + sep + L"assets", root + sep + L"icudtl.dat", root + sep + L"Vecinara", {}, {}, {}};
 #else
     const NativeString sep = "/";
-    return {root + sep + "assets", root + sep + "icudtl.dat", root + sep + "Vecinara", {}, {}};
+    return {root + sep + "assets", root + sep + "icudtl.dat", root + sep + "Vecinara", {}, {}, {}};
 #endif
 }
 

@@ -36,6 +36,8 @@ public:
         if (!module.isDir() || !QFileInfo::exists(module.filePath() + QStringLiteral("/qmldir")))
             return;
 
+        if (!project.productVersion.empty())
+            QCoreApplication::setApplicationVersion(QString::fromStdString(project.productVersion));
         m_engine = std::make_unique<QQmlEngine>();
         // The module folder's parent (the data root) is where the engine finds the module.
         m_engine->addImportPath(module.absolutePath());

@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "engine_window.h"
 #include "host_parts.h"
+#include "package_info.h"
 #include "utils.h"
 
 #include <windows.h>
@@ -28,6 +29,8 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE previous, wchar_t *commandLi
 
     engine::EngineProject project = engine::makeProject(L"data");
     project.entryPointArguments = CollectArguments();
+    // The build number the update check compares is the one the installer shipped.
+    project.productVersion = ReadVersionString(L"ProductVersion");
 
     int exitCode = 0;
     {

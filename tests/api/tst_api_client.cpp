@@ -4,10 +4,11 @@
 #include "api/api_service.h"
 #include "api/network_http_client.h"
 #include "core/services.h"
-#include "loopback_server.h"
 #include "providers/auth_provider.h"
 #include "root/notice_service.h"
 #include "support/fakes.h"
+#include "support/faulty_http_server.h"
+#include "support/test_http_server.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -31,9 +32,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_server.listen());
+        QVERIFY(m_faulty.listen());
         // The API lives on "localhost"; the same server reached as 127.0.0.1 is another host.
         m_apiOrigin = QStringLiteral("http://localhost:%1").arg(m_server.port());
         m_otherOrigin = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port());
+        // The host decides what is an API request, not the port.
+        m_faultyApiOrigin = QStringLiteral("http://localhost:%1").arg(m_faulty.port());
         qputenv("VECINARA_PLATFORM_HOST", m_apiOrigin.toUtf8());
         auto prefs = std::make_unique<MemoryPreferences>();
         m_prefs = prefs.get();
@@ -162,8 +166,10 @@ private Q_SLOTS:
         QFETCH(bool, endsSession);
         QFETCH(QString, notice);
 
-        const QByteArray reason = "Razon " + QByteArray::number(status);
-        m_server.script(path, LoopbackServer::answer(status, reason, body, "X-Prueba: valor\r\n"));
+        // The server's own reason phrase, which the client passes on.
+        const QByteArray reason = QHash<int, QByteArray> { { 200, "OK" }, { 401, "Unauthorized" },
+            { 403, "Forbidden" } }.value(status);
+        m_server.answer(path, closing(status, body, { { "X-Prueba", "valor" } }));
         QSignalSpy announced(m_auth.get(), &AuthProvider::cambiado);
         QSignalSpy notices(m_avisos.get(), &NoticeService::avisoSolicitado);
         const QUrl url((apiHost ? m_apiOrigin : m_otherOrigin) + path);
@@ -212,8 +218,7 @@ private Q_SLOTS:
     void readOnlyNoticesAreThrottledOnTheMonotonicClock()
     {
         const QString path = QStringLiteral("/api/gastos");
-        m_server.script(
-            path, LoopbackServer::answer(403, "Forbidden", R"({"code":"plan_solo_lectura"})"));
+        m_server.answer(path, closing(403, R"({"code":"plan_solo_lectura"})"));
         QSignalSpy notices(m_avisos.get(), &NoticeService::avisoSolicitado);
         const QUrl url(m_apiOrigin + path);
         auto at = [&](qint64 monotonicStep, qint64 wallStep) {
@@ -245,7 +250,7 @@ private Q_SLOTS:
     void aFailedTokenRemovalKeepsTheSession()
     {
         const QString path = QStringLiteral("/api/propietarios");
-        m_server.script(path, LoopbackServer::answer(401, "Unauthorized", {}));
+        m_server.answer(path, closing(401, {}));
         m_prefs->failWrites = true;
         QSignalSpy announced(m_auth.get(), &AuthProvider::cambiado);
         const Received got = sendAndRead(QUrl(m_apiOrigin + path));
@@ -260,7 +265,7 @@ private Q_SLOTS:
     void aGoneSessionHolderIsNotCalled()
     {
         const QString path = QStringLiteral("/api/bancos");
-        m_server.script(path, LoopbackServer::answer(401, "Unauthorized", {}));
+        m_server.answer(path, closing(401, {}));
         m_auth.reset();
         QVERIFY(sendAndRead(QUrl(m_apiOrigin + path)).result.ok());
         QVERIFY(!api().token());
@@ -271,38 +276,38 @@ private Q_SLOTS:
     void transportErrorsReachTheCaller_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("behaviour");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("end");
         QTest::addColumn<bool>("beforeHead");
         QTest::addColumn<int>("kind");
 
         QTest::newRow("connection closed at once")
-            << QStringLiteral("/api/cierra") << int(LoopbackServer::Behaviour::CloseAtOnce)
-            << QByteArray() << true << int(HttpError::Kind::Connection);
+            << QStringLiteral("/api/cierra") << QByteArray() << int(FaultyHttpServer::End::Abort)
+            << true << int(HttpError::Kind::Connection);
         QTest::newRow("no answer within the deadline")
-            << QStringLiteral("/api/calla") << int(LoopbackServer::Behaviour::Stall) << QByteArray()
+            << QStringLiteral("/api/calla") << QByteArray() << int(FaultyHttpServer::End::Stall)
             << true << int(HttpError::Kind::Timeout);
         // A 403 whose body breaks off: its inspection cannot finish, the caller hears why.
         QTest::newRow("403 body broken off")
-            << QStringLiteral("/api/corta403") << int(LoopbackServer::Behaviour::Answer)
-            << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 500\r\n\r\n{\"code\":") << true
-            << int(HttpError::Kind::Connection);
+            << QStringLiteral("/api/corta403")
+            << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 500\r\n\r\n{\"code\":")
+            << int(FaultyHttpServer::End::Close) << true << int(HttpError::Kind::Connection);
         QTest::newRow("200 body broken off")
-            << QStringLiteral("/api/corta200") << int(LoopbackServer::Behaviour::Answer)
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nabc") << false
-            << int(HttpError::Kind::Connection);
+            << QStringLiteral("/api/corta200")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nabc")
+            << int(FaultyHttpServer::End::Close) << false << int(HttpError::Kind::Connection);
     }
 
     void transportErrorsReachTheCaller()
     {
         QFETCH(QString, path);
-        QFETCH(int, behaviour);
         QFETCH(QByteArray, bytes);
+        QFETCH(int, end);
         QFETCH(bool, beforeHead);
         QFETCH(int, kind);
-        m_server.script(path, { LoopbackServer::Behaviour(behaviour), bytes });
+        m_faulty.fault(path, { bytes, FaultyHttpServer::End(end) });
         HttpRequest request;
-        request.url = QUrl(m_apiOrigin + path);
+        request.url = QUrl(m_faultyApiOrigin + path);
         request.deadlineMs = 500;
         const Received got = sendAndRead(request);
         QCOMPARE(got.result.ok(), !beforeHead);
@@ -325,9 +330,9 @@ private Q_SLOTS:
 
     void redirectsAreFollowedUnlessTurnedOff()
     {
-        m_server.script(QStringLiteral("/api/viejo"),
-            LoopbackServer::answer(302, "Found", {}, "Location: /api/nuevo\r\n"));
-        m_server.script(QStringLiteral("/api/nuevo"), LoopbackServer::answer(200, "OK", "nuevo"));
+        m_server.answer(
+            QStringLiteral("/api/viejo"), closing(302, {}, { { "Location", "/api/nuevo" } }));
+        m_server.answer(QStringLiteral("/api/nuevo"), closing(200, "nuevo"));
         HttpRequest request;
         request.url = QUrl(m_apiOrigin + QStringLiteral("/api/viejo"));
         Received got = sendAndRead(request);
@@ -343,14 +348,14 @@ private Q_SLOTS:
     void aBodyArrivesInChunksAndNoneIsLostToALateReader()
     {
         const QByteArray big(300'000, 'x');
-        m_server.script(QStringLiteral("/api/grande"), LoopbackServer::answer(200, "OK", big));
+        m_server.answer(QStringLiteral("/api/grande"), closing(200, big));
         HttpRequest request;
         request.url = QUrl(m_apiOrigin + QStringLiteral("/api/grande"));
         HttpResult result;
         api().httpClient().send(request, this, [&](HttpResult r) { result = std::move(r); });
         QTRY_VERIFY(result.ok());
-        // Let the whole body arrive before anyone reads.
-        QTest::qWait(200);
+        // The whole body arrives before anyone reads.
+        QTRY_VERIFY(result.response->isFinished());
         int chunks = 0;
         QByteArray body;
         bool ended = false;
@@ -368,6 +373,14 @@ private Q_SLOTS:
 
 private:
     static ApiService &api() { return ApiService::instance(); }
+
+    // An answer after which the server closes the connection, as it says.
+    static ScriptedAnswer closing(
+        int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {})
+    {
+        headers.emplaceBack("Connection", "close");
+        return { status, {}, body, headers };
+    }
 
     Received sendAndRead(const QUrl &url)
     {
@@ -396,9 +409,11 @@ private:
         return got;
     }
 
-    LoopbackServer m_server;
+    TestHttpServer m_server;
+    FaultyHttpServer m_faulty;
     QString m_apiOrigin;
     QString m_otherOrigin;
+    QString m_faultyApiOrigin;
     MemoryPreferences *m_prefs = nullptr;
     ManualClock *m_clock = nullptr;
     std::unique_ptr<NoticeService> m_avisos;

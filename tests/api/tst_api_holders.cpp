@@ -22,6 +22,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
@@ -199,7 +200,13 @@ private Q_SLOTS:
         connect(propietarios.get(), &PropietarioProvider::cambiado, this, [&fired] { ++fired; });
         propietarios->programarBusqueda(QStringLiteral("x"));
         propietarios.reset();
-        QTest::qWait(PropietarioProvider::kEsperaBusquedaMs * 2);
+        // A timer started now with twice the search's delay runs out after the search would have
+        // run, whatever slack the system gives either timer.
+        QTimer despues;
+        despues.setSingleShot(true);
+        QSignalSpy vencido(&despues, &QTimer::timeout);
+        despues.start(PropietarioProvider::kEsperaBusquedaMs * 2);
+        QVERIFY(vencido.wait());
         QCOMPARE(fired, 0);
     }
 

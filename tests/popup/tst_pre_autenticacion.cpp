@@ -4,6 +4,7 @@
 #include "web/popup/pre_autenticacion.h"
 #include "web/popup/titulo_ventana.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -112,17 +113,27 @@ private Q_SLOTS:
         };
         int answers = 0;
         QString result;
-        preAutenticarEditor(QStringLiteral("https://docs.example.com/auth/token?token=abc&redirect=/doc/7"), kDocs,
-                            fijar, [&](const QString &d) {
-                                ++answers;
-                                result = d;
-                            });
+        const std::chrono::milliseconds plazo(50);
+        preAutenticarEditor(
+            QStringLiteral("https://docs.example.com/auth/token?token=abc&redirect=/doc/7"), kDocs,
+            fijar,
+            [&](const QString &d) {
+                ++answers;
+                result = d;
+            },
+            plazo);
         QVERIFY(pending);
         QCOMPARE(answers, 0);
         pending(true);
         QCOMPARE(answers, 1);
         QCOMPARE(result, QStringLiteral("https://docs.example.com/doc/7"));
-        QTest::qWait(50);
+        // Past the deadline, which no longer answers: a timer started now with twice its span
+        // runs out after it, whatever slack the system gives either timer.
+        QTimer despues;
+        despues.setSingleShot(true);
+        QSignalSpy vencido(&despues, &QTimer::timeout);
+        despues.start(plazo * 2);
+        QVERIFY(vencido.wait());
         QCOMPARE(answers, 1);
     }
 

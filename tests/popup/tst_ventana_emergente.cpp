@@ -3,11 +3,11 @@
 // platform host, a loopback documents host that records the cookies it receives, and a print
 // service in the test's hands (its dialog cannot be answered here).
 #include "core/services.h"
-#include "http_recorder.h"
 #include "popup_pages.h"
 #include "root/my_app.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/fakes.h"
+#include "support/test_http_server.h"
 #include "theme/desktop_settings.h"
 #include "web/printing/print_service.h"
 
@@ -30,10 +30,11 @@ namespace {
 class RecordingPrintService final : public PrintService {
 public:
     QList<QPair<QByteArray, QString>> jobs;
-    void imprimirPdf(const QByteArray &pdf, const QString &nombre, std::function<void(bool)> terminado) override
+    void imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *,
+                     std::function<void(ResultadoImpresion)> terminado) override
     {
         jobs.append({pdf, nombre});
-        terminado(true);
+        terminado(ResultadoImpresion::Enviado);
     }
 };
 
@@ -60,6 +61,8 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         QVERIFY(m_platform.listen());
         QVERIFY(m_docs.listen());
+        m_platform.servePagesForOtherPaths();
+        m_docs.servePagesForOtherPaths();
         m_platform.page(QStringLiteral("/es/login"), kMainPage);
         m_docs.page(QStringLiteral("/doc/7"), kDocument);
         m_docs.page(QStringLiteral("/imprimir"), kPrintPage);
@@ -237,8 +240,8 @@ private:
     }
 
     QTemporaryDir m_home;
-    HttpRecorder m_platform;
-    HttpRecorder m_docs;
+    TestHttpServer m_platform;
+    TestHttpServer m_docs;
     QString m_platformOrigin;
     QString m_docsOrigin;
     RecordingPrintService *m_print = nullptr;

@@ -7,21 +7,22 @@
 #include <QList>
 #include <QUrl>
 
-// Records the jobs it is given; the dialog cannot be answered by a test.
+// Records the requests it is given and ends each as told; for tests that do not drive a dialog.
 class RecordingPrintService final : public PrintService {
 public:
     struct Job {
         QByteArray pdf;
         QString nombre;
+        QWindow *ventana;
     };
     QList<Job> jobs;
-    bool printed = true;
+    ResultadoImpresion resultado = ResultadoImpresion::Enviado;
 
-    void imprimirPdf(const QByteArray &pdf, const QString &nombre,
-                     std::function<void(bool)> terminado) override
+    void imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
+                     std::function<void(ResultadoImpresion)> terminado) override
     {
-        jobs.append({pdf, nombre});
-        terminado(printed);
+        jobs.append({pdf, nombre, ventana});
+        terminado(resultado);
     }
 };
 

@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The real printing path: Qt PDF renders the document's pages onto a Qt printer that writes a
-// PDF file, and the system's print dialog hands its printer to that path.
-#include "web/printing/print_service.h"
+// Where a PDF cannot reach the printer as it is: Qt PDF draws the document's pages onto a Qt
+// printer (here one that writes a PDF file).
+#include "web/printing/print_queue.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +80,36 @@ private Q_SLOTS:
         QVERIFY(darkRows(third) > darkRows(first) + 40);
     }
 
+    // Pages are drawn in bands at the printer's resolution: each bar lands where its page has it,
+    // also in the lower bands.
+    void everyBandLandsInItsPlace()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("bands.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setResolution(300);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QVERIFY(imprimirPaginasPdf(printer, sampleDocument(8)));
+        QPdfDocument printed;
+        printed.load(out);
+        QCOMPARE(printed.pageCount(), 8);
+        // The last page is landscape; the others carry their bar 100 points lower each.
+        int first = -1;
+        for (int page = 0; page < 7; ++page) {
+            const QImage image = printed.render(page, QSize(595, 842));
+            int top = -1;
+            for (int y = 0; y < image.height() && top < 0; ++y)
+                if (const QRgb p = image.pixel(100, y); qAlpha(p) > 128 && qGray(p) < 64)
+                    top = y;
+            if (page == 0)
+                first = top;
+            QVERIFY2(top >= 0 && std::abs(top - first - 100 * page) <= 6,
+                     qPrintable(QStringLiteral("page %1: bar at %2").arg(page + 1).arg(top)));
+        }
+    }
+
     void thePrintersRangeIsHonoured()
     {
         QTemporaryDir dir;
@@ -110,48 +135,6 @@ private Q_SLOTS:
         QVERIFY(!imprimirPaginasPdf(printer, QByteArrayLiteral("%PDF-1.4 not really")));
         QVERIFY(!imprimirPaginasPdf(printer, QByteArray()));
         QVERIFY(!QFileInfo::exists(out) || pageCount(out) <= 0);
-    }
-
-    void theDialogsPrinterReceivesTheJob()
-    {
-        QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("dialog.pdf"));
-        DialogPrintService service;
-        std::optional<bool> ended;
-        QPrintDialog *dialog = nullptr;
-        service.imprimirPdf(sampleDocument(3), QStringLiteral("Vecinara"), [&](bool ok) { ended = ok; });
-        QTRY_VERIFY((dialog = findDialog()));
-        QCOMPARE(dialog->printer()->docName(), QStringLiteral("Vecinara"));
-        QVERIFY(!ended);
-        // With no system printer here the dialog offers printing to a PDF file.
-        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
-        QVERIFY(file);
-        file->setText(out);
-        dialog->accept();
-        QTRY_VERIFY(ended.has_value());
-        QVERIFY(*ended);
-        QCOMPARE(pageCount(out), 3);
-    }
-
-    void cancellingTheDialogEndsTheJobUnprinted()
-    {
-        DialogPrintService service;
-        std::optional<bool> ended;
-        QPrintDialog *dialog = nullptr;
-        service.imprimirPdf(sampleDocument(1), QStringLiteral("Vecinara"), [&](bool ok) { ended = ok; });
-        QTRY_VERIFY((dialog = findDialog()));
-        dialog->reject();
-        QTRY_VERIFY(ended.has_value());
-        QVERIFY(!*ended);
-    }
-
-private:
-    static QPrintDialog *findDialog()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-                return d;
-        return nullptr;
     }
 };
 

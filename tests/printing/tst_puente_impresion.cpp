@@ -9,6 +9,7 @@
 #include "web/printing/puente_impresion.h"
 
 #include <QSignalSpy>
+#include <QWindow>
 #include <QTest>
 
 namespace {
@@ -66,8 +67,29 @@ private Q_SLOTS:
         QTest::newRow("pdf, one character") << json("{'tipo':'pdf','datos':'J'}") << false << QByteArray() << QVariant();
         QTest::newRow("pdf, character after the last group")
             << json("{'tipo':'pdf','datos':'JVBERi0xx'}") << false << QByteArray() << QVariant();
-        QTest::newRow("pdf, padding left out") << json("{'tipo':'pdf','datos':'JVBERi0'}") << true
-                                               << QByteArray("%PDF-") << QVariant();
+        QTest::newRow("pdf, character after the last group, spaced")
+            << json("{ 'tipo' : 'pdf', 'datos' : 'JVBERi0xx' }") << false << QByteArray() << QVariant();
+        // Beyond one slice of the plain form's reader.
+        QByteArray grande;
+        for (int i = 0; i < 200000; ++i)
+            grande.append(char(i * 13 + i / 256));
+        QTest::newRow("large pdf") << pdfMessage(grande) << true << grande << QVariant();
+        QString relleno = pdfMessage(grande);
+        relleno.insert(relleno.size() / 2 & ~3, QStringLiteral("QQ=="));
+        QTest::newRow("large pdf, padding inside")
+            << relleno << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, spaces between fields")
+            << json("{ 'tipo' : 'pdf', 'datos' : 'JVBERg==' }") << true << QByteArray("%PDF")
+            << QVariant();
+        QTest::newRow("pdf, escaped slash") << json("{'tipo':'pdf','datos':'P\\/8='}") << true
+                                            << QByteArray("?\xff") << QVariant();
+        QTest::newRow("pdf, fields the other way round")
+            << json("{'datos':'JVBERg==','tipo':'pdf'}") << true << QByteArray("%PDF")
+            << QVariant();
+        QTest::newRow("pdf, missing padding") << json("{'tipo':'pdf','datos':'JVBERg'}") << true
+                                              << QByteArray("%PDF") << QVariant();
+        QTest::newRow("pdf, line break in datos") << json("{'tipo':'pdf','datos':'JVBE\\nRg=='}")
+                                                  << false << QByteArray() << QVariant();
         QTest::newRow("pagina with url") << json("{'tipo':'pagina','url':'https://a.example/x'}") << true
                                          << QByteArray() << QVariant(QStringLiteral("https://a.example/x"));
         QTest::newRow("pagina without url") << json("{'tipo':'pagina'}") << true << QByteArray() << QVariant();
@@ -100,20 +122,63 @@ private Q_SLOTS:
             QCOMPARE(*result->pagina, pagina.toString());
     }
 
-    void aPdfReachesThePrintServiceUnchangedAndSilently()
+    void aPdfReachesThePrintServiceUnchanged()
     {
         QByteArray bytes;
         for (int i = 0; i < 70000; ++i)
             bytes.append(char(i * 7));
         PuenteImpresion bridge(nullptr);
-        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        m_service->printed = false; // a failed job is not reported either
-        bridge.imprimir(pdfMessage(bytes));
+        QWindow ventana;
+        bridge.imprimir(pdfMessage(bytes), &ventana);
         QCOMPARE(m_service->jobs.size(), 1);
         QCOMPARE(m_service->jobs.first().pdf, bytes);
         QCOMPARE(m_service->jobs.first().nombre, QStringLiteral("Vecinara"));
+        QCOMPARE(m_service->jobs.first().ventana, &ventana);
         QVERIFY(m_browser->opened.isEmpty());
-        QCOMPARE(notices.count(), 0);
+    }
+
+    // The system's queue reports a job's progress; the program speaks only when it was refused.
+    void onlyARefusedJobIsReported_data()
+    {
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<ResultadoImpresion>("resultado");
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::newRow("sent") << "es" << ResultadoImpresion::Enviado << QString();
+        QTest::newRow("cancelled") << "es" << ResultadoImpresion::Cancelado << QString();
+        QTest::newRow("refused, es") << "es" << ResultadoImpresion::Rechazado
+                                     << QStringLiteral("No se ha podido imprimir");
+        QTest::newRow("refused, it") << "it" << ResultadoImpresion::Rechazado
+                                     << QStringLiteral("Impossibile stampare");
+    }
+
+    void onlyARefusedJobIsReported()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(ResultadoImpresion, resultado);
+        QFETCH(QString, notice);
+        TraduccionesProvider traducciones(idioma);
+        PuenteImpresion bridge(&traducciones);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        m_service->resultado = resultado;
+        std::optional<ResultadoImpresion> fin;
+        bridge.imprimirPdf(QByteArrayLiteral("%PDF-1.4"), nullptr,
+                           [&](ResultadoImpresion r) { fin = r; });
+        QCOMPARE(fin, resultado);
+        QCOMPARE(notices.count(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty())
+            QCOMPARE(notices.first().first().toString(), notice);
+    }
+
+    // Without a print service the request cannot be carried out: the user is told.
+    void withoutAPrintServiceTheUserIsTold()
+    {
+        Services::Slot<PrintService>::reset();
+        TraduccionesProvider traducciones(QStringLiteral("en"));
+        PuenteImpresion bridge(&traducciones);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        bridge.imprimir(pdfMessage("%PDF-1.4"));
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
     }
 
     void thePageOpensInTheBrowserWithANoticeInTheCurrentLanguage_data()
@@ -204,5 +269,5 @@ private:
     std::unique_ptr<NoticeService> m_notices;
 };
 
-QTEST_GUILESS_MAIN(TestPuenteImpresion)
+QTEST_MAIN(TestPuenteImpresion)
 #include "tst_puente_impresion.moc"

@@ -51,4 +51,11 @@ bool clic(QPoint at)
         == 0;
 }
 
+bool mover(QPoint at)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+               { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) })
+        == 0;
+}
+
 } // namespace PantallaX11

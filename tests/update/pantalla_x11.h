@@ -14,5 +14,8 @@ namespace PantallaX11 {
 QImage capturar(const QRect &area);
 // Moves the pointer to a root position and clicks the left button there.
 bool clic(QPoint at);
+// Moves the pointer to a root position, as a hand that leaves a control it has clicked, so no
+// hover effect changes how the control looks.
+bool mover(QPoint at);
 
 } // namespace PantallaX11

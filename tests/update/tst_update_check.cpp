@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Whether a release is offered: the manifest rules, served by a real local server.
 #include "fixtures.h"
-#include "servidor_prueba.h"
+#include "support/test_http_server.h"
 #include "update/update_http_client.h"
 #include "update/update_info.h"
 #include "update/update_service.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -29,9 +30,9 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<EntornoActualizacion>();
-        m_server = std::make_unique<ServidorPrueba>();
-        QVERIFY(m_server->escuchando());
-        qputenv("VECINARA_PLATFORM_HOST", m_server->origen().toUtf8());
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        qputenv("VECINARA_PLATFORM_HOST", m_server->origin().toUtf8());
     }
 
     void cleanup()
@@ -93,15 +94,18 @@ private Q_SLOTS:
         QFETCH(QString, installed);
         QFETCH(bool, offered);
         Services::Slot<PackageInfo>::set(std::make_unique<VersionFija>(installed));
-        m_server->poner(kRuta, Respuesta{status, contentType, body});
+        m_server->answer(kRuta, { status, contentType, body });
         QCOMPARE(comprobar().has_value(), offered);
     }
 
     void theOfferCarriesTheManifestFields()
     {
-        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto(
-            "\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, \"notes\": {\"es\": \"Mejoras\"}",
-            "\"url\": \"http://x.test/Vecinara.sh\", \"sha256\": \"ABC\", \"size\": 1000")});
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto("\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, \"notes\": "
+                           "{\"es\": \"Mejoras\"}",
+                    "\"url\": \"http://x.test/Vecinara.sh\", \"sha256\": \"ABC\", \"size\": "
+                    "1000") });
         const std::optional<UpdateInfo> info = comprobar();
         QVERIFY(info);
         QCOMPARE(info->version(), QStringLiteral("1.0.3"));
@@ -132,7 +136,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, notes);
         QFETCH(QString, expected);
-        m_server->poner(kRuta, Respuesta{200, contentType, manifiesto("\"build\": 14, \"notes\": {\"es\": \"" + notes + "\"}")});
+        m_server->answer(kRuta,
+            { 200, contentType,
+                manifiesto("\"build\": 14, \"notes\": {\"es\": \"" + notes + "\"}") });
         const std::optional<UpdateInfo> info = comprobar();
         QVERIFY(info);
         QCOMPARE(info->notasPara(QStringLiteral("es")), expected);
@@ -140,14 +146,14 @@ private Q_SLOTS:
 
     void theRequestAsksPastEveryCache()
     {
-        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto("\"build\": 14")});
+        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 14") });
         QVERIFY(comprobar());
-        QCOMPARE(m_server->peticiones().size(), 1);
-        const Peticion p = m_server->peticiones().constFirst();
-        QCOMPARE(p.metodo, QByteArray("GET"));
+        QCOMPARE(m_server->requests().size(), 1);
+        const SeenRequest p = m_server->requests().constFirst();
+        QCOMPARE(p.method, QByteArray("GET"));
         QCOMPARE(p.url.path(), kRuta);
         QCOMPARE(p.url.query(), QStringLiteral("t=%1").arg(m_env->clock->now().toMSecsSinceEpoch()));
-        QCOMPARE(p.cabeceras.value("cache-control"), QByteArray("no-cache"));
+        QCOMPARE(p.header("cache-control"), QByteArray("no-cache"));
     }
 
     void theSkippedBuild_data()
@@ -166,8 +172,9 @@ private Q_SLOTS:
         QFETCH(qint64, skipped);
         QFETCH(bool, offered);
         QVERIFY(m_env->prefs->setInteger(PrefKeys::updateSkippedBuild, skipped));
-        m_server->poner(kRuta, Respuesta{200, "application/json",
-                                         manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14")});
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14") });
         QCOMPARE(comprobar().has_value(), offered);
     }
 
@@ -188,8 +195,9 @@ private Q_SLOTS:
         QFETCH(qint64, sinceSnooze);
         QFETCH(bool, mandatory);
         QFETCH(bool, offered);
-        m_server->poner(kRuta, Respuesta{200, "application/json",
-                                         manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14")});
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14") });
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         const qint64 now = m_env->clock->now().toMSecsSinceEpoch();
         QVERIFY(service.posponer());
@@ -197,7 +205,7 @@ private Q_SLOTS:
         m_env->clock->advance(sinceSnooze);
         QCOMPARE(comprobar().has_value(), offered);
         // A snooze in force costs no request at all.
-        QCOMPARE(m_server->peticionesA(kRuta), offered ? 1 : 0);
+        QCOMPARE(m_server->hits(kRuta), offered ? 1 : 0);
     }
 
     void skipStoresTheBuild()
@@ -220,15 +228,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QVERIFY(m_env->prefs->setText(key, QStringLiteral("14")));
-        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto("\"build\": 14")});
+        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 14") });
         QVERIFY(!comprobar());
     }
 
     void aLateAnswerIsIgnored()
     {
-        Respuesta tarde{200, "application/json", manifiesto("\"build\": 14")};
-        tarde.retrasoMs = 700;
-        m_server->poner(kRuta, tarde);
+        ScriptedAnswer tarde { 200, "application/json", manifiesto("\"build\": 14") };
+        tarde.delayMs = 700;
+        m_server->answer(kRuta, tarde);
+        QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setManifestLimit(300);
         int answers = 0;
@@ -239,17 +248,21 @@ private Q_SLOTS:
         });
         QTRY_COMPARE(answers, 1);
         QVERIFY(!got);
-        QTest::qWait(800); // past the moment the server answers
+        // Past the moment the server answers; then a later check against the same server, which
+        // the late answer, had it been taken, would have reached first.
+        QVERIFY(answered.wait(5000));
+        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 13") });
+        QVERIFY(!comprobar());
         QCOMPARE(answers, 1);
     }
 
     void aBodyThatStallsPastTheLimitIsIgnored()
     {
         // Headers on time, but the body never completes.
-        Respuesta r{200, "application/json", manifiesto("\"build\": 14")};
-        r.cortes = {5};
-        r.pausaMs = 60000;
-        m_server->poner(kRuta, r);
+        ScriptedAnswer r { 200, "application/json", manifiesto("\"build\": 14") };
+        r.splitAt = { 5 };
+        r.pauseMs = 60000;
+        m_server->answer(kRuta, r);
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setManifestLimit(300);
         std::optional<std::optional<UpdateInfo>> got;
@@ -276,7 +289,7 @@ private:
     }
 
     std::unique_ptr<EntornoActualizacion> m_env;
-    std::unique_ptr<ServidorPrueba> m_server;
+    std::unique_ptr<TestHttpServer> m_server;
 };
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)

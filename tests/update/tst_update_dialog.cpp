@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The update dialog in-process with the real QML module: the check's entry, what the dialog
 // shows in each state, and the choices, driven by clicks on controls found by their names.
+#include "core/process_launcher.h"
 #include "fixtures.h"
-#include "servidor_prueba.h"
+#include "support/faulty_http_server.h"
+#include "support/test_http_server.h"
 #include "theme/desktop_settings.h"
-#include "update/process_launcher.h"
 #include "update/update_dialog.h"
 
 #include <QAccessible>
@@ -16,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -34,9 +36,11 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<EntornoActualizacion>();
-        m_server = std::make_unique<ServidorPrueba>();
-        QVERIFY(m_server->escuchando());
-        qputenv("VECINARA_PLATFORM_HOST", m_server->origen().toUtf8());
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        m_faulty = std::make_unique<FaultyHttpServer>();
+        QVERIFY(m_faulty->listen());
+        qputenv("VECINARA_PLATFORM_HOST", m_server->origin().toUtf8());
         Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
         m_root = nullptr;
         m_exits.clear();
@@ -58,6 +62,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_engine.reset();
+        m_faulty.reset();
         m_server.reset();
         m_env.reset();
     }
@@ -108,10 +113,12 @@ private Q_SLOTS:
         QCOMPARE(item("tituloActualizacion")->property("color").value<QColor>(), QColor(QRgb(0xFFFFFF)));
         QCOMPARE(item("lineaVersion")->property("color").value<QColor>(), QColor(QRgb(0xBDBDBD)));
 
+        // Both reach the dialog before they return; one that closed it would have ended its
+        // opened state at once.
         clickOutside();
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QTest::qWait(300);
         QVERIFY(dialogo());
+        QVERIFY(dialogo()->property("opened").toBool());
     }
 
     // The three buttons of an optional release must stay inside the dialog in every language,
@@ -172,10 +179,10 @@ private Q_SLOTS:
     void theDownloadShowsItsProgressThenTheInstallerRunsAndTheProgramEnds()
     {
         const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
-        Respuesta r{200, "application/octet-stream", installer};
-        r.cortes = {420};
-        r.pausaMs = 1500;
-        m_server->poner(QStringLiteral("/d/setup.sh"), r);
+        ScriptedAnswer r { 200, "application/octet-stream", installer };
+        r.splitAt = { 420 };
+        r.pauseMs = 1500;
+        m_server->answer(QStringLiteral("/d/setup.sh"), r);
         publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), hex(installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
@@ -200,16 +207,18 @@ private Q_SLOTS:
 
     void anUnknownSizeShowsTheTextAloneAndARunningBar()
     {
-        Respuesta r{200, "application/octet-stream", m_installer};
-        r.declararLongitud = false;
-        r.cortes = {5};
-        r.pausaMs = 1500;
-        m_server->poner(QStringLiteral("/d/setup.sh"), r);
+        ScriptedAnswer r { 200, "application/octet-stream", m_installer };
+        r.lengthKnown = false;
+        r.splitAt = { 5 };
+        r.pauseMs = 1500;
+        m_server->answer(QStringLiteral("/d/setup.sh"), r);
         publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
         abrir();
+        QSignalSpy progreso(controlador(), SIGNAL(progresoChanged()));
         click(QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY(visible("progresoActualizacion"));
-        QTest::qWait(300);
+        // The first piece has arrived and been reported, without a total.
+        QTRY_VERIFY(progreso.count() >= 2);
         QCOMPARE(texto("estadoDescarga"), QStringLiteral("Descargando…"));
         QVERIFY(item("barraProgreso")->property("indeterminate").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_marker), 10000);
@@ -218,7 +227,8 @@ private Q_SLOTS:
 
     void aFailedDownloadShowsWhyAndRetryStartsAgain()
     {
-        m_server->poner(QStringLiteral("/d/setup.sh"), Respuesta{503, "text/plain", "busy"});
+        m_server->answer(
+            QStringLiteral("/d/setup.sh"), ScriptedAnswer { 503, "text/plain", "busy" });
         publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
@@ -228,10 +238,10 @@ private Q_SLOTS:
         QVERIFY(!control(QStringLiteral("Descargar e instalar")));
         QVERIFY(control(QStringLiteral("Omitir esta versión")));
 
-        Respuesta lento{200, "application/octet-stream", m_installer};
-        lento.cortes = {10};
-        lento.pausaMs = 1000;
-        m_server->poner(QStringLiteral("/d/setup.sh"), lento);
+        ScriptedAnswer lento { 200, "application/octet-stream", m_installer };
+        lento.splitAt = { 10 };
+        lento.pauseMs = 1000;
+        m_server->answer(QStringLiteral("/d/setup.sh"), lento);
         click(QStringLiteral("Reintentar"));
         QTRY_VERIFY(visible("progresoActualizacion"));
         QVERIFY(!visible("cajaError"));
@@ -254,13 +264,22 @@ private Q_SLOTS:
         QFETCH(QString, idioma);
         QFETCH(bool, badDigest);
         QFETCH(QString, expected);
-        Respuesta r{200, "application/octet-stream", m_installer};
-        if (!badDigest) {
-            r.longitudDeclarada = m_installer.size() * 2;
-            r.fin = Respuesta::Fin::Cortar;
+        // A network failure: the body breaks off before the length its head promised.
+        QString url = m_server->url(QStringLiteral("/d/setup.sh"));
+        if (badDigest) {
+            m_server->answer(
+                QStringLiteral("/d/setup.sh"), { 200, "application/octet-stream", m_installer });
+        } else {
+            m_faulty->fault(QStringLiteral("/d/setup.sh"),
+                { FaultyHttpServer::head(200, "application/octet-stream", m_installer.size() * 2)
+                        + m_installer,
+                    FaultyHttpServer::End::Abort });
+            url = m_faulty->url(QStringLiteral("/d/setup.sh"));
         }
-        m_server->poner(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), badDigest ? QString(64, QLatin1Char('a')) : hex(m_installer));
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto("\"build\": 14", url,
+                    badDigest ? QString(64, QLatin1Char('a')) : hex(m_installer)) });
         abrir();
         QMetaObject::invokeMethod(app()->property("traducciones").value<QObject *>(), "setIdioma", Q_ARG(QString, idioma));
         click(idioma == QLatin1String("en") ? QStringLiteral("Download and install") : QStringLiteral("Descargar e instalar"));
@@ -270,17 +289,24 @@ private Q_SLOTS:
         QVERIFY(m_exits.isEmpty());
     }
 
-    void aServerAnsweringAfterElevenSecondsNeverShowsTheDialog()
+    // The check's limit (10 s in the program) scaled down: the server answers past it.
+    void aServerAnsweringPastTheLimitNeverShowsTheDialog()
     {
-        Respuesta tarde{200, "application/json",
-                        manifiesto("\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), hex(m_installer))};
-        tarde.retrasoMs = 11000;
-        m_server->poner(kRuta, tarde);
+        ScriptedAnswer tarde { 200, "application/json",
+            manifiesto(
+                "\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), hex(m_installer)) };
+        tarde.delayMs = 2000;
+        m_server->answer(kRuta, tarde);
+        QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
         start();
         QObject *comprobador = m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
+        QCOMPARE(comprobador->property("limiteManifiestoMs").toInt(), 10000);
+        QVERIFY(comprobador->setProperty("limiteManifiestoMs", 1000));
         QMetaObject::invokeMethod(m_root->findChild<QQuickItem *>(QStringLiteral("capa")), "comprobar");
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->peticionesA(kRuta), 1, 3000);
-        QTest::qWait(12500); // past the limit and past the late answer
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->hits(kRuta), 1, 3000);
+        // Past the limit and past the late answer, which finds the check gone.
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(answered.constFirst().at(1).toBool(), false);
         QVERIFY(!dialogo());
         QVERIFY(!comprobador->property("dialogo").value<QObject *>());
     }
@@ -306,21 +332,24 @@ private Q_SLOTS:
         QFETCH(QString, state);
         m_dark = dark;
         const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
-        Respuesta r{200, "application/octet-stream", installer};
-        r.cortes = {420};
-        r.pausaMs = 60000;
-        m_server->poner(QStringLiteral("/d/setup.sh"), state == QLatin1String("failed") ? Respuesta{503, "text/plain", "busy"} : r);
+        ScriptedAnswer r { 200, "application/octet-stream", installer };
+        r.splitAt = { 420 };
+        r.pauseMs = 60000;
+        m_server->answer(QStringLiteral("/d/setup.sh"),
+            state == QLatin1String("failed") ? ScriptedAnswer { 503, "text/plain", "busy" } : r);
         publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad.\\nNuevo aviso de pagos pendientes.\"}",
                  QStringLiteral("/d/setup.sh"), hex(installer));
         abrir();
-        if (state == QLatin1String("running")) {
-            click(QStringLiteral("Descargar e instalar"));
+        // Started without a click, so no press effect is left on the picture.
+        if (state != QLatin1String("offer"))
+            QMetaObject::invokeMethod(controlador(), "descargarEInstalar");
+        if (state == QLatin1String("running"))
             QTRY_COMPARE(texto("estadoDescarga"), QStringLiteral("Descargando… 42%"));
-        } else if (state == QLatin1String("failed")) {
-            click(QStringLiteral("Descargar e instalar"));
+        else if (state == QLatin1String("failed"))
             QTRY_VERIFY(visible("cajaError"));
-        }
-        QTest::qWait(600);
+        QSignalSpy dibujado(m_window.get(), &QQuickWindow::frameSwapped);
+        m_window->update();
+        QVERIFY(dibujado.wait());
         const QString file = dir + QStringLiteral("/update-%1-%2.png").arg(state, dark ? QStringLiteral("dark") : QStringLiteral("light"));
         QVERIFY(m_window->screen()->grabWindow(m_window->winId()).save(file));
     }
@@ -336,7 +365,8 @@ private:
 
     void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"), const QString &digest = {})
     {
-        m_server->poner(kRuta, Respuesta{200, "application/json", manifiesto(top, m_server->url(path), digest)});
+        m_server->answer(
+            kRuta, { 200, "application/json", manifiesto(top, m_server->url(path), digest) });
     }
 
     void start()
@@ -370,6 +400,14 @@ private:
     QObject *app() { return m_engine->singletonInstance<QObject *>(qmlTypeId("Vecinara", 1, 0, "App")); }
 
     QObject *dialogo() { return m_root ? m_root->findChild<QObject *>(QStringLiteral("dialogoActualizacion")) : nullptr; }
+
+    // The state the dialog shows.
+    QObject *controlador()
+    {
+        QObject *comprobador
+            = m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
+        return comprobador->property("dialogo").value<QObject *>();
+    }
 
     QQuickItem *item(const char *name)
     {
@@ -427,7 +465,8 @@ private:
     void clickOutside() { QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(10, 10)); }
 
     std::unique_ptr<EntornoActualizacion> m_env;
-    std::unique_ptr<ServidorPrueba> m_server;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<FaultyHttpServer> m_faulty;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_root = nullptr;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Download, verification and start of the installer against a real local server and real files.
+#include "core/process_launcher.h"
 #include "fixtures.h"
-#include "servidor_prueba.h"
-#include "update/update_http_client.h"
-#include "update/process_launcher.h"
+#include "support/faulty_http_server.h"
+#include "support/test_http_server.h"
 #include "update/update_exception.h"
+#include "update/update_http_client.h"
 #include "update/update_info.h"
 #include "update/update_service.h"
 
@@ -52,13 +53,16 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<EntornoActualizacion>();
-        m_server = std::make_unique<ServidorPrueba>();
-        QVERIFY(m_server->escuchando());
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_server->listen());
+        m_faulty = std::make_unique<FaultyHttpServer>();
+        QVERIFY(m_faulty->listen());
         Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
     }
 
     void cleanup()
     {
+        m_faulty.reset();
         m_server.reset();
         m_env.reset();
     }
@@ -66,47 +70,35 @@ private Q_SLOTS:
     void progressFollowsTheTotal_data()
     {
         QTest::addColumn<bool>("declared");
-        QTest::addColumn<qint64>("declaredLength");
         QTest::addColumn<QVariant>("size"); // manifest "size", invalid for none
         QTest::addColumn<QList<double>>("expected"); // -1 for none, one per piece
-        QTest::newRow("known length") << true << qint64(-1) << QVariant() << QList<double>{0.5, 1.0};
-        QTest::newRow("length wins over size") << true << qint64(-1) << QVariant(4000) << QList<double>{0.5, 1.0};
-        QTest::newRow("unknown length, no size") << false << qint64(-1) << QVariant() << QList<double>{-1, -1};
-        QTest::newRow("size fallback") << false << qint64(-1) << QVariant(1000) << QList<double>{0.5, 1.0};
-        QTest::newRow("more bytes than the size") << false << qint64(-1) << QVariant(400) << QList<double>{1.0, 1.0};
-        QTest::newRow("declared length 0") << true << qint64(0) << QVariant(1000) << QList<double>{};
+        QTest::newRow("known length") << true << QVariant() << QList<double> { 0.5, 1.0 };
+        QTest::newRow("length wins over size")
+            << true << QVariant(4000) << QList<double> { 0.5, 1.0 };
+        QTest::newRow("unknown length, no size") << false << QVariant() << QList<double> { -1, -1 };
+        QTest::newRow("size fallback") << false << QVariant(1000) << QList<double> { 0.5, 1.0 };
+        QTest::newRow("more bytes than the size")
+            << false << QVariant(400) << QList<double> { 1.0, 1.0 };
     }
 
     void progressFollowsTheTotal()
     {
         QFETCH(bool, declared);
-        QFETCH(qint64, declaredLength);
         QFETCH(QVariant, size);
         QFETCH(QList<double>, expected);
         const QByteArray data = cuerpo(1000);
-        Respuesta r{200, "application/octet-stream", data};
-        r.declararLongitud = declared;
-        if (declaredLength >= 0) {
-            // A server that declares 0 and then sends a body anyway: the client reads nothing
-            // more, so only the progress rule is at stake here.
-            r.longitudDeclarada = declaredLength;
-        }
-        r.cortes = {500};
-        r.pausaMs = 150;
-        m_server->poner(QStringLiteral("/i/setup.sh"), r);
-        QString extra = size.isValid() ? QStringLiteral(", \"size\": %1").arg(size.toInt()) : QString();
-        const UpdateInfo info = release(QStringLiteral("/i/setup.sh"), hex(declaredLength == 0 ? QByteArray() : data), extra);
+        ScriptedAnswer r { 200, "application/octet-stream", data };
+        r.lengthKnown = declared;
+        r.splitAt = { 500 };
+        r.pauseMs = 150;
+        m_server->answer(QStringLiteral("/i/setup.sh"), r);
+        const UpdateInfo info
+            = release(m_server->url(QStringLiteral("/i/setup.sh")), hex(data), tamano(size));
         const Resultado res = descargar(info);
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QList<double> got;
         for (const auto &p : res.progreso)
             got.append(p.value_or(-1));
-        if (declaredLength == 0) {
-            // Nothing follows a declared length of 0: no chunk, so no fraction either.
-            QCOMPARE(got, QList<double>{});
-            QCOMPARE(QFileInfo(res.fichero).size(), 0);
-            return;
-        }
         QCOMPARE(got, expected);
         QFile file(res.fichero);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -114,11 +106,25 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(res.fichero).absolutePath(), QFileInfo(m_env->tmp()).absoluteFilePath());
     }
 
+    // A server that declares 0 and then sends a body anyway: the client reads nothing more, so
+    // no chunk and no fraction come.
+    void aDeclaredLengthOfZeroReadsNothing()
+    {
+        m_faulty->fault(QStringLiteral("/i/setup.sh"),
+            { FaultyHttpServer::head(200, "application/octet-stream", 0) + cuerpo(1000) });
+        const Resultado res = descargar(
+            release(m_faulty->url(QStringLiteral("/i/setup.sh")), hex(QByteArray()), tamano(1000)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QCOMPARE(res.progreso, QList<std::optional<double>> {});
+        QCOMPARE(QFileInfo(res.fichero).size(), 0);
+    }
+
     void anUpperCaseDigestMatches()
     {
         const QByteArray data = cuerpo(5000);
-        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", data});
-        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex(data).toUpper()));
+        m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(data).toUpper()));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("a.sh"));
     }
@@ -139,9 +145,10 @@ private Q_SLOTS:
         QByteArray servido = publicado;
         if (lastByteDiffers)
             servido[servido.size() - 1] = '#';
-        m_server->poner(QStringLiteral("/i/big.sh"),
-                        Respuesta{200, "application/octet-stream", servido});
-        const Resultado res = descargar(release(QStringLiteral("/i/big.sh"), hex(publicado)));
+        m_server->answer(QStringLiteral("/i/big.sh"),
+            ScriptedAnswer { 200, "application/octet-stream", servido });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/big.sh")), hex(publicado)));
         if (lastByteDiffers) {
             QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
             QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/big.sh")));
@@ -162,8 +169,9 @@ private Q_SLOTS:
     void aBadOrMissingDigestLeavesNoFile()
     {
         QFETCH(QString, digest);
-        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", cuerpo(3000)});
-        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), digest));
+        m_server->answer(
+            QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", cuerpo(3000) });
+        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), digest));
         QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
         QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/a.sh")));
     }
@@ -179,8 +187,9 @@ private Q_SLOTS:
     void aBadStatusFailsBeforeAnyFile()
     {
         QFETCH(int, status);
-        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{status, "text/plain", "no"});
-        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex("no")));
+        m_server->answer(QStringLiteral("/i/a.sh"), { status, "text/plain", "no" });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("no")));
         QCOMPARE(res.mensaje(), QStringLiteral("Descarga fallida (HTTP %1)").arg(status));
         QVERIFY(QDir(m_env->tmp()).isEmpty());
     }
@@ -188,12 +197,12 @@ private Q_SLOTS:
     void aBodyThatBreaksOffLeavesAPartialFileTheNextAttemptOverwrites()
     {
         const QByteArray data = cuerpo(4000);
-        Respuesta roto{200, "application/octet-stream", data.left(1500)};
-        roto.longitudDeclarada = data.size();
-        roto.fin = Respuesta::Fin::Cortar;
-        m_server->poner(QStringLiteral("/i/a.sh"), roto);
-        const UpdateInfo info = release(QStringLiteral("/i/a.sh"), hex(data));
-        const Resultado res = descargar(info);
+        m_faulty->fault(QStringLiteral("/i/a.sh"),
+            { FaultyHttpServer::head(200, "application/octet-stream", data.size())
+                    + data.left(1500),
+                FaultyHttpServer::End::Abort });
+        const Resultado res
+            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(data)));
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
         QFile partial(m_env->tmp() + QStringLiteral("/a.sh"));
@@ -202,8 +211,9 @@ private Q_SLOTS:
 
         // A smaller complete file must not keep the tail of the partial one.
         const QByteArray corto = cuerpo(700);
-        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", corto});
-        const Resultado again = descargar(release(QStringLiteral("/i/a.sh"), hex(corto)));
+        m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", corto });
+        const Resultado again
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
         QVERIFY2(!again.fallo, qPrintable(again.mensaje()));
         QVERIFY(partial.open(QIODevice::ReadOnly));
         QCOMPARE(partial.readAll(), corto);
@@ -212,8 +222,10 @@ private Q_SLOTS:
     void aNameWithABackslashStaysInTheFolder()
     {
         const QByteArray data = cuerpo(100);
-        m_server->poner(QStringLiteral("/i/..\\..\\x.sh"), Respuesta{200, "application/octet-stream", data});
-        const Resultado res = descargar(release(QStringLiteral("/i/..%5C..%5Cx.sh"), hex(data)));
+        m_server->answer(
+            QStringLiteral("/i/..\\..\\x.sh"), { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/..%5C..%5Cx.sh")), hex(data)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(res.fichero, m_env->tmp() + QStringLiteral("/x.sh"));
         QVERIFY(QFile::exists(res.fichero));
@@ -221,11 +233,11 @@ private Q_SLOTS:
 
     void aStalledServerFailsAfterTheIdleLimit()
     {
-        Respuesta r{200, "application/octet-stream", cuerpo(200)};
-        r.longitudDeclarada = 1000;
-        r.fin = Respuesta::Fin::Colgar;
-        m_server->poner(QStringLiteral("/i/a.sh"), r);
-        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex(cuerpo(1000))), 400);
+        m_faulty->fault(QStringLiteral("/i/a.sh"),
+            { FaultyHttpServer::head(200, "application/octet-stream", 1000) + cuerpo(200),
+                FaultyHttpServer::End::Stall });
+        const Resultado res
+            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(1000))), 400);
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
     }
@@ -233,8 +245,9 @@ private Q_SLOTS:
     void noTemporaryFolderFailsPlainly()
     {
         Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(std::nullopt));
-        m_server->poner(QStringLiteral("/i/a.sh"), Respuesta{200, "application/octet-stream", "x"});
-        const Resultado res = descargar(release(QStringLiteral("/i/a.sh"), hex("x")));
+        m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", "x" });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("x")));
         QCOMPARE(res.mensaje(), QStringLiteral("other: Unable to get temporary directory"));
     }
 
@@ -244,9 +257,11 @@ private Q_SLOTS:
         // The script records that it ran, with what arguments and standard input.
         const QByteArray script = "#!/bin/sh\nread line; echo \"args=$# in=$line\" > '" + marker.toUtf8() + ".tmp'\n"
                                   "mv '" + marker.toUtf8() + ".tmp' '" + marker.toUtf8() + "'\n";
-        m_server->poner(QStringLiteral("/i/setup.sh"), Respuesta{200, "application/octet-stream", script});
+        m_server->answer(
+            QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", script });
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        const Resultado res = descargar(release(QStringLiteral("/i/setup.sh"), hex(script)));
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QVERIFY(!(QFile::permissions(res.fichero) & QFileDevice::ExeOwner));
         QVERIFY(service.instalar(res.fichero));
@@ -269,9 +284,15 @@ private Q_SLOTS:
     }
 
 private:
-    UpdateInfo release(const QString &path, const QString &digest, const QString &extra = {})
+    // The manifest "size" field for a value, none for an invalid one.
+    static QString tamano(const QVariant &size)
     {
-        QString windows = QStringLiteral("\"url\": \"%1\"").arg(m_server->url(path));
+        return size.isValid() ? QStringLiteral(", \"size\": %1").arg(size.toInt()) : QString();
+    }
+
+    static UpdateInfo release(const QString &url, const QString &digest, const QString &extra = {})
+    {
+        QString windows = QStringLiteral("\"url\": \"%1\"").arg(url);
         if (!digest.isEmpty())
             windows += digest.startsWith(QLatin1Char('"')) ? QStringLiteral(", \"sha256\": %1").arg(digest)
                                                             : QStringLiteral(", \"sha256\": \"%1\"").arg(digest);
@@ -301,7 +322,8 @@ private:
     }
 
     std::unique_ptr<EntornoActualizacion> m_env;
-    std::unique_ptr<ServidorPrueba> m_server;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<FaultyHttpServer> m_faulty;
 };
 
 QTEST_GUILESS_MAIN(TestUpdateDownload)

@@ -4,8 +4,8 @@
 // failure of a download that the server refuses with 503 and offers the retry, whose download
 // is verified, started, and ends the program.
 #include "pantalla_x11.h"
-#include "servidor_prueba.h"
 #include "support/program_process.h"
+#include "support/test_http_server.h"
 #include "support/x11_windows.h"
 
 #include <QCryptographicHash>
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_home.isValid());
-        QVERIFY(m_server.escuchando());
+        QVERIFY(m_server.listen());
         // Seen the welcome already, so the platform and the update check come at once.
         QDir().mkpath(m_home.filePath(QStringLiteral("config")));
         QFile prefs(m_home.filePath(QStringLiteral("config/preferences.json")));
@@ -84,7 +84,7 @@ private Q_SLOTS:
         prefs.close();
         QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
 
-        QProcessEnvironment env = programEnvironment(m_home, m_server.origen());
+        QProcessEnvironment env = programEnvironment(m_home, m_server.origin());
         env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -104,41 +104,50 @@ private Q_SLOTS:
         const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
         const QString digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
         const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
-        m_server.ponerUnaVez(path, Respuesta{503, "text/plain", "Service Unavailable"});
-        m_server.poner(path, Respuesta{200, "application/octet-stream", installer});
-        m_server.poner(QStringLiteral("/downloads/latest.json"),
-                       Respuesta{200, "application/json",
-                                 QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
-                                                "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
-                                     .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
-                                     .toUtf8()});
+        m_server.answerOnce(path, { 503, "text/plain", "Service Unavailable" });
+        m_server.answer(path, { 200, "application/octet-stream", installer });
+        m_server.answer(QStringLiteral("/downloads/latest.json"),
+            { 200, "application/json",
+                QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
+                               "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
+                    .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
+                    .toUtf8() });
 
         m_process.start(programPath(), {});
         QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
         QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
 
+        // Each wait keeps the picture in which it first saw what it waited for.
         std::optional<QRect> instalar;
-        QTRY_VERIFY_WITH_TIMEOUT((instalar = botonPrincipal(PantallaX11::capturar(window->frame))),
-                                 60000);
-        QCOMPARE(m_server.peticionesA(QStringLiteral("/downloads/latest.json")), 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (instalar = botonPrincipal(PantallaX11::capturar(window->frame)))
+                    .has_value();
+            },
+            60000));
+        QCOMPARE(m_server.hits(QStringLiteral("/downloads/latest.json")), 1);
         QVERIFY(!cajaError(PantallaX11::capturar(window->frame)));
 
-        // A mandatory release: a click beside the dialog leaves it where it is.
-        QVERIFY(PantallaX11::clic(window->frame.topLeft() + QPoint(30, 30)));
-        QTest::qWait(800);
-        QVERIFY(botonPrincipal(PantallaX11::capturar(window->frame)));
-        QCOMPARE(m_server.peticionesA(path), 0);
+        // A mandatory release: a click beside the dialog leaves it where it is, so the install
+        // click that follows reaches its button, and the failure shows inside it.
+        const QPoint fuera = window->frame.topLeft() + QPoint(30, 30);
+        QVERIFY(PantallaX11::clic(fuera));
 
         // The server refuses the installer: the dialog shows the failure and the button, enabled
         // again, now offers the retry (a shorter label than the install one).
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + instalar->center()));
+        QVERIFY(PantallaX11::mover(fuera));
         QImage fallo;
         std::optional<QRect> reintentar;
-        QTRY_VERIFY_WITH_TIMEOUT(cajaError(fallo = PantallaX11::capturar(window->frame))
-                                     && (reintentar = botonPrincipal(fallo)),
-                                 30000);
-        QCOMPARE(m_server.peticionesA(path), 1);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                fallo = PantallaX11::capturar(window->frame);
+                return cajaError(fallo) && (reintentar = botonPrincipal(fallo)).has_value();
+            },
+            30000));
+        // One request: the click beside the dialog started nothing.
+        QCOMPARE(m_server.hits(path), 1);
         QVERIFY2(reintentar->width() < instalar->width(),
                  qPrintable(QStringLiteral("%1 vs %2").arg(reintentar->width())
                                 .arg(instalar->width())));
@@ -148,10 +157,8 @@ private Q_SLOTS:
 
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + reintentar->center()));
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker),
-                                  qPrintable(QStringLiteral("installer requests: %1")
-                                                 .arg(m_server.peticionesA(path))),
-                                  30000);
-        QCOMPARE(m_server.peticionesA(path), 2);
+            qPrintable(QStringLiteral("installer requests: %1").arg(m_server.hits(path))), 30000);
+        QCOMPARE(m_server.hits(path), 2);
         QElapsedTimer sinceInstaller;
         sinceInstaller.start();
         QVERIFY(m_process.waitForFinished(15000));
@@ -167,7 +174,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_home;
-    ServidorPrueba m_server;
+    TestHttpServer m_server;
     QProcess m_process;
 };
 

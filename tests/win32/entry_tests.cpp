@@ -134,6 +134,8 @@ TEST(program_passes_arguments_as_utf8_and_exits_zero_when_closed)
         CHECK_EQ(run.value("frames"), std::string("1"));
         CHECK_EQ(run.value("controllersAlive"), std::string("0"));
         CHECK_EQ(run.value("library"), std::string("data\\Vecinara"));
+        // The version block's, handed to the application through the engine.
+        CHECK_EQ(run.value("productVersion"), std::string("1.0.2+13"));
         CHECK(run.value("dispatched") != "0" && run.value("dispatched") != "<missing>");
         const auto plugins = run.report.equal_range("plugin");
         std::vector<std::string> order;

@@ -71,6 +71,7 @@ public:
         std::fprintf(report, "quitPending=%d\n", quitPending);
         std::fprintf(report, "controllersAlive=%d\n", m_engine.log.controllersAlive);
         std::fprintf(report, "library=%ls\n", m_engine.log.project.applicationLibrary.c_str());
+        std::fprintf(report, "productVersion=%s\n", m_engine.log.project.productVersion.c_str());
         for (const std::string &plugin : registeredPlugins)
             std::fprintf(report, "plugin=%s\n", plugin.c_str());
         for (const std::string &argument : m_engine.log.project.entryPointArguments)

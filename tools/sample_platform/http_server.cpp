@@ -1,23 +1,58 @@
 // SPDX-License-Identifier: MIT
 #include "http_server.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QUrl>
 
 namespace {
 
-// Requests larger than this are refused: the sample pages send nothing big.
-constexpr qsizetype kMaxPeticion = 1024 * 1024;
+using Cabeceras = QList<QPair<QByteArray, QByteArray>>;
 
-QByteArray textoEstado(int estado)
+QByteArray cabeceraDe(const Cabeceras &cabeceras, const QByteArray &nombre)
 {
-    switch (estado) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    default: return "Status";
+    for (const auto &[n, valor] : cabeceras) {
+        if (n.compare(nombre, Qt::CaseInsensitive) == 0)
+            return valor;
     }
+    return {};
+}
+
+QByteArray sinDebil(QByteArray etiqueta)
+{
+    return etiqueta.startsWith("W/") ? etiqueta.mid(2) : etiqueta;
+}
+
+// Whether the browser already holds this version of the answer (RFC 9110, 13.1.2 and 13.1.3:
+// If-None-Match, compared weakly, decides when present; If-Modified-Since otherwise). Qt's own
+// HTTP header reading parses the tag list and the dates.
+bool vigenteEnElNavegador(const Peticion &peticion, const Respuesta &respuesta)
+{
+    QNetworkRequest condiciones;
+    condiciones.setRawHeader("If-None-Match", peticion.cabecera("if-none-match"));
+    condiciones.setRawHeader("If-Modified-Since", peticion.cabecera("if-modified-since"));
+    const QByteArray etag = cabeceraDe(respuesta.cabeceras, "ETag");
+    if (!peticion.cabecera("if-none-match").isEmpty()) {
+        if (etag.isEmpty())
+            return false;
+        const QStringList etiquetas
+            = condiciones.header(QNetworkRequest::IfNoneMatchHeader).toStringList();
+        for (const QString &etiqueta : etiquetas) {
+            if (etiqueta == QLatin1String("*") || sinDebil(etiqueta.toLatin1()) == sinDebil(etag))
+                return true;
+        }
+        return false;
+    }
+    QNetworkRequest estado;
+    estado.setRawHeader("Last-Modified", cabeceraDe(respuesta.cabeceras, "Last-Modified"));
+    const QDateTime modificado = estado.header(QNetworkRequest::LastModifiedHeader).toDateTime();
+    const QDateTime desde = condiciones.header(QNetworkRequest::IfModifiedSinceHeader).toDateTime();
+    return modificado.isValid() && desde.isValid() && modificado <= desde;
 }
 
 } // namespace
@@ -46,6 +81,23 @@ Respuesta Respuesta::noEncontrado()
     return r;
 }
 
+Respuesta Respuesta::archivo(
+    const QByteArray &tipo, const QByteArray &cuerpo, std::chrono::seconds vida)
+{
+    Respuesta r;
+    r.tipo = tipo;
+    r.cuerpo = cuerpo;
+    const QByteArray huella = QCryptographicHash::hash(cuerpo, QCryptographicHash::Sha256).toHex();
+    // Whole seconds: an HTTP date has no finer grain, and the browser sends back what it got.
+    QNetworkRequest fecha;
+    fecha.setHeader(QNetworkRequest::LastModifiedHeader,
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC));
+    r.cabeceras = { { "ETag", '"' + huella.left(32) + '"' },
+        { "Last-Modified", fecha.rawHeader("Last-Modified") },
+        { "Cache-Control", "public, max-age=" + QByteArray::number(qint64(vida.count())) } };
+    return r;
+}
+
 void TablaRutas::exacta(const QString &ruta, Manejador manejador)
 {
     m_rutas.append({ruta, false, std::move(manejador)});
@@ -68,83 +120,72 @@ Respuesta TablaRutas::responder(const Peticion &peticion) const
 }
 
 ServidorMuestra::ServidorMuestra(QString nombre, QObject *parent)
-    : QObject(parent)
+    : QAbstractHttpServer(parent)
     , m_nombre(std::move(nombre))
 {
-    connect(&m_servidor, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_servidor.nextPendingConnection())
-            atender(socket);
-    });
 }
 
 bool ServidorMuestra::escuchar(const QHostAddress &direccion, quint16 puerto)
 {
-    return m_servidor.listen(direccion, puerto);
+    m_puerto = listen(direccion, puerto);
+    return m_puerto != 0;
 }
 
-void ServidorMuestra::atender(QTcpSocket *socket)
+bool ServidorMuestra::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        if (socket->property("respondido").toBool())
-            return;
-        QByteArray datos = socket->property("datos").toByteArray() + socket->readAll();
-        if (datos.size() > kMaxPeticion) {
-            socket->abort();
-            return;
-        }
-        const qsizetype fin = datos.indexOf("\r\n\r\n");
-        if (fin < 0) {
-            socket->setProperty("datos", datos);
-            return;
-        }
-        Peticion peticion;
-        const QList<QByteArray> lineas = datos.left(fin).split('\n');
-        const QList<QByteArray> primera = lineas.value(0).trimmed().split(' ');
-        peticion.metodo = primera.value(0);
-        for (qsizetype i = 1; i < lineas.size(); ++i) {
-            const QByteArray linea = lineas.at(i).trimmed();
-            const qsizetype dos = linea.indexOf(':');
-            if (dos > 0)
-                peticion.cabeceras.insert(linea.left(dos).trimmed().toLower(),
-                                          linea.mid(dos + 1).trimmed());
-        }
-        const qsizetype largo = peticion.cabecera("content-length").toLongLong();
-        if (datos.size() - fin - 4 < largo) {
-            socket->setProperty("datos", datos);
-            return;
-        }
-        peticion.cuerpo = datos.mid(fin + 4, largo);
-        const QUrl url(QString::fromUtf8(primera.value(1)));
-        peticion.ruta = url.path();
-        peticion.consulta = QUrlQuery(url);
+    Peticion peticion;
+    peticion.metodo = QByteArray(
+        QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())))
+                          .toUpper();
+    const QUrl url = request.url();
+    peticion.ruta = url.path();
+    peticion.consulta = QUrlQuery(url);
+    for (const auto &[nombre, valor] : request.headers())
+        peticion.cabeceras.insert(nombre.toLower(), valor);
+    peticion.cuerpo = request.body();
 
-        if (m_registro) {
-            m_registro(QStringLiteral("REQUEST %1 %2 %3")
-                           .arg(m_nombre, QString::fromLatin1(peticion.metodo),
-                                url.toString(QUrl::FullyEncoded)));
-            if (m_registrarCookies) {
-                m_registro(QStringLiteral("COOKIES %1 %2 %3")
-                               .arg(m_nombre, peticion.ruta,
-                                    QString::fromUtf8(peticion.cabecera("cookie"))));
-            }
+    if (m_registro) {
+        m_registro(
+            QStringLiteral("REQUEST %1 %2 %3")
+                .arg(m_nombre, QString::fromLatin1(peticion.metodo),
+                    url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)));
+        if (m_registrarCookies) {
+            m_registro(
+                QStringLiteral("COOKIES %1 %2 %3")
+                    .arg(m_nombre, peticion.ruta, QString::fromUtf8(peticion.cabecera("cookie"))));
         }
+    }
 
-        Respuesta respuesta = (primera.size() < 3 || peticion.ruta.isEmpty())
-            ? Respuesta{400, "text/plain", "Bad request", {}}
-            : m_rutas.responder(peticion);
-        QByteArray salida = "HTTP/1.1 " + QByteArray::number(respuesta.estado) + ' '
-            + textoEstado(respuesta.estado) + "\r\n";
-        salida += "Content-Type: " + respuesta.tipo + "\r\n";
-        salida += "Content-Length: " + QByteArray::number(respuesta.cuerpo.size()) + "\r\n";
-        salida += "Cache-Control: no-store\r\nConnection: close\r\n";
-        for (const auto &[nombre, valor] : respuesta.cabeceras)
-            salida += nombre + ": " + valor + "\r\n";
-        salida += "\r\n";
-        socket->setProperty("respondido", true);
-        socket->write(salida);
-        if (peticion.metodo != "HEAD")
-            socket->write(respuesta.cuerpo);
+    Respuesta respuesta = m_rutas.responder(peticion);
+    const bool consulta = peticion.metodo == "GET" || peticion.metodo == "HEAD";
+    const bool noModificada
+        = consulta && respuesta.estado == 200 && vigenteEnElNavegador(peticion, respuesta);
+    if (cabeceraDe(respuesta.cabeceras, "Cache-Control").isEmpty())
+        respuesta.cabeceras.emplaceBack("Cache-Control", "no-store");
+
+    QHttpServerResponder responder = makeResponder(request, socket);
+    if (noModificada) {
+        // The validators and the lifetime again, and no body.
+        responder.writeStatusLine(QHttpServerResponder::StatusCode::NotModified);
+        for (const auto &[nombre, valor] : std::as_const(respuesta.cabeceras))
+            responder.writeHeader(nombre, valor);
+        responder.writeBody(QByteArray());
+    } else {
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(respuesta.estado));
+        responder.writeHeader("Content-Type", respuesta.tipo);
+        responder.writeHeader("Content-Length", QByteArray::number(respuesta.cuerpo.size()));
+        for (const auto &[nombre, valor] : std::as_const(respuesta.cabeceras))
+            responder.writeHeader(nombre, valor);
+        // A HEAD answer is the GET answer's head alone.
+        responder.writeBody(peticion.metodo == "HEAD" ? QByteArray() : respuesta.cuerpo);
+    }
+    // The connection stays open for the next request unless the client asked otherwise.
+    if (peticion.cabecera("connection").trimmed().compare("close", Qt::CaseInsensitive) == 0)
         socket->disconnectFromHost();
-    });
+    return true;
+}
+
+void ServidorMuestra::missingHandler(const QHttpServerRequest &, QTcpSocket *)
+{
+    // Every request is answered above, a path without a route with 404.
 }

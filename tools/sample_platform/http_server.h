@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 #include <QString>
-#include <QTcpServer>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 
 // One HTTP request as the sample servers see it.
@@ -35,6 +35,12 @@ struct Respuesta {
     static Respuesta html(const QString &cuerpo);
     static Respuesta redireccion(const QString &destino);
     static Respuesta noEncontrado();
+    // A file as a web server hands out a platform's static files: a validator (ETag) taken from
+    // its bytes, the time it was made (Last-Modified) and a cache lifetime, so that a browser
+    // keeps it and asks again only conditionally. Made once, it is served by copy: the body is
+    // shared, not copied.
+    static Respuesta archivo(
+        const QByteArray &tipo, const QByteArray &cuerpo, std::chrono::seconds vida);
 };
 
 // The routes of one host: exact paths or path prefixes, first match wins.
@@ -56,8 +62,10 @@ private:
     QList<Ruta> m_rutas;
 };
 
-// A tiny HTTP/1.1 server on one address: every answer closes the connection.
-class ServidorMuestra : public QObject {
+// One host of the sample platform on Qt's HTTP server: persistent connections, HEAD, and
+// conditional requests (a 304 for a file the browser already holds). Pages that state no cache
+// lifetime of their own are never stored, as a platform's dynamic pages.
+class ServidorMuestra : public QAbstractHttpServer {
     Q_OBJECT
 
 public:
@@ -67,18 +75,20 @@ public:
     void setRutas(TablaRutas rutas) { m_rutas = std::move(rutas); }
 
     bool escuchar(const QHostAddress &direccion, quint16 puerto);
-    [[nodiscard]] quint16 puerto() const { return m_servidor.serverPort(); }
+    [[nodiscard]] quint16 puerto() const { return m_puerto; }
 
     // Receives one line per request (and per cookie header on hosts that log them).
     void setRegistro(std::function<void(const QString &)> registro) { m_registro = std::move(registro); }
     void setRegistrarCookies(bool registrar) { m_registrarCookies = registrar; }
 
-private:
-    void atender(QTcpSocket *socket);
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
+private:
     QString m_nombre;
     TablaRutas m_rutas;
-    QTcpServer m_servidor;
+    quint16 m_puerto = 0;
     std::function<void(const QString &)> m_registro;
     bool m_registrarCookies = false;
 };

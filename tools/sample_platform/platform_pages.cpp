@@ -4,9 +4,17 @@
 #include "sample_pdf.h"
 #include "sample_sites.h"
 
+#include <QCache>
 #include <QHash>
 
+#include <chrono>
+#include <memory>
+
 namespace {
+
+// The reports kept built, in megabytes, and how long a browser may keep one without asking.
+constexpr int kMegasEnMemoria = 160;
+constexpr std::chrono::seconds kVidaInforme { 3600 };
 
 struct TextosLogin {
     QString titulo, subtitulo, correo, clave, entrar, ayuda, documentos, recordar, imprimir,
@@ -217,11 +225,18 @@ void agregarPaginasPlataforma(TablaRutas &rutas, const Sitios &sitios)
             QStringLiteral("<script>external.JavaScriptChannel('vecinaraImprimir', 'temprano');"
                            "</script>")));
     });
-    rutas.exacta(QStringLiteral("/documentos/informe.pdf"), [](const Peticion &p) {
-        Respuesta r;
-        r.tipo = "application/pdf";
-        r.cuerpo = pdfDeMuestra(qint64(megas(p, 4)) * 1024 * 1024);
-        return r;
+    // Each size is built once and then served as the platform serves its stored reports, so a
+    // page that fetches a PDF it already shows gets it from the browser's cache.
+    auto informes = std::make_shared<QCache<int, Respuesta>>(kMegasEnMemoria);
+    rutas.exacta(QStringLiteral("/documentos/informe.pdf"), [informes](const Peticion &p) {
+        const int mb = megas(p, 4);
+        if (const Respuesta *hecho = informes->object(mb))
+            return *hecho;
+        auto *informe = new Respuesta(Respuesta::archivo(
+            "application/pdf", pdfDeMuestra(qint64(mb) * 1024 * 1024), kVidaInforme));
+        const Respuesta copia = *informe;
+        informes->insert(mb, informe, mb);
+        return copia;
     });
     // Any other page of the platform: a plain page that names its path.
     rutas.prefijo(QStringLiteral("/"), [](const Peticion &p) {

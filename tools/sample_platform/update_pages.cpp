@@ -45,10 +45,7 @@ void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, qint64
         r.cuerpo = json;
         return r;
     });
-    rutas.exacta(instalador, [](const Peticion &) {
-        Respuesta r;
-        r.tipo = "application/octet-stream";
-        r.cuerpo = kInstalador;
-        return r;
-    });
+    const Respuesta archivo
+        = Respuesta::archivo("application/octet-stream", kInstalador, std::chrono::hours(1));
+    rutas.exacta(instalador, [archivo](const Peticion &) { return archivo; });
 }

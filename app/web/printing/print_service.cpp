@@ -2,86 +2,76 @@
 #include "print_service.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QWindow>
-
-#include <algorithm>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-// Above this a page image of A4 would take hundreds of megabytes; printers gain nothing visible.
-constexpr int kResolucionMaxima = 600;
+// Where Qt's CUPS print engine keeps the job options its dialog set (pages per sheet, odd or
+// even pages, banners, the printer's own options), as name/value pairs.
+constexpr auto kOpcionesCupsDeQt = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-bool cargar(QPdfDocument &documento, QBuffer &origen)
+EnvioImpresion escribirArchivo(const QString &archivo, const QByteArray &pdf)
 {
-    documento.load(&origen);
-    if (documento.status() == QPdfDocument::Status::Loading) {
-        QEventLoop espera;
-        QObject::connect(&documento, &QPdfDocument::statusChanged, &espera, [&] {
-            if (documento.status() != QPdfDocument::Status::Loading)
-                espera.quit();
-        });
-        espera.exec();
-    }
-    return documento.status() == QPdfDocument::Status::Ready && documento.pageCount() > 0;
+    // Written aside and moved into place: a failure leaves any earlier file as it was.
+    QSaveFile salida(archivo);
+    if (!salida.open(QIODevice::WriteOnly) || salida.write(pdf) != pdf.size() || !salida.commit())
+        return { false, salida.errorString() };
+    return { true, {} };
 }
 
 } // namespace
 
-bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
+TrabajoImpresion trabajoDesde(QPrinter &printer)
 {
-    QBuffer origen;
-    origen.setData(pdf);
-    if (!origen.open(QIODevice::ReadOnly))
-        return false;
-    QPdfDocument documento;
-    if (!cargar(documento, origen))
-        return false;
+    TrabajoImpresion t;
+    t.impresora = printer.printerName();
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        t.archivo = printer.outputFileName();
+    t.copias = printer.copyCount();
+    t.intercalar = printer.collateCopies();
+    t.paginas = printer.pageRanges();
+    t.duplex = printer.duplex();
+    t.color = printer.colorMode();
 
-    const int resolucion = std::min(printer.resolution(), kResolucionMaxima);
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QPageRanges rangos = printer.pageRanges();
+    // What the chosen printer would do untouched: only a change from that is the user's.
+    QPrinter propia;
+    propia.setPrinterName(t.impresora);
+    const QPageLayout elegida = printer.pageLayout();
+    if (elegida.orientation() != propia.pageLayout().orientation())
+        t.orientacion = elegida.orientation();
+    if (!elegida.pageSize().isEquivalentTo(propia.pageLayout().pageSize()))
+        t.papel = elegida.pageSize();
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    bool primera = true;
-    for (int pagina = 0; pagina < documento.pageCount(); ++pagina) {
-        if (!rangos.isEmpty() && !rangos.contains(pagina + 1))
-            continue;
-        if (!primera && !printer.newPage())
-            return false;
-        primera = false;
-
-        // The page keeps its proportions and is centred in the printable area.
-        const QSizeF puntos = documento.pagePointSize(pagina);
-        if (puntos.isEmpty())
-            continue;
-        const QSizeF destino = puntos.scaled(area.size(), Qt::KeepAspectRatio);
-        const QRectF rect(QPointF((area.width() - destino.width()) / 2,
-                                  (area.height() - destino.height()) / 2),
-                          destino);
-        const double escala = double(resolucion) / printer.resolution();
-        const QImage imagen = documento.render(pagina, (destino * escala).toSize());
-        if (imagen.isNull())
-            return false;
-        painter.drawImage(rect, imagen);
+    if (QPrintEngine *motor = printer.printEngine()) {
+        const QStringList pares = motor->property(kOpcionesCupsDeQt).toStringList();
+        for (qsizetype i = 0; i + 1 < pares.size(); i += 2)
+            t.otrasOpciones.append({ pares.at(i).toUtf8(), pares.at(i + 1).toUtf8() });
     }
-    return painter.end() && !primera;
+    return t;
 }
 
-void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombre,
-                                     std::function<void(bool impreso)> terminado)
+DialogPrintService::DialogPrintService(std::unique_ptr<PrintQueue> cola)
+    : m_cola(std::move(cola))
+{
+    m_hilo.setMaxThreadCount(1);
+}
+
+// Waits for a job still travelling, so the queue it uses outlives it.
+DialogPrintService::~DialogPrintService() = default;
+
+void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
+    std::function<void(ResultadoImpresion)> terminado)
 {
     // The system's print dialog is a widget: without a widget application it cannot be shown.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        terminado(false);
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !m_cola) {
+        terminado(ResultadoImpresion::Rechazado);
         return;
     }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -90,12 +80,27 @@ void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombr
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setWindowTitle(nombre);
     dialogo->winId();
-    if (QWindow *sobre = QGuiApplication::focusWindow())
+    if (QWindow *sobre = ventana ? ventana : QGuiApplication::focusWindow())
         dialogo->windowHandle()->setTransientParent(sobre);
-    QObject::connect(dialogo, &QDialog::finished, dialogo,
-                     [printer, pdf, terminado = std::move(terminado)](int resultado) {
-                         terminado(resultado == QDialog::Accepted && imprimirPaginasPdf(*printer, pdf));
-                     });
+    QObject::connect(dialogo, &QDialog::finished, &m_contexto,
+        [this, printer, pdf, nombre, terminado = std::move(terminado)](int resultado) {
+            if (resultado != QDialog::Accepted) {
+                terminado(ResultadoImpresion::Cancelado);
+                return;
+            }
+            const TrabajoImpresion trabajo = trabajoDesde(*printer);
+            auto *vigia = new QFutureWatcher<EnvioImpresion>(&m_contexto);
+            QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, terminado] {
+                vigia->deleteLater();
+                terminado(vigia->result().aceptado ? ResultadoImpresion::Enviado
+                                                   : ResultadoImpresion::Rechazado);
+            });
+            PrintQueue *cola = m_cola.get();
+            vigia->setFuture(QtConcurrent::run(&m_hilo, [cola, trabajo, nombre, pdf] {
+                return trabajo.archivo.isEmpty() ? cola->enviar(trabajo, nombre, pdf)
+                                                 : escribirArchivo(trabajo.archivo, pdf);
+            }));
+        });
     dialogo->open();
 }
 
@@ -104,6 +109,6 @@ VECINARA_SERVICE_SLOT(PrintService)
 namespace Services {
 std::unique_ptr<PrintService> makePrintService()
 {
-    return std::make_unique<DialogPrintService>();
+    return std::make_unique<DialogPrintService>(makePrintQueue());
 }
 } // namespace Services

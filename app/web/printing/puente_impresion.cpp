@@ -27,13 +27,13 @@ PuenteImpresion::PuenteImpresion(TraduccionesProvider *traducciones, QObject *pa
 {
 }
 
-void PuenteImpresion::imprimir(const QString &mensaje)
+void PuenteImpresion::imprimir(const QString &mensaje, QWindow *ventana)
 {
     const std::optional<Impresion> impresion = Impresion::desde(mensaje);
     if (!impresion)
         return;
     if (impresion->pdf) {
-        imprimirPdf(*impresion->pdf);
+        imprimirPdf(*impresion->pdf, ventana);
         return;
     }
     if (!impresion->pagina || !impresion->pagina->startsWith(QLatin1String("http")))
@@ -46,18 +46,28 @@ void PuenteImpresion::imprimir(const QString &mensaje)
     imprimirEnNavegador(rootNavigatorKey().currentContext(), *impresion->pagina);
 }
 
-void PuenteImpresion::imprimirPdf(const QByteArray &pdf, std::function<void()> terminado)
+void PuenteImpresion::imprimirPdf(const QByteArray &pdf, QWindow *ventana,
+                                   std::function<void(ResultadoImpresion)> terminado)
 {
     PrintService *servicio = Services::printService();
     if (!servicio) {
+        avisar(rootNavigatorKey().currentContext(), QStringLiteral("imprimir_error"));
         if (terminado)
-            terminado();
+            terminado(ResultadoImpresion::Rechazado);
         return;
     }
-    servicio->imprimirPdf(pdf, nombreDocumento(), [terminado = std::move(terminado)](bool) {
-        if (terminado)
-            terminado();
-    });
+    servicio->imprimirPdf(
+        pdf, nombreDocumento(), ventana,
+        [puente = QPointer<PuenteImpresion>(this), terminado = std::move(terminado)](
+            ResultadoImpresion resultado) {
+            // The screen shown when the job ends hears of a refusal; a bridge gone by then
+            // (its engine closed) has nobody left to tell.
+            if (resultado == ResultadoImpresion::Rechazado && puente)
+                puente->avisar(rootNavigatorKey().currentContext(),
+                               QStringLiteral("imprimir_error"));
+            if (terminado)
+                terminado(resultado);
+        });
 }
 
 void PuenteImpresion::imprimirEnNavegador(NoticeService *contexto, const QString &url)
@@ -69,8 +79,12 @@ void PuenteImpresion::imprimirEnNavegador(NoticeService *contexto, const QString
         ExternalBrowser *navegador = Services::externalBrowser();
         abierta = navegador && navegador->open(direccion);
     }
-    if (!aviso)
-        return;
-    const QString clave = abierta ? QStringLiteral("imprimir_navegador") : QStringLiteral("imprimir_error");
-    aviso->mostrar(m_traducciones ? m_traducciones->texto(clave) : QString());
+    avisar(aviso,
+           abierta ? QStringLiteral("imprimir_navegador") : QStringLiteral("imprimir_error"));
+}
+
+void PuenteImpresion::avisar(NoticeService *contexto, const QString &clave)
+{
+    if (contexto)
+        contexto->mostrar(m_traducciones ? m_traducciones->texto(clave) : QString());
 }

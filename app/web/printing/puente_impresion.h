@@ -8,7 +8,9 @@
 #include <functional>
 
 class NoticeService;
+class QWindow;
 class TraduccionesProvider;
+enum class ResultadoImpresion;
 
 // Takes the print messages of every browser view: a PDF goes to the print service, any other
 // page is opened in the user's browser, with a notice that says how that went.
@@ -18,13 +20,15 @@ class PuenteImpresion : public QObject {
 public:
     explicit PuenteImpresion(TraduccionesProvider *traducciones, QObject *parent = nullptr);
 
-    // The print channel's handler. Malformed messages and page addresses that are not http(s)
-    // are dropped without a word.
-    Q_INVOKABLE void imprimir(const QString &mensaje);
+    // The print channel's handler; `ventana` is the window of the view that sent it. Malformed
+    // messages and page addresses that are not http(s) are dropped without a word.
+    Q_INVOKABLE void imprimir(const QString &mensaje, QWindow *ventana = nullptr);
 
     // Hands the PDF, unchanged, to the print service under the name "Vecinara"; `terminado`
-    // runs once the job has ended. Failures are not reported to the user.
-    void imprimirPdf(const QByteArray &pdf, std::function<void()> terminado = {});
+    // runs once the request has ended. A job the queue refused shows "imprimir_error"; a job
+    // sent or a dialog cancelled shows nothing (the system's queue reports progress).
+    void imprimirPdf(const QByteArray &pdf, QWindow *ventana = nullptr,
+                     std::function<void(ResultadoImpresion)> terminado = {});
 
     // Opens `url` in the external browser and tells the user through `contexto` (when there is
     // one) whether it could.
@@ -34,5 +38,7 @@ public:
     static QString nombreDocumento() { return QStringLiteral("Vecinara"); }
 
 private:
+    void avisar(NoticeService *contexto, const QString &clave);
+
     QPointer<TraduccionesProvider> m_traducciones;
 };

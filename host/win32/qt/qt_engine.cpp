@@ -109,6 +109,9 @@ private:
         if (!library.isDir())
             return false;
 
+        // The application takes the version the host states as its own.
+        if (!project.productVersion.empty())
+            QCoreApplication::setApplicationVersion(QString::fromStdString(project.productVersion));
         QQmlEngine *qml = m_view->engine();
         // The module folder's parent is the data root, where "import Vecinara" finds it.
         qml->addImportPath(library.absolutePath());

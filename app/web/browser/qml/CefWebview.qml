@@ -31,8 +31,9 @@ Item {
     }
 
     onRecargasChanged: logica.recargar()
-    // Every view, main or pop-up, prints through the same bridge.
-    onMensajeImpresion: mensaje => PuenteImpresion.imprimir(mensaje)
+    // Every view, main or pop-up, prints through the same bridge; its dialog opens over the
+    // view's own window.
+    onMensajeImpresion: mensaje => PuenteImpresion.imprimir(mensaje, vista.Window.window)
     Component.onCompleted: logica.iniciar(vista.urlInicial)
     Component.onDestruction: logica.desechar()
 

@@ -32,13 +32,21 @@
         return null;
     }
 
-    function base64(buffer) {
-        var bytes = new Uint8Array(buffer);
-        var trozos = [];
-        for (var i = 0; i < bytes.length; i += 8192) {
-            trozos.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)));
-        }
-        return btoa(trozos.join(''));
+    // The browser's own encoder, off the script's thread: the data address of the bytes, its
+    // fixed prefix removed, is their standard Base64 text.
+    function base64(datos) {
+        return new Promise(function (resolver, rechazar) {
+            var lector = new FileReader();
+            lector.onload = function () {
+                var direccion = lector.result;
+                resolver(direccion.slice(direccion.indexOf(',') + 1));
+            };
+            lector.onerror = function () {
+                rechazar(lector.error);
+            };
+            // Without a type the prefix holds no comma of its own.
+            lector.readAsDataURL(new Blob([datos]));
+        });
     }
 
     function paginaActual() {
@@ -57,10 +65,11 @@
                 if (!respuesta.ok) {
                     throw new Error('HTTP ' + respuesta.status);
                 }
-                return respuesta.arrayBuffer();
+                return respuesta.blob();
             })
+            .then(base64)
             .then(function (datos) {
-                enviar(JSON.stringify({ tipo: 'pdf', datos: base64(datos) }));
+                enviar(JSON.stringify({ tipo: 'pdf', datos: datos }));
             })
             .catch(function (e) {
                 console.log('[vecinara] pdf:', e);

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform.h"
+
+// The real process launcher, over QProcess.
+class DetachedProcessLauncher final : public ProcessLauncher {
+public:
+    bool startDetached(const QString &program, QString *error) override;
+};

@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "installer_download.h"
+
+#include "core/services.h"
+#include "update_exception.h"
+#include "update_http_client.h"
+
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// How much of the body waits in memory before the network pauses.
+constexpr qint64 kBufferLectura = 2 * 1024 * 1024;
+
+struct Descarga {
+    QFile file;
+    qint64 recibidos = 0;
+    std::optional<qint64> total;
+    bool resuelta = false;
+};
+
+} // namespace
+
+namespace DescargaInstalador {
+
+void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
+    int inactividadMs, Progreso alProgresar, Hecha hecha)
+{
+    QNetworkReply *reply = cliente.get(QUrl(info.url()));
+    reply->setParent(contexto);
+    reply->setReadBufferSize(kBufferLectura);
+    auto st = std::make_shared<Descarga>();
+    auto *inactividad = new QTimer(reply);
+    inactividad->setSingleShot(true);
+    inactividad->setInterval(inactividadMs);
+
+    const auto fallar = [contexto, reply, st, hecha](std::exception_ptr failure) {
+        if (st->resuelta)
+            return;
+        st->resuelta = true;
+        if (st->file.isOpen())
+            st->file.close(); // a partial file stays; the next attempt truncates it
+        reply->disconnect(contexto);
+        if (!reply->isFinished())
+            reply->abort();
+        reply->deleteLater();
+        hecha({}, failure);
+    };
+
+    // Opens the file once the final status is known. False while there is nothing to decide
+    // yet or after a failure.
+    const auto abrir = [reply, st, info, fallar]() -> bool {
+        if (st->file.isOpen())
+            return true;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return false;
+        if (status.toInt() != 200) {
+            if (status.toInt() / 100 == 3 && !reply->isFinished())
+                return false; // the client follows the redirection
+            fallar(std::make_exception_ptr(
+                UpdateException(QStringLiteral("Descarga fallida (HTTP %1)").arg(status.toInt()))));
+            return false;
+        }
+        StandardFolders *folders = Services::standardFolders();
+        const std::optional<QString> dir = folders ? folders->temporaryDirectory() : std::nullopt;
+        if (!dir) {
+            fallar(otroFallo(QStringLiteral("Unable to get temporary directory")));
+            return false;
+        }
+        st->file.setFileName(*dir + QLatin1Char('/') + info.nombreFichero());
+        if (!st->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fallar(otroFallo(st->file.errorString()));
+            return false;
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        st->total = length.isValid() ? std::optional<qint64>(length.toLongLong()) : info.size();
+        return true;
+    };
+
+    const auto escribir = [reply, st, alProgresar, fallar]() -> bool {
+        while (reply->bytesAvailable() > 0) {
+            const QByteArray trozo = reply->read(kBufferLectura);
+            if (trozo.isEmpty())
+                break;
+            if (st->file.write(trozo) != trozo.size()) {
+                fallar(otroFallo(st->file.errorString()));
+                return false;
+            }
+            st->recibidos += trozo.size();
+            std::optional<double> fraccion;
+            if (st->total && *st->total >= 1)
+                fraccion = std::clamp(double(st->recibidos) / double(*st->total), 0.0, 1.0);
+            alProgresar(fraccion);
+            if (st->resuelta)
+                return false;
+        }
+        return true;
+    };
+
+    QObject::connect(inactividad, &QTimer::timeout, contexto, [fallar] {
+        fallar(otroFallo(QStringLiteral("The download received no data for too long")));
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, contexto, [st, abrir, inactividad] {
+        if (st->resuelta)
+            return;
+        inactividad->start();
+        abrir();
+    });
+    QObject::connect(
+        reply, &QNetworkReply::readyRead, contexto, [st, abrir, escribir, inactividad] {
+            if (st->resuelta)
+                return;
+            inactividad->start();
+            if (abrir())
+                escribir();
+        });
+    QObject::connect(reply, &QNetworkReply::finished, contexto,
+        [reply, st, abrir, escribir, fallar, hecha, inactividad] {
+            if (st->resuelta)
+                return;
+            inactividad->stop();
+            if (!st->file.isOpen()) {
+                const bool statusKnown
+                    = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+                if (!statusKnown)
+                    return fallar(otroFallo(reply->errorString()));
+                if (!abrir())
+                    return;
+            }
+            if (!escribir())
+                return;
+            if (reply->error() != QNetworkReply::NoError)
+                return fallar(otroFallo(reply->errorString()));
+            st->resuelta = true;
+            reply->deleteLater();
+            const bool flushed = st->file.flush();
+            const QString path = st->file.fileName();
+            const QString problema = st->file.errorString();
+            st->file.close();
+            if (!flushed)
+                return hecha({}, otroFallo(problema));
+            hecha(path, nullptr);
+        });
+    inactividad->start();
+}
+
+} // namespace DescargaInstalador

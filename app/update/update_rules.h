@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// What the user has put aside in the update dialog, as the preferences keep it: every offer for
+// a day ("not now"), or one build ("skip this version").
+#pragma once
+
+#include "update_info.h"
+
+class PreferencesStore;
+
+namespace ReglasActualizacion {
+
+// How long "not now" hides every offer.
+inline constexpr qint64 kPosponerMs = 86'400'000;
+
+// Whether "not now" still hides every offer, a mandatory one too. Throws when the stored point
+// is not an integer.
+[[nodiscard]] bool pospuesta(const PreferencesStore &preferences);
+// Whether the user skipped this release's build; a mandatory release is never skipped. Throws
+// when the stored build is not an integer.
+[[nodiscard]] bool omitida(const PreferencesStore &preferences, const UpdateInfo &info);
+
+// Hides every offer for the next 24 hours. Answers whether the point was stored.
+bool posponer();
+// Hides this build until a different one is published. Answers whether it was stored.
+bool omitir(const UpdateInfo &info);
+
+} // namespace ReglasActualizacion
