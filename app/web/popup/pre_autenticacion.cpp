@@ -44,7 +44,13 @@ void preAutenticarEditor(const QString &url, const QUrl &documentos, const Fijar
     const QString redirect = consulta.hasQueryItem(QStringLiteral("redirect"))
         ? consulta.queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded)
         : QStringLiteral("/");
-    const QString destino = direccion.resolved(QUrl(redirect)).toString(QUrl::FullyEncoded);
+    QUrl resuelta = direccion.resolved(QUrl(redirect));
+    // Only a web page may follow the sign-in: a script, data, file or about address would run or
+    // read something in the pop-up instead, so it counts as no redirect at all.
+    const QString esquema = resuelta.scheme();
+    if (esquema != QLatin1String("http") && esquema != QLatin1String("https"))
+        resuelta = direccion.resolved(QUrl(QStringLiteral("/")));
+    const QString destino = resuelta.toString(QUrl::FullyEncoded);
 
     // The store's answer and the deadline race; whichever comes first decides, once.
     auto respuesta = std::make_shared<std::function<void(QString)>>(std::move(listo));
