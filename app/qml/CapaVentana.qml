@@ -10,6 +10,8 @@ Item {
 
     property string direccion
     signal cerrar()
+    // A window opened by the pop-up's page takes the pop-up's place.
+    signal ventanaPedida(string url)
 
     Repeater {
         model: capa.direccion !== "" ? [capa.direccion] : []
@@ -20,6 +22,7 @@ Item {
             height: capa.height
             direccion: modelData
             onCerrar: capa.cerrar()
+            onVentanaPedida: url => capa.ventanaPedida(url)
         }
     }
 }

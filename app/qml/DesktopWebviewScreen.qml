@@ -29,6 +29,8 @@ Item {
         objectName: "capaNavegador"
         anchors.fill: parent
         readonly property bool debeExistir: estado.bienvenidaPendiente === PantallaEstado.Vista
+        // Under the pop-up's veil the page takes no keys, and Tab does not reach it.
+        enabled: !capaVentana.active
         onDebeExistirChanged: {
             if (debeExistir && !item) {
                 // Fixed at creation: a later change of language does not move the browser.
@@ -57,6 +59,11 @@ Item {
         anchors.fill: parent
         active: estado.ventana !== ""
         source: active ? estado.fuenteCapa("CapaVentana") : ""
+        // The keyboard goes back to the page the pop-up covered.
+        onActiveChanged: {
+            if (!active && capaNavegador.item && capaNavegador.item.enfocar)
+                capaNavegador.item.enfocar()
+        }
         Binding {
             target: capaVentana.item
             property: "direccion"
@@ -67,6 +74,7 @@ Item {
             target: capaVentana.item
             ignoreUnknownSignals: true
             function onCerrar() { estado.cerrarVentana() }
+            function onVentanaPedida(url) { estado.abrirVentana(url) }
         }
     }
 

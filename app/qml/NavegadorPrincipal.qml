@@ -15,6 +15,9 @@ Item {
     // A link, window or frame that leaves the platform asks for the pop-up window.
     signal ventanaPedida(string url)
 
+    // Gives the keyboard back to the page.
+    function enfocar() { vista.enfocar() }
+
     CefWebview {
         id: vista
         objectName: "vistaPrincipal"

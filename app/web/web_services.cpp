@@ -2,6 +2,7 @@
 #include "web_services.h"
 
 #include "core/services.h"
+#include "web/browser/aviso_conexion.h"
 #include "web/popup/pre_autenticacion.h"
 #include "web/printing/print_service.h"
 
@@ -13,6 +14,8 @@ void registerWebServices(QTextStream &out)
         {
             {"print_service", [] { provide<PrintService>([] { return makePrintService(); }); }},
             {"editor_sign_in", [] { instalarPreAutenticador(); }},
+            {"network_reachability",
+             [] { provide<FuenteRed>([] { return std::make_unique<FuenteRedQt>(); }); }},
         },
         out);
 }

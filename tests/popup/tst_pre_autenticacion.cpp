@@ -42,6 +42,14 @@ private Q_SLOTS:
                                            << QStringLiteral("https://other.example/x") << QStringLiteral("abc");
         QTest::newRow("no redirect") << t + QStringLiteral("?token=abc") << QStringLiteral("https://docs.example.com/")
                                      << QStringLiteral("abc");
+        // A redirect that would leave the web signs in all the same and opens the editor's root.
+        for (const char *fuera : {"javascript:alert(1)", "JavaScript%3Aalert(1)", "data:text/html,x",
+                                  "file:///etc/passwd", "about:blank", "ftp://docs.example.com/x"}) {
+            QTest::newRow(fuera) << t + QStringLiteral("?token=abc&redirect=") + QLatin1String(fuera)
+                                 << QStringLiteral("https://docs.example.com/") << QStringLiteral("abc");
+        }
+        QTest::newRow("http redirect elsewhere") << t + QStringLiteral("?token=abc&redirect=http://other.example/x")
+                                                 << QStringLiteral("http://other.example/x") << QStringLiteral("abc");
         QTest::newRow("encoded token") << t + QStringLiteral("?token=a%2Bb%3D%3D&redirect=/d")
                                        << QStringLiteral("https://docs.example.com/d") << QStringLiteral("a+b==");
         QTest::newRow("host in capitals") << QStringLiteral("https://DOCS.example.com/auth/token?token=abc")

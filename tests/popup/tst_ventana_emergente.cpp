@@ -7,6 +7,7 @@
 #include "root/my_app.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/fakes.h"
+#include "support/quick_items.h"
 #include "support/test_http_server.h"
 #include "theme/desktop_settings.h"
 #include "web/printing/print_service.h"
@@ -18,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -35,16 +37,6 @@ public:
     {
         jobs.append({pdf, nombre});
         terminado(ResultadoImpresion::Enviado);
-    }
-};
-
-class RecordingExternalBrowser final : public ExternalBrowser {
-public:
-    QList<QUrl> opened;
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
     }
 };
 
@@ -78,12 +70,7 @@ private Q_SLOTS:
         m_print = print.get();
         Services::Slot<PrintService>::set(std::move(print));
         Services::Slot<ExternalBrowser>::set(std::make_unique<RecordingExternalBrowser>());
-        DesktopSettings::setFactory([this] {
-            auto d = std::make_unique<FixedDesktopSettings>();
-            d->dark = false;
-            m_desktop = d.get();
-            return d;
-        });
+        useFixedDesktopSettings(&m_desktop);
         DesktopWebviewScreen::setComprobadorBienvenida([](std::function<void(bool)> r) { r(false); });
 
         m_engine = std::make_unique<QQmlEngine>();
@@ -134,10 +121,15 @@ private Q_SLOTS:
     {
         QQuickItem *current = popup();
         const int loads = m_docs.count(QStringLiteral("/doc/7"));
+        QSignalSpy cambios(screen(), &DesktopWebviewScreen::ventanaChanged);
         screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
         screen()->abrirVentana(m_docsOrigin + QStringLiteral("/doc/7"));
-        QTest::qWait(1500);
         QCOMPARE(popup(), current);
+        // The sentinel takes the same way through the sign-in, after both.
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/8"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/8")), 1, 30000);
+        QCOMPARE(cambios.size(), 1);
+        QCOMPARE(screen()->ventana(), m_docsOrigin + QStringLiteral("/doc/8"));
         QCOMPARE(m_docs.count(QStringLiteral("/doc/7")), loads);
     }
 
@@ -162,6 +154,70 @@ private Q_SLOTS:
         QCOMPARE(title(), QStringLiteral("127.0.0.1"));
         QVERIFY(!m_platform.requestsTo(foreign).first().cookie.contains(QLatin1String("cuarto")));
         QVERIFY(!m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("cuarto")));
+    }
+
+    // A redirect that is not a web page: the editor's root, signed in all the same (the pop-up
+    // shows another host's page now, so the root is a new address).
+    void aScriptRedirectOpensTheEditorsRootSignedIn()
+    {
+        const int raices = m_docs.count(QStringLiteral("/"));
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=js-7&redirect=javascript:alert(1)"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/")), raices + 1, 30000);
+        QVERIFY(m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("auth_token=js-7")));
+        QCOMPARE(popupAddress(), m_docsOrigin + QStringLiteral("/"));
+    }
+
+    // Tab leads from the pop-up's page to its close button, which Enter or Space presses; the
+    // keyboard then goes back to the main page, which never saw a key meant for the pop-up.
+    void theCloseButtonWorksFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void theCloseButtonWorksFromTheKeyboard()
+    {
+        QFETCH(int, tecla);
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const QString pagina = QStringLiteral("/doc/teclado-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        screen()->abrirVentana(m_docsOrigin + pagina);
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(pagina), 1, 30000);
+        QObject *paginaVentana = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((paginaVentana = findItem(popup(), QStringLiteral("webEngineView")))
+                                     && paginaVentana->property("activeFocus").toBool()
+                                     && !paginaVentana->property("loading").toBool(),
+                                 30000);
+        const int cargasPrincipal = m_platform.count(QStringLiteral("/es/login"));
+        QTest::keyClick(m_window.get(), Qt::Key_A);
+        QQuickItem *cerrar = findItem(popup(), QStringLiteral("botonCerrar"));
+        QVERIFY(cerrar);
+        // The page hands the focus on once Chromium has it; a Tab that came before is pressed
+        // again, each after the previous one had its chance.
+        bool enBoton = false;
+        for (int intento = 0; intento < 5 && !enBoton; ++intento) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            enBoton = QTest::qWaitFor([cerrar] { return cerrar->hasActiveFocus(); }, 4000);
+        }
+        QVERIFY(enBoton);
+        QTest::keyClick(m_window.get(), Qt::Key_B);
+        QTest::keyClick(m_window.get(), Qt::Key(tecla));
+        QTRY_VERIFY(!popup());
+
+        QObject *principal = findItem(m_window->contentItem(), QStringLiteral("webEngineView"));
+        QVERIFY(principal);
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), cargasPrincipal + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(principal->property("activeFocus").toBool()
+                                     && !principal->property("loading").toBool(),
+                                 30000);
+        // The sentinel: a key typed now reaches the page (typed again until the page, just
+        // reloaded, has it); none typed at the pop-up ever did.
+        QTRY_VERIFY_WITH_TIMEOUT(m_platform.count(QStringLiteral("/tecla?k=z")) > 0
+                                     || (QTest::keyClick(m_window.get(), Qt::Key_Z), false),
+                                 20000);
+        for (const HttpRecorder::Request &r : m_platform.requestsTo(QStringLiteral("/tecla")))
+            QCOMPARE(r.path, QStringLiteral("/tecla?k=z"));
     }
 
     void aPdfFromThePopUpsBrowserReachesThePrintService()
@@ -190,13 +246,15 @@ private Q_SLOTS:
         m_desktop->change();
     }
 
-    // Runs last: closing ends the pop-up and reloads the main page once.
+    // Runs last: closing ends the pop-up and reloads the main page once per closing.
     void closingReloadsTheMainPageOnce()
     {
         QVERIFY(popup());
-        // Let the page scripts of the last load answer first: a browser view torn down with a
-        // script answer pending is the browser view's own concern, not the pop-up's.
-        QTest::qWait(1500);
+        // The last page of the pop-up has loaded: its scripts have been handed over.
+        QObject *pagina = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pagina = findItem(popup(), QStringLiteral("webEngineView")))
+                                     && !pagina->property("loading").toBool(),
+                                 30000);
         const int mainLoads = m_platform.count(QStringLiteral("/es/login"));
         auto *close = findItem(popup(), QStringLiteral("botonCerrar"));
         QVERIFY(close);
@@ -206,25 +264,21 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
         QTRY_VERIFY(!popup());
         QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), mainLoads + 1, 30000);
-        QTest::qWait(1500);
-        QCOMPARE(m_platform.count(QStringLiteral("/es/login")), mainLoads + 1);
         QCOMPARE(screen()->ventana(), QString());
+        // A second pop-up closed: one more reload, so the first closing made one only.
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/doc/ultima"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/ultima")), 1, 30000);
+        screen()->cerrarVentana();
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), mainLoads + 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!findItem(m_window->contentItem(), QStringLiteral("webEngineView"))
+                                      ->property("loading")
+                                      .toBool(),
+                                 30000);
+        QCOMPARE(m_platform.count(QStringLiteral("/es/login")), mainLoads + 2);
     }
 
 private:
     DesktopWebviewScreen *screen() { return m_window->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla")); }
-    // Items made by loaders and repeaters hang in the visual tree, not always below in the object tree.
-    static QQuickItem *findItem(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems())
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
     QQuickItem *popup() { return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")); }
     QString popupAddress()
     {

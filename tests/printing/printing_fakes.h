@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/platform.h"
+#include "support/fakes.h" // RecordingExternalBrowser
 #include "web/printing/print_service.h"
 
 #include <QList>
@@ -23,18 +24,5 @@ public:
     {
         jobs.append({pdf, nombre, ventana});
         terminado(resultado);
-    }
-};
-
-// Records what it is asked to open and answers as told; the user's browser cannot run here.
-class RecordingExternalBrowser final : public ExternalBrowser {
-public:
-    QList<QUrl> opened;
-    bool answer = true;
-
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return answer;
     }
 };

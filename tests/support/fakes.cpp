@@ -46,3 +46,13 @@ bool MemoryPreferences::put(const QString &key, const QVariant &value)
     values.insert(key, value);
     return true;
 }
+
+void useFixedDesktopSettings(FixedDesktopSettings **made)
+{
+    DesktopSettings::setFactory([made] {
+        auto d = std::make_unique<FixedDesktopSettings>();
+        d->dark = false;
+        *made = d.get();
+        return d;
+    });
+}

@@ -29,6 +29,18 @@ private:
     bool put(const QString &key, const QVariant &value);
 };
 
+// Records what it is asked to open and answers as told; the user's browser is never started.
+class RecordingExternalBrowser final : public ExternalBrowser {
+public:
+    QList<QUrl> opened;
+    bool answer = true;
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return answer;
+    }
+};
+
 // A clock the test moves by hand.
 class ManualClock final : public Clock {
 public:
@@ -59,3 +71,7 @@ public:
             handler();
     }
 };
+
+// Makes the theme read settings the test sets by hand, light to begin with; `*made` points at
+// the instance once the theme has made it.
+void useFixedDesktopSettings(FixedDesktopSettings **made);

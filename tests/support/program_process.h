@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -21,4 +23,13 @@ inline QProcessEnvironment programEnvironment(const QTemporaryDir &home, const Q
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), platformHost);
     return env;
+}
+
+// Stores in `home` that the welcome was seen, so the program shows the platform at once.
+inline bool storeWelcomeSeen(const QTemporaryDir &home)
+{
+    QDir().mkpath(home.filePath(QStringLiteral("config")));
+    QFile prefs(home.filePath(QStringLiteral("config/preferences.json")));
+    return prefs.open(QIODevice::WriteOnly)
+        && prefs.write("{\"format\": 1, \"values\": {\"welcome_shown\": {\"flag\": true}}}") > 0;
 }

@@ -77,11 +77,7 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
         QVERIFY(m_server.listen());
         // Seen the welcome already, so the platform and the update check come at once.
-        QDir().mkpath(m_home.filePath(QStringLiteral("config")));
-        QFile prefs(m_home.filePath(QStringLiteral("config/preferences.json")));
-        QVERIFY(prefs.open(QIODevice::WriteOnly));
-        prefs.write("{\"format\": 1, \"values\": {\"welcome_shown\": {\"flag\": true}}}");
-        prefs.close();
+        QVERIFY(storeWelcomeSeen(m_home));
         QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
 
         QProcessEnvironment env = programEnvironment(m_home, m_server.origin());

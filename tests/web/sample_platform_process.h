@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -11,12 +13,13 @@
 // The sample platform started as a process on free ports, with its request log in a file.
 class SamplePlatformProcess {
 public:
-    bool start()
+    // `puertos`: the platform's, the documents host's and the foreign site's; 0 picks a free one.
+    bool start(const QString &puertos = QStringLiteral("0,0,0"))
     {
         const QString bin = qEnvironmentVariable("VECINARA_BIN_DIR");
         m_log = m_dir.filePath(QStringLiteral("requests.log"));
         m_process.setProgram(bin + QStringLiteral("/vecinara_sample_platform"));
-        m_process.setArguments({QStringLiteral("--ports"), QStringLiteral("0,0,0"),
+        m_process.setArguments({QStringLiteral("--ports"), puertos,
                                 QStringLiteral("--log"), m_log});
         m_process.start();
         if (!m_process.waitForStarted(5000))
@@ -43,6 +46,20 @@ public:
     {
         m_process.kill();
         m_process.waitForFinished(3000);
+    }
+
+    // How many requests of this method and address (with its query) the hosts logged.
+    [[nodiscard]] int count(const QString &metodoYRuta) const
+    {
+        return int(log().count(metodoYRuta + QLatin1Char('\n')));
+    }
+
+    // A port nothing listens on now, for a host that is to come up later.
+    static quint16 puertoLibre()
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        return s.serverPort();
     }
 
     [[nodiscard]] QString log() const

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The embedded browser view in the real Chromium against the sample platform: channels, page
 // scripts, pop-up and print messages, in one browser start.
+#include "js_pagina.h"
+#include "core/services.h"
 #include "sample_platform_process.h"
+#include "support/fakes.h"
 #include "web/browser/browser_component.h"
 #include "web/browser/cef_webview.h"
 
@@ -36,19 +39,9 @@ import Vecinara.Web
 Window {
     id: w
     width: 1000; height: 700; visible: true
-    property var resultados: ({})
-    property int contador: 0
     property string urlInicial
     property bool conVentana: false
-
-    function evaluar(web, codigo) {
-        const id = ++contador
-        web.runJavaScript(codigo, r => {
-            resultados[id] = JSON.stringify(r === undefined ? null : r)
-            w.resultadosChanged()
-        })
-        return id
-    }
+    %1
 
     CefWebview {
         objectName: "principal"
@@ -83,6 +76,13 @@ private:
     QQuickItem *m_principal = nullptr;
     std::unique_ptr<QSignalSpy> m_ventanas;
     std::unique_ptr<QSignalSpy> m_impresiones;
+    RecordingExternalBrowser *m_lanzador = nullptr;
+
+    // A message sent on the channel now: it arrives after everything the page sent before.
+    void centinela(const QString &canal, const QString &texto)
+    {
+        js(QStringLiteral("external.JavaScriptChannel(%1, %2)").arg(literal(canal), literal(texto)));
+    }
 
     QObject *web(QQuickItem *vista) const
     {
@@ -92,26 +92,7 @@ private:
     // Runs JavaScript in the view's top document and returns its result.
     QVariant js(const QString &codigo, QQuickItem *vista = nullptr)
     {
-        QObject *w = web(vista ? vista : m_principal);
-        if (!w)
-            return {};
-        QVariant id;
-        QMetaObject::invokeMethod(m_window.get(), "evaluar", Q_RETURN_ARG(QVariant, id),
-                                  Q_ARG(QVariant, QVariant::fromValue(w)),
-                                  Q_ARG(QVariant, codigo));
-        const QString clave = id.toString();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            const QVariantMap r = m_window->property("resultados").toMap();
-            if (r.contains(clave))
-                return QJsonDocument::fromJson("[" + r.value(clave).toString().toUtf8() + "]")
-                    .array()
-                    .at(0)
-                    .toVariant();
-            QTest::qWait(20);
-        }
-        return QStringLiteral("<timeout>");
+        return jsEnPagina(m_window.get(), web(vista ? vista : m_principal), codigo);
     }
 
     // Navigates the main view and waits until its scripts are installed.
@@ -141,12 +122,7 @@ private:
         return false;
     }
 
-    static QString literal(const QString &s)
-    {
-        return QString::fromUtf8(QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact))
-            .mid(1)
-            .chopped(1);
-    }
+    static QString literal(const QString &s) { return literalJs(s); }
 
     // A real mouse click at the centre of the element of the main view.
     void clic(const QString &id)
@@ -203,12 +179,17 @@ private Q_SLOTS:
     {
         QVERIFY(m_datos.isValid());
         qputenv("VECINARA_DATA_DIR", m_datos.path().toUtf8());
+        // Mail and phone links and page prints go to the launcher: never the desktop's here.
+        auto lanzador = std::make_unique<RecordingExternalBrowser>();
+        m_lanzador = lanzador.get();
+        Services::Slot<ExternalBrowser>::set(std::move(lanzador));
         QVERIFY(m_plataforma.start());
 
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
-        component.setData(kQml, QUrl(QStringLiteral("qrc:/tst_navegador_e2e.qml")));
+        component.setData(QString::fromUtf8(kQml).arg(QLatin1String(kEvaluarQml)).toUtf8(),
+                          QUrl(QStringLiteral("qrc:/tst_navegador_e2e.qml")));
         QVariantMap inicial{{QStringLiteral("urlInicial"), m_plataforma.platform + QStringLiteral("/es/login")}};
         QObject *obj = component.createWithInitialProperties(inicial);
         QVERIFY2(obj, qPrintable(component.errorString()));
@@ -271,6 +252,10 @@ private Q_SLOTS:
         QTRY_COMPARE(js(QStringLiteral("window.__js")).toInt(), 1);
         QTRY_COMPARE(js(QStringLiteral("window.__clicsPagina")).toInt(), 4);
         QCOMPARE(m_ventanas->size(), 0);
+        // Mail and phone links reach the program's launcher, not the system's.
+        QTRY_COMPARE(m_lanzador->opened.size(), 2);
+        QCOMPARE(m_lanzador->opened.at(0), QUrl(QStringLiteral("mailto:admin@example.com")));
+        QCOMPARE(m_lanzador->opened.at(1), QUrl(QStringLiteral("tel:+34600000000")));
         QVERIFY(js(QStringLiteral("location.href")).toString().startsWith(pagina));
 
         // An empty href reloads the page in place: still no message.
@@ -311,8 +296,10 @@ private Q_SLOTS:
         QCOMPARE(js(QStringLiteral("window.open('', 'x', 'y'); "
                                    "JSON.stringify(window.__abiertasPropias)")).toString(),
                  QStringLiteral("[[],[\"\",\"x\",\"y\"]]"));
-        QTest::qWait(200);
-        QCOMPARE(m_ventanas->size(), 0);
+        const QString fin = m_plataforma.platform + QStringLiteral("/centinela");
+        centinela(QStringLiteral("vecinaraVentana"), fin);
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList{fin});
     }
 
     void marcos_data()
@@ -424,17 +411,24 @@ private Q_SLOTS:
                                       .toMap();
             const QPointF punto(r.value(QStringLiteral("x")).toDouble(),
                                 r.value(QStringLiteral("y")).toDouble());
-            QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
-                              m_principal->mapToScene(punto).toPoint());
+            // The viewer takes the focus only once it has loaded: a click before that leaves it
+            // on the page, so the click is repeated until the viewer holds the focus.
             const QString enfocado = QStringLiteral("document.activeElement.tagName");
-            QTRY_COMPARE_WITH_TIMEOUT(js(enfocado).toString(), QStringLiteral("EMBED"), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                js(enfocado).toString() == QLatin1String("EMBED")
+                    || (QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                                          m_principal->mapToScene(punto).toPoint()),
+                        false),
+                30000);
             QTest::keyClick(m_window.get(), Qt::Key_P, Qt::ControlModifier);
         }
         QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
-        // Time for a second message, were one on its way.
-        QTest::qWait(500);
+        // One more print, asked for now, fetches the same document: a second message of the key
+        // press would have come before its message.
+        js(QStringLiteral("window.print()"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 2, 30000);
         const QList<QJsonObject> recibidas = impresionesRecibidas();
-        QCOMPARE(recibidas.size(), 1);
+        QCOMPARE(recibidas.size(), 2);
         QCOMPARE(recibidas.at(0).value(QStringLiteral("tipo")).toString(), QStringLiteral("pdf"));
         const QByteArray datos = QByteArray::fromBase64(
             recibidas.at(0).value(QStringLiteral("datos")).toString().toLatin1(),
@@ -464,17 +458,24 @@ private Q_SLOTS:
         // Another load end in the same document runs every script again: still one of each.
         auto *logica = m_principal->property("logica").value<CefWebviewLogica *>();
         QVERIFY(logica);
+        // The scripts are handed to the page at once, before any later script of the test.
         QMetaObject::invokeMethod(logica->navegador(), "notificarCargaTerminada",
                                   Q_ARG(QUrl, QUrl(pagina)));
-        QTest::qWait(500);
         clic(QStringLiteral("blancoMismo"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QTest::qWait(300);
-        QCOMPARE(ventanasRecibidas().size(), 1);
+        const QString fin = m_plataforma.platform + QStringLiteral("/centinela");
+        centinela(QStringLiteral("vecinaraVentana"), fin);
+        QTRY_COMPARE(m_ventanas->last().at(0).toString(), fin);
+        QCOMPARE(ventanasRecibidas(),
+                 (QStringList{m_plataforma.platform + QStringLiteral("/es/ayuda?desde=enlaces"), fin}));
         controlP();
         QTRY_VERIFY(m_impresiones->size() >= 1);
-        QTest::qWait(300);
-        QCOMPARE(impresionesRecibidas().size(), 1);
+        centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
+        QTRY_VERIFY(m_impresiones->size() >= 2);
+        const QList<QList<QVariant>> impresiones = *m_impresiones;
+        m_impresiones->clear();
+        QCOMPARE(impresiones.size(), 2);
+        QCOMPARE(impresiones.at(1).at(0).toString(), QStringLiteral("centinela"));
     }
 
     void canalTempranoYVentanaEmergente()
@@ -495,8 +496,8 @@ private Q_SLOTS:
         js(QStringLiteral("external.JavaScriptChannel('vecinaraVentana', %1)")
                .arg(literal(m_plataforma.foreign)), ventana);
         js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'de la ventana')"), ventana);
+        // Both went over the same channel, in order: the pop-up message had its chance.
         QTRY_COMPARE(ventanaImpresiones.size(), 1);
-        QTest::qWait(300);
         QCOMPARE(ventanaVentanas.size(), 0);
         QCOMPARE(m_ventanas->size(), 0);
         QCOMPARE(m_impresiones->size(), 0);

@@ -86,7 +86,9 @@ int main(int argc, char *argv[])
     TablaRutas rutasPlataforma, rutasDocumentos, rutasAjenas;
     // First match wins: the manifest goes before the platform's catch-all pages.
     agregarPaginasActualizacion(rutasPlataforma, sitios, parser.value(release).toLongLong());
+    agregarPaginasNavegador(rutasPlataforma, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
+    agregarPaginasCookies(rutasDocumentos, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);
     agregarPaginasAjenas(rutasAjenas, sitios);
     plataforma.setRutas(std::move(rutasPlataforma));

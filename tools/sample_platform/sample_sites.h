@@ -17,3 +17,7 @@ void agregarPaginasDocumentos(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasAjenas(TablaRutas &rutas, const Sitios &sitios);
 // The update manifest offering `build` (none when it is 0) and its demo installer.
 void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, qint64 build);
+// Pages for the embedded browser's own behaviour (platform host) and for cookie lifetimes
+// (documents host, which logs the cookies it receives).
+void agregarPaginasNavegador(TablaRutas &rutas, const Sitios &sitios);
+void agregarPaginasCookies(TablaRutas &rutas, const Sitios &sitios);

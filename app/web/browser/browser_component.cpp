@@ -179,8 +179,9 @@ bool BrowserComponent::initialise(const QString &userAgent)
     profile->setPersistentStoragePath(folder);
     profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
     profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
-    // Session cookies too: a signed-in session survives a restart of the program.
-    profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::ForcePersistentCookies);
+    // As a browser does: cookies with a lifetime are kept on disk, session cookies end with the
+    // program (a sign-in without "remember me" does not outlive it).
+    profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
     profile->setHttpUserAgent(userAgent);
 
     // The page channel exists from the first moment of every document, so the page's own

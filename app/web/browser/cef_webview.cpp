@@ -7,17 +7,32 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
 const QString kCanalImprimir = QStringLiteral("vecinaraImprimir");
 const QString kCanalVentana = QStringLiteral("vecinaraVentana");
 
+std::function<std::unique_ptr<Temporizador>()> &fabricaTemporizador()
+{
+    static std::function<std::unique_ptr<Temporizador>()> fabrica;
+    return fabrica;
+}
+
+std::unique_ptr<Temporizador> nuevoTemporizador()
+{
+    if (fabricaTemporizador())
+        return fabricaTemporizador()();
+    return std::make_unique<TemporizadorQt>();
+}
+
 } // namespace
 
 CefWebviewLogica::CefWebviewLogica(QObject *parent)
     : QObject(parent)
     , m_navegador(BrowserComponent::instance()->nuevoNavegador(this))
+    , m_aviso(new AvisoConexion(nuevoTemporizador(), Services::fuenteRed(), this))
 {
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
     connect(m_navegador, &Navegador::mensajeCanal, this, &CefWebviewLogica::alMensaje);
@@ -26,6 +41,11 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
 CefWebviewLogica::~CefWebviewLogica()
 {
     desechar();
+}
+
+void CefWebviewLogica::setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica)
+{
+    fabricaTemporizador() = std::move(fabrica);
 }
 
 void CefWebviewLogica::setIntercepta(bool intercepta)
@@ -101,6 +121,68 @@ void CefWebviewLogica::siguientePaso(QStringList pendientes)
 void CefWebviewLogica::recargar()
 {
     BrowserComponent::instance()->reload(m_navegador);
+}
+
+CefWebviewLogica::Recarga CefWebviewLogica::recargaPorTecla(int tecla,
+                                                            Qt::KeyboardModifiers modificadores)
+{
+    const Qt::KeyboardModifiers mods = modificadores & ~Qt::KeypadModifier;
+    if (tecla == Qt::Key_F5) {
+        if (mods == Qt::NoModifier)
+            return Recarga::Normal;
+        if (mods == Qt::ShiftModifier || mods == Qt::ControlModifier)
+            return Recarga::SinCache;
+    } else if (tecla == Qt::Key_R) {
+        if (mods == Qt::ControlModifier)
+            return Recarga::Normal;
+        if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
+            return Recarga::SinCache;
+    }
+    return Recarga::Ninguna;
+}
+
+bool CefWebviewLogica::esExterna(const QUrl &url)
+{
+    // What Chromium loads itself, its own pages and the PDF viewer included.
+    static const QSet<QString> propios{
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
+        QStringLiteral("data"), QStringLiteral("blob"), QStringLiteral("javascript"),
+        QStringLiteral("file"), QStringLiteral("filesystem"), QStringLiteral("ws"),
+        QStringLiteral("wss"), QStringLiteral("chrome"), QStringLiteral("chrome-error"),
+        QStringLiteral("chrome-extension"), QStringLiteral("devtools"),
+        QStringLiteral("view-source"), QStringLiteral("qrc")};
+    return url.isValid() && !url.scheme().isEmpty() && !propios.contains(url.scheme());
+}
+
+bool CefWebviewLogica::teclaSinManejar(int tecla, int modificadores)
+{
+    const Recarga recarga = recargaPorTecla(tecla, Qt::KeyboardModifiers(modificadores));
+    if (recarga == Recarga::Ninguna || m_desechada)
+        return false;
+    if (m_aviso->visible())
+        m_aviso->reintentar();
+    else
+        Q_EMIT recargaPorTeclaPedida(recarga == Recarga::SinCache);
+    return true;
+}
+
+void CefWebviewLogica::ventanaNueva(const QUrl &url)
+{
+    if (m_desechada)
+        return;
+    const QString direccion = direccionVentana(url.toString(QUrl::FullyEncoded));
+    if (!direccion.isEmpty())
+        Q_EMIT ventana(direccion);
+}
+
+bool CefWebviewLogica::abrirExterna(const QUrl &url)
+{
+    if (!esExterna(url))
+        return false;
+    ExternalBrowser *lanzador = Services::externalBrowser();
+    if (!m_desechada && lanzador)
+        lanzador->open(url);
+    return true;
 }
 
 void CefWebviewLogica::impresionDelNavegador(const QUrl &actual)

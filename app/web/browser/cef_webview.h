@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "web/browser/aviso_conexion.h"
 #include "web/browser/browser_component.h"
 
 #include <QObject>
@@ -17,6 +18,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(bool intercepta READ intercepta WRITE setIntercepta NOTIFY interceptaChanged)
     /// @brief This view's browser handle.
     Q_PROPERTY(Navegador *navegador READ navegador CONSTANT)
+    /// @brief The notice over a page that failed to load, and its tries.
+    Q_PROPERTY(AvisoConexion *aviso READ aviso CONSTANT)
 
 public:
     explicit CefWebviewLogica(QObject *parent = nullptr);
@@ -25,6 +28,15 @@ public:
     [[nodiscard]] bool intercepta() const { return m_intercepta; }
     void setIntercepta(bool intercepta);
     [[nodiscard]] Navegador *navegador() const { return m_navegador; }
+    [[nodiscard]] AvisoConexion *aviso() const { return m_aviso; }
+
+    enum class Recarga { Ninguna, Normal, SinCache };
+    // What a key the page left unhandled asks for: F5 and Control+R reload, with Shift (or
+    // Control+F5) bypassing the cache.
+    [[nodiscard]] static Recarga recargaPorTecla(int tecla, Qt::KeyboardModifiers modificadores);
+    // Whether the browser hands an address of this scheme to another program (mail, phone)
+    // rather than loading it itself.
+    [[nodiscard]] static bool esExterna(const QUrl &url);
 
     // The user agent every browser of the program presents.
     [[nodiscard]] static QString userAgent();
@@ -33,6 +45,9 @@ public:
     // The cleaned address when a pop-up may open it (an absolute http or https address with a
     // host, scheme in lower case), else an empty text.
     [[nodiscard]] static QString direccionVentana(const QString &message);
+    // Where the views made from now on take the wait between tries of a failed load; a test's
+    // own timer in place of the real one. An empty function restores the real one.
+    static void setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica);
     // The channels a view registers.
     [[nodiscard]] QStringList canales() const;
 
@@ -41,6 +56,16 @@ public:
     // Channels and scripts of one load end, each step after the previous was accepted.
     void prepararScripts();
     Q_INVOKABLE void recargar();
+    // A key the page did not handle. Answers whether it was a reload key, which then reloads
+    // (or, over a failed load, tries it again now).
+    Q_INVOKABLE bool teclaSinManejar(int tecla, int modificadores);
+    // The browser asks for a new window (a middle or modified click, a link or opening that no
+    // script caught): the address goes to the pop-up window like a caught link.
+    Q_INVOKABLE void ventanaNueva(const QUrl &url);
+    // An address of a scheme the browser does not load (mailto:, tel:) goes to the desktop
+    // through the program's launcher, never straight to the system. Answers whether it was
+    // such an address; the view then drops the navigation.
+    Q_INVOKABLE bool abrirExterna(const QUrl &url);
     // A print request that reached the browser itself: a page message for the address.
     Q_INVOKABLE void impresionDelNavegador(const QUrl &actual);
     // Control+P caught by the view before the page sees it: prints the way the page's own key
@@ -55,6 +80,8 @@ Q_SIGNALS:
     void ventana(const QString &url);
     // A message on the print channel.
     void mensajeImpresion(const QString &mensaje);
+    // A reload key: reload the page, bypassing the cache when asked.
+    void recargaPorTeclaPedida(bool sinCache);
 
 private:
     void alMensaje(const QString &nombre, const QString &texto);
@@ -64,4 +91,5 @@ private:
     bool m_iniciada = false;
     bool m_desechada = false;
     Navegador *m_navegador = nullptr;
+    AvisoConexion *m_aviso = nullptr;
 };

@@ -29,6 +29,13 @@ struct NavegadorForeign {
     QML_UNCREATABLE("Handed out by the browser component")
 };
 
+struct AvisoConexionForeign {
+    Q_GADGET
+    QML_FOREIGN(AvisoConexion)
+    QML_NAMED_ELEMENT(AvisoConexion)
+    QML_UNCREATABLE("Owned by its browser view")
+};
+
 struct CefWebviewLogicaForeign {
     Q_GADGET
     QML_FOREIGN(CefWebviewLogica)

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The embedded browser: component, page channel, view and page scripts.
 target_sources(vecinara_web_core PRIVATE
+    web/browser/aviso_conexion.cpp web/browser/aviso_conexion.h
     web/browser/browser_component.cpp web/browser/browser_component.h
     web/browser/cef_webview.cpp web/browser/cef_webview.h
     web/browser/mensaje_ventana.cpp web/browser/mensaje_ventana.h
@@ -16,5 +17,6 @@ qt_add_resources(vecinara_web_core vecinara_page_scripts
         web/browser/scripts/atajo_impresion.js
         web/browser/scripts/intercepcion.js
 )
-list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml web/browser/qml/IndicadorProgreso.qml)
+list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml web/browser/qml/IndicadorProgreso.qml
+    web/browser/qml/VistaAvisoConexion.qml)
 list(APPEND VECINARA_WEB_QML_TYPE_HEADERS web/browser/qml_browser.h)

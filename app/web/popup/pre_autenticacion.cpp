@@ -54,8 +54,11 @@ void preAutenticarEditor(const QString &url, const QUrl &documentos, const Fijar
         ? consulta.queryItemValue(QStringLiteral("redirect"), QUrl::FullyDecoded)
         : QStringLiteral("/");
     QUrl resuelta = direccion.resolved(QUrl(redirect));
-    // A redirect that resolves to no valid address counts as none.
-    if (!resuelta.isValid())
+    // Only a web page may follow the sign-in: a script, data, file or about address would run or
+    // read something in the pop-up instead, so it counts as no redirect at all, and so does one
+    // that resolves to no valid address.
+    const QString esquema = resuelta.scheme();
+    if (!resuelta.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
         resuelta = direccion.resolved(QUrl(QStringLiteral("/")));
     const QString destino = resuelta.toString(QUrl::FullyEncoded);
 

@@ -37,11 +37,21 @@ Item {
     Component.onCompleted: logica.iniciar(vista.urlInicial)
     Component.onDestruction: logica.desechar()
 
+    // Gives the keyboard to the page, or to the notice while one covers it.
+    function enfocar() {
+        if (avisoConexion.visible)
+            avisoConexion.forceActiveFocus()
+        else if (capaWeb.item)
+            capaWeb.item.forceActiveFocus()
+    }
+
     Loader {
         id: capaWeb
         anchors.fill: parent
         focus: true
         active: logica.navegador.direccion !== "" && !logica.navegador.cerrado
+        // Keys the page left unhandled come back to the view's parent: the reload keys.
+        Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
         sourceComponent: WebEngineView {
             id: web
             objectName: "webEngineView"
@@ -59,9 +69,20 @@ Item {
                 forceActiveFocus()
             }
             onLoadingChanged: info => {
+                if (info.status === WebEngineView.LoadFailedStatus)
+                    logica.aviso.cargaFallida(info.url, info.errorDomain, info.errorCode)
+                else if (info.status === WebEngineView.LoadSucceededStatus && !info.isErrorPage)
+                    logica.aviso.cargaLograda()
                 if (info.status === WebEngineView.LoadSucceededStatus
                         || info.status === WebEngineView.LoadFailedStatus)
                     logica.navegador.notificarCargaTerminada(info.url)
+            }
+            // Windows no script caught (a middle click, a modified click, an opening in the
+            // pop-up's page) go where a caught link goes.
+            onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl)
+            onNavigationRequested: request => {
+                if (logica.abrirExterna(request.url))
+                    request.reject()
             }
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
@@ -88,7 +109,35 @@ Item {
                 }
                 function onRecargaPedida() { web.reload() }
             }
+            Connections {
+                target: logica
+                function onRecargaPorTeclaPedida(sinCache) {
+                    if (sinCache)
+                        web.reloadAndBypassCache()
+                    else
+                        web.reload()
+                }
+            }
+            Connections {
+                target: logica.aviso
+                function onCargar(url) { web.url = url }
+            }
         }
+    }
+
+    VistaAvisoConexion {
+        id: avisoConexion
+        objectName: "avisoConexion"
+        anchors.fill: parent
+        estado: logica.aviso
+        // The keyboard follows the notice in and back out, when the page had it.
+        onVisibleChanged: {
+            if (visible && capaWeb.item && capaWeb.item.activeFocus)
+                forceActiveFocus()
+            else if (!visible && activeFocus && capaWeb.item)
+                capaWeb.item.forceActiveFocus()
+        }
+        Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
     }
 
     IndicadorProgreso {

@@ -15,6 +15,8 @@ Item {
     required property string direccion
     // The close button was pressed.
     signal cerrar()
+    // The page inside opened a window: the pop-up moves to that address.
+    signal ventanaPedida(string url)
 
     readonly property bool oscuro: App.tema.oscuro
     readonly property color colorBarra: oscuro ? "#1E293B" : "#F5F5F5"
@@ -99,7 +101,11 @@ Item {
                 width: 40
                 height: 40
                 padding: 0
+                // Reached with Tab from the page (the main page behind the veil takes no
+                // keys); Space presses it as any button, Enter too.
                 focusPolicy: Qt.TabFocus
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 contentItem: Item {
                     Icono {
                         anchors.centerIn: parent
@@ -126,6 +132,7 @@ Item {
                 anchors.fill: parent
                 urlInicial: ventana.direccion
                 intercepta: false
+                onVentana: url => ventana.ventanaPedida(url)
             }
         }
     }

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: MIT
+// The failed-load notice and its tries, driven by a hand-moved timer and network source; the
+// keys and schemes the browser view hands on.
+#include "web/browser/aviso_conexion.h"
+#include "web/browser/cef_webview.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineLoadingInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A timer the test fires by hand; it remembers every wait it was asked for.
+class TemporizadorManual final : public Temporizador {
+public:
+    QList<std::chrono::milliseconds> plazos;
+    std::function<void()> pendiente;
+
+    void iniciar(std::chrono::milliseconds plazo, std::function<void()> alVencer) override
+    {
+        plazos.append(plazo);
+        pendiente = std::move(alVencer);
+    }
+    void detener() override { pendiente = nullptr; }
+    bool vencer()
+    {
+        auto f = std::exchange(pendiente, nullptr);
+        if (f)
+            f();
+        return bool(f);
+    }
+};
+
+constexpr int kConexion = QWebEngineLoadingInfo::ConnectionErrorDomain;
+constexpr int kRechazada = -102; // ERR_CONNECTION_REFUSED
+
+} // namespace
+
+class TestAvisoConexion : public QObject {
+    Q_OBJECT
+
+    struct Banco {
+        TemporizadorManual *timer = nullptr;
+        FuenteRed red;
+        std::unique_ptr<AvisoConexion> aviso;
+        std::unique_ptr<QSignalSpy> cargas;
+        Banco()
+        {
+            auto t = std::make_unique<TemporizadorManual>();
+            timer = t.get();
+            aviso = std::make_unique<AvisoConexion>(std::move(t), &red);
+            cargas = std::make_unique<QSignalSpy>(aviso.get(), &AvisoConexion::cargar);
+        }
+    };
+
+    const QUrl m_url{QStringLiteral("https://app.example.com/es/comunidades?id=4")};
+
+private Q_SLOTS:
+    void causas_data()
+    {
+        QTest::addColumn<int>("dominio");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<int>("causa");
+        using L = QWebEngineLoadingInfo;
+        const int red = int(AvisoConexion::Causa::Red);
+        const int cert = int(AvisoConexion::Causa::Certificado);
+        const int nada = int(AvisoConexion::Causa::Ninguna);
+        QTest::newRow("refused") << int(L::ConnectionErrorDomain) << -102 << red;
+        QTest::newRow("reset") << int(L::ConnectionErrorDomain) << -101 << red;
+        QTest::newRow("no internet") << int(L::ConnectionErrorDomain) << -106 << red;
+        QTest::newRow("name not resolved") << int(L::ConnectionErrorDomain) << -105 << red;
+        QTest::newRow("proxy failed") << int(L::ConnectionErrorDomain) << -130 << red;
+        QTest::newRow("dns domain") << int(L::DnsErrorDomain) << -800 << red;
+        QTest::newRow("timed out") << int(L::InternalErrorDomain) << -7 << red;
+        QTest::newRow("network changed") << int(L::InternalErrorDomain) << -21 << red;
+        QTest::newRow("empty response") << int(L::HttpErrorDomain) << -324 << red;
+        QTest::newRow("certificate authority") << int(L::CertificateErrorDomain) << -202 << cert;
+        QTest::newRow("tls protocol") << int(L::ConnectionErrorDomain) << -107 << cert;
+        QTest::newRow("aborted by a navigation") << int(L::InternalErrorDomain) << -3 << nada;
+        QTest::newRow("blocked by client") << int(L::InternalErrorDomain) << -20 << nada;
+        QTest::newRow("platform's 404") << int(L::HttpErrorDomain) << 404 << nada;
+        QTest::newRow("platform's 500") << int(L::HttpErrorDomain) << 500 << nada;
+        QTest::newRow("no error") << int(L::NoErrorDomain) << 0 << nada;
+    }
+
+    void causas()
+    {
+        QFETCH(int, dominio);
+        QFETCH(int, codigo);
+        QFETCH(int, causa);
+        QCOMPARE(int(AvisoConexion::causa(dominio, codigo)), causa);
+    }
+
+    // 5, 10, 20, 40, then every minute; each try a normal load of the address that failed.
+    void triesBackOffUntilALoadSucceeds()
+    {
+        Banco b;
+        QSignalSpy cambios(b.aviso.get(), &AvisoConexion::cambiado);
+        b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        QVERIFY(b.aviso->visible());
+        QVERIFY(!b.aviso->inseguro());
+        QCOMPARE(b.aviso->host(), QStringLiteral("app.example.com"));
+        QCOMPARE(cambios.size(), 1);
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(b.timer->vencer());
+            QCOMPARE(b.cargas->size(), i + 1);
+            QCOMPARE(b.cargas->last().at(0).toUrl(), m_url);
+            b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        }
+        // The wait planned at each failure; the one planned at each try is replaced by it.
+        QList<std::chrono::milliseconds> alFallar;
+        for (qsizetype i = 0; i < b.timer->plazos.size(); i += 2)
+            alFallar.append(b.timer->plazos.at(i));
+        QCOMPARE(alFallar, (QList<std::chrono::milliseconds>{5s, 10s, 20s, 40s, 60s, 60s, 60s}));
+        QCOMPARE(cambios.size(), 1); // the same failure again changes nothing shown
+
+        b.aviso->cargaLograda();
+        QVERIFY(!b.aviso->visible());
+        QVERIFY(!b.timer->pendiente);
+        QCOMPARE(cambios.size(), 2);
+        // A new failure starts the schedule again.
+        b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        QCOMPARE(b.timer->plazos.last(), 5s);
+    }
+
+    // A try that never reports (cut short by another navigation) is followed by the next one.
+    void aTryThatNeverReportsIsFollowedByTheNext()
+    {
+        Banco b;
+        b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        QVERIFY(b.timer->vencer());
+        QCOMPARE(b.timer->plazos.last(), 10s);
+        QVERIFY(b.timer->vencer());
+        QCOMPARE(b.cargas->size(), 2);
+    }
+
+    void theNetworkComingBackTriesAtOnce()
+    {
+        Banco b;
+        Q_EMIT b.red.redDisponible(); // no notice: nothing to try
+        QCOMPARE(b.cargas->size(), 0);
+        b.aviso->cargaFallida(m_url, QWebEngineLoadingInfo::DnsErrorDomain, -800);
+        Q_EMIT b.red.redDisponible();
+        QCOMPARE(b.cargas->size(), 1);
+        QCOMPARE(b.cargas->last().at(0).toUrl(), m_url);
+        // The button does the same.
+        b.aviso->reintentar();
+        QCOMPARE(b.cargas->size(), 2);
+    }
+
+    void otherFailuresLeaveThePageAndTheNoticeAlone()
+    {
+        Banco b;
+        b.aviso->cargaFallida(m_url, QWebEngineLoadingInfo::HttpErrorDomain, 404);
+        QVERIFY(!b.aviso->visible());
+        QVERIFY(b.timer->plazos.isEmpty());
+        b.aviso->cargaFallida(m_url, QWebEngineLoadingInfo::CertificateErrorDomain, -202);
+        QVERIFY(b.aviso->inseguro());
+        // A navigation aborted meanwhile does not hide it.
+        b.aviso->cargaFallida(QUrl(QStringLiteral("https://app.example.com/otra")),
+                              QWebEngineLoadingInfo::InternalErrorDomain, -3);
+        QVERIFY(b.aviso->visible());
+        QCOMPARE(b.aviso->direccion(), m_url);
+        // Another address failing has a schedule of its own.
+        b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        QVERIFY(b.timer->vencer());
+        const QUrl otra(QStringLiteral("https://docs.example.com/doc/7"));
+        b.aviso->cargaFallida(otra, kConexion, kRechazada);
+        QCOMPARE(b.timer->plazos.last(), 5s);
+        QCOMPARE(b.aviso->host(), QStringLiteral("docs.example.com"));
+    }
+
+    void reloadKeys_data()
+    {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("recarga");
+        const int normal = int(CefWebviewLogica::Recarga::Normal);
+        const int sinCache = int(CefWebviewLogica::Recarga::SinCache);
+        const int nada = int(CefWebviewLogica::Recarga::Ninguna);
+        QTest::newRow("F5") << int(Qt::Key_F5) << int(Qt::NoModifier) << normal;
+        QTest::newRow("Control+R") << int(Qt::Key_R) << int(Qt::ControlModifier) << normal;
+        QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << sinCache;
+        QTest::newRow("Control+F5") << int(Qt::Key_F5) << int(Qt::ControlModifier) << sinCache;
+        QTest::newRow("Control+Shift+R") << int(Qt::Key_R) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                         << sinCache;
+        QTest::newRow("R") << int(Qt::Key_R) << int(Qt::NoModifier) << nada;
+        QTest::newRow("Shift+R") << int(Qt::Key_R) << int(Qt::ShiftModifier) << nada;
+        QTest::newRow("Alt+F5") << int(Qt::Key_F5) << int(Qt::AltModifier) << nada;
+        QTest::newRow("Control+Alt+R") << int(Qt::Key_R) << int(Qt::ControlModifier | Qt::AltModifier) << nada;
+        QTest::newRow("F6") << int(Qt::Key_F6) << int(Qt::NoModifier) << nada;
+    }
+
+    void reloadKeys()
+    {
+        QFETCH(int, tecla);
+        QFETCH(int, mods);
+        QFETCH(int, recarga);
+        QCOMPARE(int(CefWebviewLogica::recargaPorTecla(tecla, Qt::KeyboardModifiers(mods))), recarga);
+    }
+
+    void externalSchemes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("externa");
+        QTest::newRow("mailto") << QStringLiteral("mailto:admin@example.com") << true;
+        QTest::newRow("tel in capitals") << QStringLiteral("TEL:+34600000000") << true;
+        QTest::newRow("sms") << QStringLiteral("sms:+34600000000") << true;
+        QTest::newRow("https") << QStringLiteral("https://app.example.com/") << false;
+        QTest::newRow("blob") << QStringLiteral("blob:https://app.example.com/1-2") << false;
+        QTest::newRow("data") << QStringLiteral("data:text/html,x") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:void(0)") << false;
+        QTest::newRow("about") << QStringLiteral("about:blank") << false;
+        QTest::newRow("pdf viewer") << QStringLiteral("chrome-extension://mhjfbmdgcfjbbpaeojofohoefgiehjai/index.html") << false;
+        QTest::newRow("relative") << QStringLiteral("/es/login") << false;
+    }
+
+    void externalSchemes()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, externa);
+        QCOMPARE(CefWebviewLogica::esExterna(QUrl(url)), externa);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAvisoConexion)
+#include "tst_aviso_conexion.moc"
