@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_platform.count(QStringLiteral("/tecla?k=z")) > 0
                                      || (QTest::keyClick(m_window.get(), Qt::Key_Z), false),
                                  20000);
-        for (const HttpRecorder::Request &r : m_platform.requestsTo(QStringLiteral("/tecla")))
+        for (const SeenRequest &r : m_platform.requestsTo(QStringLiteral("/tecla")))
             QCOMPARE(r.path, QStringLiteral("/tecla?k=z"));
     }
 
