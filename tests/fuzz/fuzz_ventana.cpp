@@ -46,6 +46,13 @@ Resultado preAutenticar(const QString &url, bool almacenAcepta)
     return r;
 }
 
+bool esPaginaWeb(const QString &direccion)
+{
+    const QUrl url(direccion, QUrl::StrictMode);
+    return url.isValid()
+        && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -71,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (r.cookies == 0 || !acepta)
             FUZZ_CHECK(r.destino == limpio);
         else
-            FUZZ_CHECK(
-                QUrl(r.destino, QUrl::StrictMode).isValid() && !QUrl(r.destino).isRelative());
+            FUZZ_CHECK(esPaginaWeb(r.destino)); // signed in, the pop-up opens a web page only
     }
     return 0;
 }

@@ -71,6 +71,8 @@ private Q_SLOTS:
                                     << QStringLiteral("https://docs.example.com:8443/auth/token?token=abc") << QString();
         QTest::newRow("unparsable") << QStringLiteral("https://docs.example.com:port/auth/token?token=abc")
                                     << QStringLiteral("https://docs.example.com:port/auth/token?token=abc") << QString();
+        QTest::newRow("other scheme") << QStringLiteral("ftp://docs.example.com:443/auth/token?token=abc")
+                                      << QStringLiteral("ftp://docs.example.com:443/auth/token?token=abc") << QString();
         QTest::newRow("no scheme") << QStringLiteral("//docs.example.com/auth/token?token=abc&redirect=/doc/7")
                                    << QStringLiteral("//docs.example.com/auth/token?token=abc&redirect=/doc/7")
                                    << QString();

@@ -13,9 +13,10 @@ namespace {
 const QString kRutaToken = QStringLiteral("/auth/token");
 const QString kCookie = QStringLiteral("auth_token");
 
+// Same scheme, host and port: the token address must be the documents host's own page.
 bool mismoServidor(const QUrl &a, const QUrl &b)
 {
-    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
         && a.port(a.scheme() == QLatin1String("http") ? 80 : 443)
         == b.port(b.scheme() == QLatin1String("http") ? 80 : 443);
 }
