@@ -11,6 +11,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
+constexpr std::uint32_t kPageBackground = 0xF8FAFC; // the light theme's, as under Xvfb
+constexpr std::uint32_t kAccent = 0x2563EB; // the welcome's buttons
 
 } // namespace
 
@@ -42,6 +44,11 @@ private Q_SLOTS:
         std::optional<X11Windows::Window> window;
         QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
         QCOMPARE(window->frame, QRect(10, 10, 1280, 720));
+        // From the first look on it shows the page background, unless the welcome has already
+        // been drawn over it: never the screen behind, never white.
+        const int area = window->frame.width() * window->frame.height();
+        QVERIFY(X11Windows::countColour(window->frame, kPageBackground) == area
+            || X11Windows::countColour(window->frame, kAccent) > 0);
 
         QVERIFY(X11Windows::requestClose(window->id));
         QVERIFY(m_process.waitForFinished(30000));

@@ -21,6 +21,9 @@ inline QProcessEnvironment programEnvironment(const QTemporaryDir &home, const Q
     env.insert(QStringLiteral("VECINARA_CONFIG_DIR"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("VECINARA_DATA_DIR"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    // Whatever else the program or Qt keeps per user stays in `home` too, not in the tester's.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("xdg-data")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("xdg-cache")));
     env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), platformHost);
     return env;
 }

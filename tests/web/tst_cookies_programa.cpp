@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +74,18 @@ private Q_SLOTS:
         const QString segunda = cookiesRecibidas().at(1);
         QVERIFY2(segunda.contains(QLatin1String("persistente=guardada")), qPrintable(segunda));
         QVERIFY2(!segunda.contains(QLatin1String("sesion=")), qPrintable(segunda));
+    }
+
+    // The profile named by the data folder setting holds everything the browser keeps: nothing
+    // of it (history, icons, its preferences) goes to the user's default data folder.
+    void theBrowserKeepsNothingOutsideItsFolder()
+    {
+        const QDir datosUsuario(m_home.filePath(QStringLiteral("xdg-data")));
+        const QStringList fuera = datosUsuario.exists()
+            ? datosUsuario.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+            : QStringList();
+        QVERIFY2(fuera.isEmpty(), qPrintable(fuera.join(QLatin1Char(' '))));
+        QVERIFY(QFileInfo::exists(m_home.filePath(QStringLiteral("data/navegador/History"))));
     }
 };
 

@@ -174,9 +174,11 @@ bool BrowserComponent::initialise(const QString &userAgent)
     if (!QDir().mkpath(folder))
         return false;
     auto *profile = new QQuickWebEngineProfile(this);
+    // The folder before the name: naming the profile makes it a disk profile at once, and
+    // without its folder it would start one in the default place (History, preferences).
+    profile->setPersistentStoragePath(folder);
     profile->setStorageName(QStringLiteral("Vecinara"));
     profile->setOffTheRecord(false);
-    profile->setPersistentStoragePath(folder);
     profile->setCachePath(QDir(folder).filePath(QStringLiteral("cache")));
     profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
     // As a browser does: cookies with a lifetime are kept on disk, session cookies end with the
