@@ -14,6 +14,13 @@ constexpr qsizetype kTrozo = 64 * 1024;
 // Latin-1 become '?', which is not Base64 either.
 std::optional<QByteArray> decodificar(QStringView texto)
 {
+    // The decoder drops a lone character after the last full group (less than a byte), which
+    // would turn the data "J" into an empty document.
+    QStringView sinRelleno = texto;
+    while (sinRelleno.endsWith(u'='))
+        sinRelleno.chop(1);
+    if (sinRelleno.size() % 4 == 1)
+        return std::nullopt;
     QByteArray bytes;
     bytes.reserve(texto.size() / 4 * 3 + 3);
     for (qsizetype desde = 0; desde < texto.size(); desde += kTrozo) {
@@ -67,9 +74,10 @@ std::optional<Impresion> Impresion::desde(const QString &mensaje)
 
     if (objeto.value(QLatin1String("tipo")) == QLatin1String("pdf")) {
         const QJsonValue datos = objeto.value(QLatin1String("datos"));
-        if (!datos.isString() || datos.toString().isEmpty())
+        const QString texto = datos.toString();
+        if (!datos.isString() || texto.isEmpty())
             return std::nullopt;
-        const std::optional<QByteArray> bytes = decodificar(datos.toString());
+        const std::optional<QByteArray> bytes = decodificar(texto);
         if (!bytes)
             return std::nullopt;
         return Impresion{*bytes, std::nullopt};
