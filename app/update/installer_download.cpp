@@ -25,6 +25,13 @@ struct Descarga {
     bool resuelta = false;
 };
 
+bool esDeLaWeb(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
 } // namespace
 
 namespace DescargaInstalador {
@@ -32,7 +39,16 @@ namespace DescargaInstalador {
 void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
     int inactividadMs, Progreso alProgresar, Hecha hecha)
 {
-    QNetworkReply *reply = cliente.get(QUrl(info.url()));
+    // Only the web: the client would as well read a file: or data: address, or a resource of
+    // this program, and hand it over as the installer.
+    const QUrl direccion(info.url());
+    if (!esDeLaWeb(direccion)) {
+        QTimer::singleShot(0, contexto, [hecha] {
+            hecha({}, otroFallo(QStringLiteral("The installer's address is not http or https")));
+        });
+        return;
+    }
+    QNetworkReply *reply = cliente.get(direccion);
     reply->setParent(contexto);
     reply->setReadBufferSize(kBufferLectura);
     auto st = std::make_shared<Descarga>();

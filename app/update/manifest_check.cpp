@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -43,23 +44,34 @@ std::optional<QString> decodificar(const QByteArray &body, const QByteArray &con
     return text;
 }
 
-// The release the answer describes, when it is newer than the running program.
-std::optional<UpdateInfo> evaluar(QNetworkReply *reply)
+// Failures in which no server answered at all: the connection, the name, the route or the
+// proxy could not be had. TLS failures and every HTTP answer are not among them.
+bool sinRespuestaDeRed(QNetworkReply::NetworkError error)
 {
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return std::nullopt;
-    const std::optional<QString> text
-        = decodificar(reply->readAll(), reply->rawHeader("Content-Type"));
-    if (!text)
-        return std::nullopt;
-    QJsonParseError error {};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const std::optional<UpdateInfo> info = UpdateInfo::fromJson(doc.object().toVariantMap());
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The release, when it is newer than the running program.
+std::optional<UpdateInfo> masNueva(std::optional<UpdateInfo> info)
+{
     if (!info)
         return std::nullopt;
-
     const PackageInfo *package = Services::packageInfo();
     if (!package)
         return std::nullopt;
@@ -72,9 +84,29 @@ std::optional<UpdateInfo> evaluar(QNetworkReply *reply)
     return info;
 }
 
+// The body waits here; the network reads no more than this ahead of it.
+constexpr qint64 kBufferRed = 64 * 1024;
+
+struct Intercambio {
+    QByteArray cuerpo;
+    bool resuelto = false;
+};
+
 } // namespace
 
 namespace ComprobacionManifiesto {
+
+std::optional<UpdateInfo> leer(const QByteArray &cuerpo, const QByteArray &contentType)
+{
+    const std::optional<QString> text = decodificar(cuerpo, contentType);
+    if (!text)
+        return std::nullopt;
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return UpdateInfo::fromJson(doc.object().toVariantMap());
+}
 
 void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha hecha)
 {
@@ -87,32 +119,64 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
     QNetworkReply *reply
         = cliente.get(url, { { QByteArray("Cache-Control"), QByteArray("no-cache") } });
     reply->setParent(contexto);
+    reply->setReadBufferSize(kBufferRed);
 
-    auto resuelto = std::make_shared<bool>(false);
+    auto st = std::make_shared<Intercambio>();
     auto *limite = new QTimer(reply);
     limite->setSingleShot(true);
-    QObject::connect(limite, &QTimer::timeout, contexto, [reply, resuelto, hecha] {
-        if (*resuelto)
+    // Ends the exchange once; whatever arrives later is ignored.
+    const auto terminar = [reply, st, limite, hecha](Resultado resultado) {
+        if (std::exchange(st->resuelto, true))
             return;
-        *resuelto = true; // whatever arrives later is ignored
-        reply->abort();
-        reply->deleteLater();
-        hecha(std::nullopt);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, contexto, [reply, limite, resuelto, hecha] {
-        if (*resuelto)
-            return;
-        *resuelto = true;
         limite->stop();
+        if (!reply->isFinished())
+            reply->abort();
         reply->deleteLater();
-        std::optional<UpdateInfo> nueva;
-        try {
-            nueva = evaluar(reply);
-        } catch (...) {
-            nueva.reset();
-        }
-        hecha(nueva);
+        hecha(std::move(resultado));
+    };
+    const auto status
+        = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute); };
+    // True once the body has grown past what a manifest may be; the check has then failed.
+    const auto leerLlegado = [reply, st, terminar] {
+        if (st->resuelto)
+            return true;
+        st->cuerpo += reply->readAll();
+        if (st->cuerpo.size() <= kCuerpoMaximo)
+            return false;
+        terminar({});
+        return true;
+    };
+
+    QObject::connect(limite, &QTimer::timeout, contexto, [status, terminar] {
+        terminar({ std::nullopt, !status().isValid() });
     });
+    // A manifest that states a length past the limit is refused before its body.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, contexto, [reply, status, terminar] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (status().toInt() == 200 && length.isValid() && length.toLongLong() > kCuerpoMaximo)
+            terminar({});
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, contexto, leerLlegado);
+    QObject::connect(
+        reply, &QNetworkReply::finished, contexto, [reply, st, status, terminar, leerLlegado] {
+            if (st->resuelto)
+                return;
+            if (reply->error() != QNetworkReply::NoError) {
+                const bool sinRed = !status().isValid() && sinRespuestaDeRed(reply->error());
+                return terminar({ std::nullopt, sinRed });
+            }
+            if (leerLlegado())
+                return;
+            if (status().toInt() != 200)
+                return terminar({});
+            std::optional<UpdateInfo> nueva;
+            try {
+                nueva = masNueva(leer(st->cuerpo, reply->rawHeader("Content-Type")));
+            } catch (...) {
+                nueva.reset();
+            }
+            terminar({ nueva });
+        });
     limite->start(limiteMs);
 }
 

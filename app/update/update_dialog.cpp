@@ -142,7 +142,8 @@ void ComprobadorActualizaciones::comprobarActualizaciones()
     // The service is a child of this object: when the screen goes, a late answer goes with it.
     auto *service = new UpdateService(this);
     service->setManifestLimit(m_limiteManifiestoMs);
-    service->check([this, service](std::optional<UpdateInfo> oferta) {
+    service->check([this, service](UpdateService::CheckResult resultado) {
+        const std::optional<UpdateInfo> &oferta = resultado.nueva;
         if (!oferta) {
             service->deleteLater();
             return;

@@ -43,6 +43,23 @@ QString textForm(const QVariant &v)
     }
 }
 
+// Where the text passes `limite` characters (code points, so no pair is ever split); nothing when
+// it is not longer.
+std::optional<qsizetype> corteTras(const QString &text, qsizetype limite)
+{
+    if (text.size() <= limite)
+        return std::nullopt;
+    qsizetype i = 0;
+    for (qsizetype n = 0; n < limite && i < text.size(); ++n) {
+        const bool par = text.at(i).isHighSurrogate() && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate();
+        i += par ? 2 : 1;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    return i;
+}
+
 } // namespace
 
 QString UpdateInfo::platformKey()
@@ -88,7 +105,7 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
 
     const QVariant version = map.value(QStringLiteral("version"));
     if (!isNull(version)) {
-        if (version.typeId() != QMetaType::QString)
+        if (version.typeId() != QMetaType::QString || corteTras(version.toString(), kVersionMaxima))
             return std::nullopt;
         info.m_version = version.toString();
     }
@@ -121,6 +138,8 @@ std::optional<QString> UpdateInfo::notasPara(const QString &idioma) const
         const QString text = it.value().trimmed();
         if (text.isEmpty())
             return std::nullopt;
+        if (const std::optional<qsizetype> corte = corteTras(text, kNotasMaximas))
+            return text.left(*corte) + QChar(0x2026);
         return text;
     }
     return std::nullopt;

@@ -37,23 +37,24 @@ void UpdateService::check(CheckDone done)
         // A snooze in force hides even a mandatory release, and costs no request.
         const PreferencesStore *prefs = Services::preferences();
         if (!prefs || ReglasActualizacion::pospuesta(*prefs)) {
-            QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+            QTimer::singleShot(0, this, [done] { done({}); });
             return;
         }
     } catch (...) {
-        QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+        QTimer::singleShot(0, this, [done] { done({}); });
         return;
     }
     ComprobacionManifiesto::comprobar(
-        *m_client, this, m_manifestLimitMs, [done](std::optional<UpdateInfo> nueva) {
+        *m_client, this, m_manifestLimitMs, [done](CheckResult resultado) {
             try {
                 const PreferencesStore *prefs = Services::preferences();
-                if (nueva && (!prefs || ReglasActualizacion::omitida(*prefs, *nueva)))
-                    nueva.reset();
+                if (resultado.nueva
+                    && (!prefs || ReglasActualizacion::omitida(*prefs, *resultado.nueva)))
+                    resultado.nueva.reset();
             } catch (...) {
-                nueva.reset();
+                resultado.nueva.reset();
             }
-            done(nueva);
+            done(std::move(resultado));
         });
 }
 

@@ -231,6 +231,49 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(res.fichero));
     }
 
+    // An address off the web fails like an unreachable one, and nothing is read from disk: the
+    // file it names exists and its digest is the published one.
+    void anAddressOffTheWebFailsPlainly_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("redirected"); // the web address answers with a redirection there
+        const QString secreto = QStringLiteral("%1/secret.sh");
+        QTest::newRow("file") << QStringLiteral("file://") + secreto << false;
+        QTest::newRow("file, upper case") << QStringLiteral("FILE://") + secreto << false;
+        QTest::newRow("data") << QStringLiteral(
+            "data:application/octet-stream;base64,IyEvYmluL3NoCg==")
+                              << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/secret.sh") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("qrc") << QStringLiteral("qrc:/vecinara/es.json") << false;
+        QTest::newRow("no scheme") << secreto << false;
+        QTest::newRow("redirected to file") << QStringLiteral("file://") + secreto << true;
+    }
+
+    void anAddressOffTheWebFailsPlainly()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, redirected);
+        const QByteArray secret = "#!/bin/sh\necho secret\n";
+        const QString secretPath = m_env->home.filePath(QStringLiteral("secret.sh"));
+        QFile f(secretPath);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(secret) == secret.size());
+        f.close();
+        url.replace(QStringLiteral("%1"), m_env->home.path());
+        if (redirected) {
+            m_server->answer(QStringLiteral("/i/secret.sh"),
+                { 302, "text/plain", "moved", { { "Location", url.toUtf8() } } });
+            url = m_server->url(QStringLiteral("/i/secret.sh"));
+        }
+        const Resultado res = descargar(release(url, hex(secret)));
+        QVERIFY(res.fallo);
+        // A redirection is an answer like any other that is not 200.
+        const QString esperado = redirected ? QStringLiteral("Descarga fallida (HTTP 302)")
+                                            : QStringLiteral("other: ");
+        QVERIFY2(res.mensaje().startsWith(esperado), qPrintable(res.mensaje()));
+        QVERIFY(QDir(m_env->tmp()).isEmpty());
+    }
+
     void aStalledServerFailsAfterTheIdleLimit()
     {
         m_faulty->fault(QStringLiteral("/i/a.sh"),
