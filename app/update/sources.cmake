@@ -13,5 +13,5 @@ target_sources(vecinara_core PRIVATE
     update/installer_launch.cpp update/installer_launch.h
     update/update_service.cpp update/update_service.h
 )
-list(APPEND VECINARA_QML_FILES update/qml/UpdateDialog.qml)
+list(APPEND VECINARA_QML_FILES update/qml/UpdateDialog.qml update/qml/BotonActualizacion.qml)
 list(APPEND VECINARA_QML_TYPE_HEADERS update/qml_update.h)

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -66,6 +67,33 @@ std::optional<QRect> cajaError(const QImage &image)
     return zonaDeColor(image, kFondoError, 2, kRunMinimaError);
 }
 
+// A login page that keeps every key it receives and reports, at once on every key and focus
+// change and ten times a second besides, whether it has the keyboard and which keys it got.
+const QByteArray kPaginaQueEscucha = R"(<!doctype html><html><head><meta charset="utf-8">
+<title>Acceso</title></head><body style="margin:0;background:#2E7D32">
+<input id="campo" autofocus style="margin:40px">
+<script>
+let seq = 0;
+const teclas = [];
+function informar() {
+  const q = new URLSearchParams({ seq: String(++seq), foco: document.hasFocus() ? "1" : "0",
+                                  teclas: teclas.join(",") });
+  fetch("/informe?" + q, { cache: "no-store" }).catch(() => {});
+}
+addEventListener("keydown", e => { teclas.push(e.key); informar(); }, true);
+addEventListener("focus", informar);
+addEventListener("blur", informar);
+setInterval(informar, 100);
+informar();
+</script></body></html>)";
+
+// One report of that page.
+struct Informe {
+    int seq = 0;
+    bool foco = false;
+    QString teclas;
+};
+
 } // namespace
 
 class TestUpdateEndToEnd : public QObject {
@@ -74,14 +102,16 @@ class TestUpdateEndToEnd : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_server.listen());
+        m_home = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_home->isValid());
+        QVERIFY(m_server->listen());
         // Seen the welcome already, so the platform and the update check come at once.
-        QVERIFY(storeWelcomeSeen(m_home));
-        QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
+        QVERIFY(storeWelcomeSeen(*m_home));
+        QDir().mkpath(m_home->filePath(QStringLiteral("tmp")));
 
-        QProcessEnvironment env = programEnvironment(m_home, m_server.origin());
-        env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
+        QProcessEnvironment env = programEnvironment(*m_home, m_server->origin());
+        env.insert(QStringLiteral("TMPDIR"), m_home->filePath(QStringLiteral("tmp")));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
@@ -96,17 +126,17 @@ private Q_SLOTS:
 
     void aRefusedDownloadIsShownAndTheRetryRunsTheInstaller()
     {
-        const QString marker = m_home.filePath(QStringLiteral("installer-ran"));
+        const QString marker = m_home->filePath(QStringLiteral("installer-ran"));
         const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
         const QString digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
         const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
-        m_server.answerOnce(path, { 503, "text/plain", "Service Unavailable" });
-        m_server.answer(path, { 200, "application/octet-stream", installer });
-        m_server.answer(QStringLiteral("/downloads/latest.json"),
+        m_server->answerOnce(path, { 503, "text/plain", "Service Unavailable" });
+        m_server->answer(path, { 200, "application/octet-stream", installer });
+        m_server->answer(QStringLiteral("/downloads/latest.json"),
             { 200, "application/json",
                 QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
                                "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
-                    .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
+                    .arg(m_server->url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
                     .toUtf8() });
 
         m_process.start(programPath(), {});
@@ -122,7 +152,7 @@ private Q_SLOTS:
                     .has_value();
             },
             60000));
-        QCOMPARE(m_server.hits(QStringLiteral("/downloads/latest.json")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/downloads/latest.json")), 1);
         QVERIFY(!cajaError(PantallaX11::capturar(window->frame)));
 
         // A mandatory release: a click beside the dialog leaves it where it is, so the install
@@ -143,18 +173,18 @@ private Q_SLOTS:
             },
             30000));
         // One request: the click beside the dialog started nothing.
-        QCOMPARE(m_server.hits(path), 1);
+        QCOMPARE(m_server->hits(path), 1);
         QVERIFY2(reintentar->width() < instalar->width(),
                  qPrintable(QStringLiteral("%1 vs %2").arg(reintentar->width())
                                 .arg(instalar->width())));
-        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("tmp/vecinara-installer.sh"))));
+        QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("tmp/vecinara-installer.sh"))));
         if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
             fallo.save(capturas + QStringLiteral("/update-e2e-503.png"));
 
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + reintentar->center()));
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker),
-            qPrintable(QStringLiteral("installer requests: %1").arg(m_server.hits(path))), 30000);
-        QCOMPARE(m_server.hits(path), 2);
+            qPrintable(QStringLiteral("installer requests: %1").arg(m_server->hits(path))), 30000);
+        QCOMPARE(m_server->hits(path), 2);
         QElapsedTimer sinceInstaller;
         sinceInstaller.start();
         QVERIFY(m_process.waitForFinished(15000));
@@ -163,14 +193,96 @@ private Q_SLOTS:
         QCOMPARE(m_process.exitCode(), 0);
         // About one second after the start (the marker appears a little after the start).
         QVERIFY2(waited >= 300 && waited <= 5000, qPrintable(QString::number(waited)));
-        const QString kept = m_home.filePath(QStringLiteral("tmp/vecinara-installer.sh"));
+        const QString kept = m_home->filePath(QStringLiteral("tmp/vecinara-installer.sh"));
         QVERIFY(QFile::exists(kept));
         QVERIFY(QFile::permissions(kept) & QFileDevice::ExeOwner);
     }
 
+    // A keyboard user meets the mandatory dialog: it has the keyboard as soon as it shows (the
+    // page reports that it has lost it), Tab reaches "Instalar" and Return presses it, and none
+    // of the keys typed meanwhile reaches the page, which has the keyboard back once the
+    // dialog has closed, before the program ends.
+    void theMandatoryDialogIsDrivenByTheKeyboardAlone()
+    {
+        const QString marker = m_home->filePath(QStringLiteral("installer-ran"));
+        const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
+        const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
+        m_server->page(QStringLiteral("/es/login"), kPaginaQueEscucha);
+        m_server->answer(QStringLiteral("/informe"), { 204, {}, {} });
+        m_server->answer(path, { 200, "application/octet-stream", installer });
+        publicar(QStringLiteral("\"mandatory\": true"), path,
+            QString::fromLatin1(
+                QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
+
+        m_process.start(programPath(), {});
+        QVERIFY(m_process.waitForStarted());
+        std::optional<X11Windows::Window> window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 60000);
+
+        // From a report made after the dialog showed: the page has not the keyboard.
+        const int antes = int(informes().size());
+        int sinFoco = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<Informe> todos = informes();
+                for (qsizetype i = antes; i < todos.size(); ++i) {
+                    if (!todos.at(i).foco)
+                        return (sinFoco = todos.at(i).seq) > 0;
+                }
+                return false;
+            }(),
+            60000);
+
+        QVERIFY(PantallaX11::teclear(window->frame.center(),
+            { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("Tab"),
+                QStringLiteral("Return") }));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
+        // The page has the keyboard again, and had none of the keys.
+        std::optional<Informe> vuelta;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const Informe &i : informes()) {
+                    if (i.seq > sinFoco && i.foco)
+                        return (vuelta = i).has_value();
+                }
+                return false;
+            }(),
+            15000);
+        QCOMPARE(vuelta->teclas, QString());
+        QVERIFY(m_process.waitForFinished(15000));
+        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_process.exitCode(), 0);
+    }
+
 private:
-    QTemporaryDir m_home;
-    TestHttpServer m_server;
+    // The manifest of build 14 with the installer at `path` of the test's server.
+    void publicar(const QString &campos, const QString &path, const QString &digest)
+    {
+        m_server->answer(QStringLiteral("/downloads/latest.json"),
+            { 200, "application/json",
+                QStringLiteral("{\"build\": 14, %1, \"platforms\": {\"linux\": {\"url\": \"%2\", "
+                               "\"sha256\": \"%3\"}}}")
+                    .arg(campos, m_server->url(path), digest)
+                    .toUtf8() });
+    }
+
+    // The reports of the listening page, in the order they arrived.
+    [[nodiscard]] QList<Informe> informes() const
+    {
+        QList<Informe> found;
+        for (const SeenRequest &r : m_server->requestsTo(QStringLiteral("/informe?"))) {
+            const QUrlQuery q(r.url);
+            found.append({ q.queryItemValue(QStringLiteral("seq")).toInt(),
+                q.queryItemValue(QStringLiteral("foco")) == QLatin1String("1"),
+                q.queryItemValue(QStringLiteral("teclas"), QUrl::FullyDecoded) });
+        }
+        return found;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestHttpServer> m_server;
     QProcess m_process;
 };
 
