@@ -38,6 +38,11 @@ public:
     virtual ~StandardFolders() = default;
     // The temporary folder, created if missing; none when it cannot be had.
     [[nodiscard]] virtual std::optional<QString> temporaryDirectory() = 0;
+    // The user's own folder for files of this session, which only they can enter
+    // (XDG_RUNTIME_DIR); none where the system has none.
+    [[nodiscard]] virtual std::optional<QString> runtimeDirectory() = 0;
+    // The program's cache folder for this user, created if missing; none when it cannot be had.
+    [[nodiscard]] virtual std::optional<QString> cacheDirectory() = 0;
 };
 
 // Wall-clock time and a monotonic counter (for intervals that must not jump with the clock).

@@ -156,3 +156,8 @@ QString UpdateInfo::nombreFichero() const
         return QStringLiteral("vecinara-update");
     return name;
 }
+
+bool UpdateInfo::esPaqueteDebian() const
+{
+    return nombreFichero().endsWith(QLatin1String(".deb"), Qt::CaseInsensitive);
+}

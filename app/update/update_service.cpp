@@ -72,11 +72,17 @@ void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, Downl
 {
     const std::optional<QString> esperado = info.sha256();
     DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, std::move(onProgress),
-        [this, esperado, done](const QString &fichero, std::exception_ptr fallo) {
+        [this, esperado, done](const QString &fichero, const CarpetaInstalador::Destino &destino,
+            std::exception_ptr fallo) {
             if (fallo)
                 return done({}, fallo);
-            DigestInstalador::verificar(this, fichero, esperado,
-                [fichero, done](std::exception_ptr f) { done(f ? QString() : fichero, f); });
+            DigestInstalador::verificar(
+                this, fichero, esperado, [fichero, destino, done](std::exception_ptr f) {
+                    // An installer that cannot be verified is never kept, nor its own folder.
+                    if (f)
+                        CarpetaInstalador::retirar(destino);
+                    done(f ? QString() : fichero, f);
+                });
         });
 }
 

@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
+#include "update/installer_folder.h"
 #include "update/update_exception.h"
 #include "update/update_http_client.h"
 #include "update/update_info.h"
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -103,7 +105,7 @@ private Q_SLOTS:
         QFile file(res.fichero);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), data);
-        QCOMPARE(QFileInfo(res.fichero).absolutePath(), QFileInfo(m_env->tmp()).absoluteFilePath());
+        QVERIFY2(enCarpetaPropia(res.fichero, m_env->run()), qPrintable(res.fichero));
     }
 
     // A server that declares 0 and then sends a body anyway: the client reads nothing more, so
@@ -151,14 +153,14 @@ private Q_SLOTS:
             = descargar(release(m_server->url(QStringLiteral("/i/big.sh")), hex(publicado)));
         if (lastByteDiffers) {
             QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
-            QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/big.sh")));
+            QCOMPARE(m_env->ficheros(), kCarpetasVacias);
             return;
         }
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).size(), publicado.size());
     }
 
-    void aBadOrMissingDigestLeavesNoFile_data()
+    void aBadOrMissingDigestLeavesNoFileAndNoFolder_data()
     {
         QTest::addColumn<QString>("digest");
         QTest::newRow("wrong") << QString(64, QLatin1Char('0'));
@@ -166,14 +168,14 @@ private Q_SLOTS:
         QTest::newRow("empty") << QStringLiteral("\"\"");
     }
 
-    void aBadOrMissingDigestLeavesNoFile()
+    void aBadOrMissingDigestLeavesNoFileAndNoFolder()
     {
         QFETCH(QString, digest);
         m_server->answer(
             QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", cuerpo(3000) });
         const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), digest));
         QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
-        QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/a.sh")));
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
 
     void aBadStatusFailsBeforeAnyFile_data()
@@ -191,10 +193,11 @@ private Q_SLOTS:
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("no")));
         QCOMPARE(res.mensaje(), QStringLiteral("Descarga fallida (HTTP %1)").arg(status));
-        QVERIFY(QDir(m_env->tmp()).isEmpty());
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
 
-    void aBodyThatBreaksOffLeavesAPartialFileTheNextAttemptOverwrites()
+    // Each attempt has a folder of its own: a broken one takes it along, the next starts anew.
+    void aBodyThatBreaksOffLeavesNothingAndTheNextAttemptStartsAnew()
     {
         const QByteArray data = cuerpo(4000);
         m_faulty->fault(QStringLiteral("/i/a.sh"),
@@ -205,18 +208,128 @@ private Q_SLOTS:
             = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(data)));
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
-        QFile partial(m_env->tmp() + QStringLiteral("/a.sh"));
-        QVERIFY(partial.exists());
-        QCOMPARE(partial.size(), 1500);
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
 
-        // A smaller complete file must not keep the tail of the partial one.
         const QByteArray corto = cuerpo(700);
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", corto });
         const Resultado again
             = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
         QVERIFY2(!again.fallo, qPrintable(again.mensaje()));
-        QVERIFY(partial.open(QIODevice::ReadOnly));
-        QCOMPARE(partial.readAll(), corto);
+        QFile file(again.fichero);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), corto);
+        const Resultado third
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
+        QVERIFY(QFileInfo(third.fichero).absolutePath() != QFileInfo(again.fichero).absolutePath());
+    }
+
+    // Where the folder may lie: under the runtime folder, else the cache folder, and for a
+    // program never on a file system that runs none; a package needs no such right.
+    void theFolderIsMadeWhereTheInstallerCanRun_data()
+    {
+        QTest::addColumn<bool>("hayRun");
+        QTest::addColumn<bool>("runEjecuta");
+        QTest::addColumn<bool>("ejecutable");
+        QTest::addColumn<QString>("base"); // empty: none
+        QTest::newRow("runtime folder") << true << true << true << "run";
+        QTest::newRow("no runtime folder") << false << true << true << "cache";
+        QTest::newRow("runtime folder mounted noexec") << true << false << true << "cache";
+        QTest::newRow("a package, noexec runtime folder") << true << false << false << "run";
+    }
+
+    void theFolderIsMadeWhereTheInstallerCanRun()
+    {
+        QFETCH(bool, hayRun);
+        QFETCH(bool, runEjecuta);
+        QFETCH(bool, ejecutable);
+        QFETCH(QString, base);
+        QStringList bases { m_env->cache() };
+        if (hayRun)
+            bases.prepend(m_env->run());
+        const auto admite = [&](const QString &dir) { return dir != m_env->run() || runEjecuta; };
+        QString error;
+        const std::optional<QString> dir
+            = CarpetaInstalador::crearPropia(bases, ejecutable, admite, &error);
+        QVERIFY2(dir, qPrintable(error));
+        QVERIFY2(enCarpetaPropia(*dir + QStringLiteral("/x"), m_env->home.filePath(base)),
+            qPrintable(*dir));
+    }
+
+    void noFolderThatRunsProgramsFailsPlainly()
+    {
+        QString error;
+        QVERIFY(!CarpetaInstalador::crearPropia(
+            { m_env->run(), m_env->cache() }, true, [](const QString &) { return false; }, &error));
+        QCOMPARE(error, QStringLiteral("No folder that can run the installer"));
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
+        QVERIFY(CarpetaInstalador::admiteEjecucion(m_env->run()));
+    }
+
+    // Another account may have put a file, or a link to one of this user's files, at the name
+    // the shared temporary folder would give the installer: neither is ever touched.
+    void theSharedTemporaryPathIsNeverTouched_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a link to another file") << true;
+    }
+
+    void theSharedTemporaryPathIsNeverTouched()
+    {
+        QFETCH(bool, link);
+        // The program's own folders, as the system gives them.
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", tmpdir);
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        });
+        qputenv("TMPDIR", QFile::encodeName(m_env->tmp()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_env->run()));
+        Services::Slot<StandardFolders>::reset();
+        Services::registerPlatformServices();
+
+        const QString shared = m_env->tmp() + QStringLiteral("/setup.sh");
+        const QString victim = m_env->home.filePath(QStringLiteral("victim.txt"));
+        const QByteArray planted = "#!/bin/sh\necho planted\n";
+        for (const QString &f : { link ? victim : shared }) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(planted) == planted.size());
+        }
+        if (link)
+            QVERIFY(QFile::link(victim, shared));
+        const QDateTime antes = QFileInfo(link ? victim : shared).lastModified();
+
+        const QString marker = m_env->home.filePath(QStringLiteral("marker"));
+        const QByteArray script = "#!/bin/sh\necho \"$0\" > '" + marker.toUtf8()
+            + ".tmp'\n"
+              "mv '"
+            + marker.toUtf8() + ".tmp' '" + marker.toUtf8() + "'\n";
+        m_server->answer(
+            QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", script });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        QVERIFY(service.instalar(res.fichero));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+
+        QFile ran(marker);
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(ran.readAll().trimmed()), res.fichero);
+        QVERIFY2(enCarpetaPropia(res.fichero, m_env->run()), qPrintable(res.fichero));
+        QCOMPARE(QFileInfo(shared).isSymLink(), link);
+        if (link)
+            QCOMPARE(QFileInfo(shared).symLinkTarget(), victim);
+        for (const QString &f : { shared, victim }) {
+            QFile file(f);
+            if (!link && f == victim)
+                continue;
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), planted);
+            QVERIFY(!(file.permissions() & QFileDevice::ExeOwner));
+        }
+        QCOMPARE(QFileInfo(link ? victim : shared).lastModified(), antes);
     }
 
     void aNameWithABackslashStaysInTheFolder()
@@ -227,8 +340,8 @@ private Q_SLOTS:
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/..%5C..%5Cx.sh")), hex(data)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
-        QCOMPARE(res.fichero, m_env->tmp() + QStringLiteral("/x.sh"));
-        QVERIFY(QFile::exists(res.fichero));
+        QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("x.sh"));
+        QVERIFY2(enCarpetaPropia(res.fichero, m_env->run()), qPrintable(res.fichero));
     }
 
     // An address off the web fails like an unreachable one, and nothing is read from disk: the
@@ -271,7 +384,9 @@ private Q_SLOTS:
         const QString esperado = redirected ? QStringLiteral("Descarga fallida (HTTP 302)")
                                             : QStringLiteral("other: ");
         QVERIFY2(res.mensaje().startsWith(esperado), qPrintable(res.mensaje()));
-        QVERIFY(QDir(m_env->tmp()).isEmpty());
+        QStringList quedan = kCarpetasVacias + QStringList { QStringLiteral("secret.sh") };
+        quedan.sort();
+        QCOMPARE(m_env->ficheros(), quedan);
     }
 
     void aStalledServerFailsAfterTheIdleLimit()
@@ -285,13 +400,14 @@ private Q_SLOTS:
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
     }
 
-    void noTemporaryFolderFailsPlainly()
+    void noFolderFailsPlainly()
     {
-        Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(std::nullopt));
+        Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(m_env->tmp()));
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", "x" });
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("x")));
-        QCOMPARE(res.mensaje(), QStringLiteral("other: Unable to get temporary directory"));
+        QCOMPARE(res.mensaje(), QStringLiteral("other: No folder for the download"));
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
 
     void theVerifiedInstallerStartsDetachedAndExecutable()
@@ -327,6 +443,26 @@ private Q_SLOTS:
     }
 
 private:
+    // What the test's user folders hold when a download has left nothing behind.
+    const QStringList kCarpetasVacias { QStringLiteral("cache"), QStringLiteral("run"),
+        QStringLiteral("tmp") };
+
+    // Whether the file lies in a folder made for it alone, right below `base`: a name nobody
+    // could foresee, and only its owner may enter it.
+    static bool enCarpetaPropia(const QString &fichero, const QString &base)
+    {
+        const QFileInfo carpeta(QFileInfo(fichero).absolutePath());
+        const QFileDevice::Permissions todos = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+        return carpeta.absolutePath() == QFileInfo(base).absoluteFilePath()
+            && carpeta.fileName().startsWith(QLatin1String("vecinara-update-"))
+            && carpeta.fileName().size() > int(qstrlen("vecinara-update-")) && !carpeta.isSymLink()
+            && (carpeta.permissions() & todos)
+            == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     // The manifest "size" field for a value, none for an invalid one.
     static QString tamano(const QVariant &size)
     {

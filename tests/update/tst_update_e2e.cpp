@@ -177,7 +177,7 @@ private Q_SLOTS:
         QVERIFY2(reintentar->width() < instalar->width(),
                  qPrintable(QStringLiteral("%1 vs %2").arg(reintentar->width())
                                 .arg(instalar->width())));
-        QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("tmp/vecinara-installer.sh"))));
+        QCOMPARE(descargas(), QStringList());
         if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
             fallo.save(capturas + QStringLiteral("/update-e2e-503.png"));
 
@@ -193,9 +193,14 @@ private Q_SLOTS:
         QCOMPARE(m_process.exitCode(), 0);
         // About one second after the start (the marker appears a little after the start).
         QVERIFY2(waited >= 300 && waited <= 5000, qPrintable(QString::number(waited)));
-        const QString kept = m_home->filePath(QStringLiteral("tmp/vecinara-installer.sh"));
-        QVERIFY(QFile::exists(kept));
-        QVERIFY(QFile::permissions(kept) & QFileDevice::ExeOwner);
+        // Kept in a folder of its own under the session's runtime folder; nothing in the shared
+        // temporary folder.
+        const QStringList kept = descargas();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.constFirst().endsWith(QLatin1String("/vecinara-installer.sh")),
+            qPrintable(kept.constFirst()));
+        QVERIFY(QFile::permissions(m_home->filePath(kept.constFirst())) & QFileDevice::ExeOwner);
+        QVERIFY(QDir(m_home->filePath(QStringLiteral("tmp"))).isEmpty());
     }
 
     // A keyboard user meets the mandatory dialog: it has the keyboard as soon as it shows (the
@@ -266,6 +271,19 @@ private:
                                "\"sha256\": \"%3\"}}}")
                     .arg(campos, m_server->url(path), digest)
                     .toUtf8() });
+    }
+
+    // The files of the program's download folders, relative to the test's home.
+    [[nodiscard]] QStringList descargas() const
+    {
+        QStringList found;
+        const QDir home(m_home->path());
+        for (const QString &carpeta :
+            home.entryList({ QStringLiteral("vecinara-update-*") }, QDir::Dirs)) {
+            for (const QString &f : QDir(home.filePath(carpeta)).entryList(QDir::Files))
+                found.append(carpeta + QLatin1Char('/') + f);
+        }
+        return found;
     }
 
     // The reports of the listening page, in the order they arrived.
