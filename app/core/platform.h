@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -57,7 +58,8 @@ public:
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
-    // Starts the file as a new detached process with no arguments, no shell and no standard
+    // Starts the file as a new detached process with these arguments, no shell and no standard
     // streams. Answers whether it started; `error` says why not.
-    virtual bool startDetached(const QString &program, QString *error) = 0;
+    virtual bool startDetached(const QString &program, const QStringList &arguments, QString *error)
+        = 0;
 };

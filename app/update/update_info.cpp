@@ -157,7 +157,7 @@ QString UpdateInfo::nombreFichero() const
     return name;
 }
 
-bool UpdateInfo::esPaqueteDebian() const
+bool UpdateInfo::esNombreDePaquete(const QString &fichero)
 {
-    return nombreFichero().endsWith(QLatin1String(".deb"), Qt::CaseInsensitive);
+    return fichero.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive);
 }

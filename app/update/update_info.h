@@ -40,7 +40,8 @@ public:
     [[nodiscard]] QString nombreFichero() const;
     // Whether the download is a Debian package (its name ends in ".deb"), which the system's
     // package installer installs, rather than a program to start.
-    [[nodiscard]] bool esPaqueteDebian() const;
+    [[nodiscard]] bool esPaqueteDebian() const { return esNombreDePaquete(nombreFichero()); }
+    [[nodiscard]] static bool esNombreDePaquete(const QString &fichero);
 
 private:
     QString m_version;

@@ -5,6 +5,7 @@
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "update/installer_folder.h"
+#include "update/package_installer.h"
 #include "update/update_exception.h"
 #include "update/update_http_client.h"
 #include "update/update_info.h"
@@ -429,6 +430,137 @@ private Q_SLOTS:
         QFile m(marker);
         QVERIFY(m.open(QIODevice::ReadOnly));
         QCOMPARE(m.readAll().trimmed(), QByteArray("args=0 in="));
+    }
+
+    // Who installs a package, by what is installed; every name not listed is missing.
+    void thePackageGoesToTheSystemsInstaller_data()
+    {
+        QTest::addColumn<QStringList>("instalados");
+        QTest::addColumn<QString>("programa"); // empty: nothing can install it
+        QTest::addColumn<QStringList>("argumentos");
+        const QString deb
+            = QStringLiteral("/run/user/1000/vecinara-update-a1b2c3/vecinara_1.0.3_amd64.deb");
+        const QStringList apt { QStringLiteral("/b/apt-get"), QStringLiteral("install"),
+            QStringLiteral("-y"), deb };
+        const QStringList todo { QStringLiteral("pkexec"), QStringLiteral("apt-get"),
+            QStringLiteral("gnome-software"), QStringLiteral("plasma-discover"),
+            QStringLiteral("xdg-open") };
+        QTest::newRow("prompt under GNOME")
+            << todo + QStringList { QStringLiteral("gnome-shell") } << "/b/pkexec" << apt;
+        QTest::newRow("prompt by a desktop's agent") << QStringList { QStringLiteral("pkexec"),
+            QStringLiteral("apt-get"), QStringLiteral("polkit-kde-authentication-agent-1") }
+                                                     << "/b/pkexec" << apt;
+        QTest::newRow("no agent to show the prompt")
+            << todo << "/b/gnome-software"
+            << QStringList { QStringLiteral("--local-filename=") + deb };
+        QTest::newRow("no pkexec, Discover")
+            << QStringList { QStringLiteral("apt-get"), QStringLiteral("lxpolkit"),
+                   QStringLiteral("plasma-discover"), QStringLiteral("xdg-open") }
+            << "/b/plasma-discover" << QStringList { QStringLiteral("--local-filename"), deb };
+        QTest::newRow("no apt-get, the desktop's handler") << QStringList {
+            QStringLiteral("pkexec"), QStringLiteral("lxpolkit"), QStringLiteral("xdg-open")
+        } << "/b/xdg-open" << QStringList { deb };
+        QTest::newRow("nothing") << QStringList { QStringLiteral("apt-get") } << QString()
+                                 << QStringList();
+    }
+
+    void thePackageGoesToTheSystemsInstaller()
+    {
+        QFETCH(QStringList, instalados);
+        QFETCH(QString, programa);
+        QFETCH(QStringList, argumentos);
+        const QString deb
+            = QStringLiteral("/run/user/1000/vecinara-update-a1b2c3/vecinara_1.0.3_amd64.deb");
+        const auto orden = InstaladorPaquetes::orden(deb, [&](const QString &nombre) {
+            return instalados.contains(nombre) ? QStringLiteral("/b/") + nombre : QString();
+        });
+        QCOMPARE(orden.has_value(), !programa.isEmpty());
+        if (orden)
+            QCOMPARE(*orden, (InstaladorPaquetes::Orden { programa, argumentos }));
+    }
+
+    // The verified package reaches the installer found on this system with its exact path,
+    // and is not made a program; a program download starts by itself.
+    void instalarStartsTheRightProgram_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QStringList>("enPath");
+        QTest::addColumn<QString>("programa"); // relative to the bin folder, or "$file"
+        QTest::addColumn<QStringList>("argumentos");
+        const QStringList prompt { QStringLiteral("pkexec"), QStringLiteral("apt-get"),
+            QStringLiteral("lxpolkit") };
+        QTest::newRow("package") << "vecinara_1.0.3_amd64.deb" << prompt << "pkexec"
+                                 << QStringList { QStringLiteral("$bin/apt-get"),
+                                        QStringLiteral("install"), QStringLiteral("-y"),
+                                        QStringLiteral("$file") };
+        QTest::newRow("package, upper case")
+            << "Vecinara.DEB" << prompt << "pkexec"
+            << QStringList { QStringLiteral("$bin/apt-get"), QStringLiteral("install"),
+                   QStringLiteral("-y"), QStringLiteral("$file") };
+        QTest::newRow("program") << "vecinara-setup.sh" << prompt << "$file" << QStringList();
+    }
+
+    void instalarStartsTheRightProgram()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QStringList, enPath);
+        QFETCH(QString, programa);
+        QFETCH(QStringList, argumentos);
+        const QString bin = m_env->home.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        for (const QString &p : enPath) {
+            QFile f(bin + QLatin1Char('/') + p);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\n") > 0);
+            f.close();
+            QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin));
+        auto launcher = std::make_unique<RecordingProcessLauncher>();
+        RecordingProcessLauncher *started = launcher.get();
+        Services::Slot<ProcessLauncher>::set(std::move(launcher));
+
+        const QByteArray data = cuerpo(300);
+        m_server->answer(QStringLiteral("/i/") + nombre, { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/") + nombre), hex(data)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        QVERIFY(service.instalar(res.fichero));
+
+        const auto expand = [&](QString s) {
+            return s.replace(QStringLiteral("$bin"), bin)
+                .replace(QStringLiteral("$file"), res.fichero);
+        };
+        QCOMPARE(started->started.size(), 1);
+        QCOMPARE(started->started.constFirst().program,
+            programa == QLatin1String("$file") ? res.fichero : bin + QLatin1Char('/') + programa);
+        QStringList esperados;
+        for (const QString &a : argumentos)
+            esperados.append(expand(a));
+        QCOMPARE(started->started.constFirst().arguments, esperados);
+        QCOMPARE(bool(QFile::permissions(res.fichero) & QFileDevice::ExeOwner),
+            !UpdateInfo::esNombreDePaquete(nombre));
+    }
+
+    void aPackageNothingCanInstallFails()
+    {
+        const QString bin = m_env->home.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        const QByteArray path = qgetenv("PATH");
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", QFile::encodeName(bin));
+        auto launcher = std::make_unique<RecordingProcessLauncher>();
+        RecordingProcessLauncher *started = launcher.get();
+        Services::Slot<ProcessLauncher>::set(std::move(launcher));
+        const QString deb = m_env->run() + QStringLiteral("/v.deb");
+        QFile f(deb);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        QVERIFY_THROWS_EXCEPTION(std::exception, service.instalar(deb));
+        QVERIFY(started->started.isEmpty());
     }
 
     void aFileThatCannotStartFails()

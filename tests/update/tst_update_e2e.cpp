@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -256,6 +257,66 @@ private Q_SLOTS:
             }(),
             15000);
         QCOMPARE(vuelta->teclas, QString());
+        QVERIFY(m_process.waitForFinished(15000));
+        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_process.exitCode(), 0);
+    }
+
+    // A release published as a Debian package: once verified it goes, with its exact path, to
+    // the system's package installer behind the privilege prompt (here a recording stand-in
+    // for pkexec, beside a polkit agent), and the program ends with 0.
+    void aDebianPackageGoesToThePrivilegedInstaller()
+    {
+        const QString bin = m_home->filePath(QStringLiteral("bin"));
+        const QString recorded = m_home->filePath(QStringLiteral("pkexec-args"));
+        QVERIFY(QDir().mkpath(bin));
+        const auto programa = [&](const QString &nombre, const QByteArray &script) {
+            QFile f(bin + QLatin1Char('/') + nombre);
+            return f.open(QIODevice::WriteOnly) && f.write(script) == script.size()
+                && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        };
+        QVERIFY(programa(QStringLiteral("pkexec"),
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded.toUtf8()
+                + ".tmp'\n"
+                  "mv '"
+                + recorded.toUtf8() + ".tmp' '" + recorded.toUtf8() + "'\n"));
+        QVERIFY(programa(QStringLiteral("lxpolkit"), "#!/bin/sh\n"));
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(
+            QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        m_process.setProcessEnvironment(env);
+        const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
+        QVERIFY(!aptGet.isEmpty());
+
+        const QByteArray paquete = "!<arch>\ndebian-binary   " + QByteArray(5000, 'd');
+        const QString path = QStringLiteral("/downloads/vecinara_1.0.3_amd64.deb");
+        m_server->answer(path, { 200, "application/vnd.debian.binary-package", paquete });
+        publicar(QStringLiteral("\"mandatory\": true"), path,
+            QString::fromLatin1(
+                QCryptographicHash::hash(paquete, QCryptographicHash::Sha256).toHex()));
+
+        m_process.start(programPath(), {});
+        QVERIFY(m_process.waitForStarted());
+        std::optional<X11Windows::Window> window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 60000);
+        QVERIFY(PantallaX11::teclear(
+            window->frame.center(), { QStringLiteral("Tab"), QStringLiteral("Return") }));
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recorded), 30000);
+        QFile args(recorded);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList got
+            = QString::fromLocal8Bit(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList kept = descargas();
+        QCOMPARE(kept.size(), 1);
+        const QString deb = m_home->filePath(kept.constFirst());
+        QCOMPARE(
+            got, (QStringList { aptGet, QStringLiteral("install"), QStringLiteral("-y"), deb }));
+        QFile verified(deb);
+        QVERIFY(verified.open(QIODevice::ReadOnly));
+        QCOMPARE(verified.readAll(), paquete);
         QVERIFY(m_process.waitForFinished(15000));
         QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_process.exitCode(), 0);
