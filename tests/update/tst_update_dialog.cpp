@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The update dialog in-process with the real QML module: the check's entry, what the dialog
 // shows in each state, and the choices, driven by clicks on controls found by their names.
+#include "core/fuente_red.h"
 #include "core/process_launcher.h"
 #include "fixtures.h"
 #include "screens/desktop_webview_screen.h"
@@ -63,6 +64,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_engine.reset();
+        Services::Slot<FuenteRed>::reset();
         m_faulty.reset();
         m_server.reset();
         m_env.reset();
@@ -474,6 +476,74 @@ private Q_SLOTS:
         QCOMPARE(cuerpo->property("contentY").toReal(), 0.0);
     }
 
+    // Started offline: the check that reached no server runs once more when the system reports
+    // the network back, and the release is offered then; later reports start nothing.
+    void aCheckThatFoundNoNetworkRunsAgainWhenItIsBack()
+    {
+        FuenteRed *red = redDePrueba();
+        publicar("\"build\": 14");
+        qputenv("VECINARA_PLATFORM_HOST", "http://127.0.0.1:9");
+        QObject *comprobador = comprobar();
+        QTRY_VERIFY(comprobador->property("esperandoRed").toBool());
+        QVERIFY(!comprobador->property("comprobando").toBool());
+        QVERIFY(!dialogo());
+
+        qputenv("VECINARA_PLATFORM_HOST", m_server->origin().toUtf8());
+        Q_EMIT red->redDisponible();
+        QVERIFY(comprobador->property("comprobando").toBool());
+        QVERIFY(!comprobador->property("esperandoRed").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(dialogo() && dialogo()->property("opened").toBool(), 5000);
+        QCOMPARE(m_server->hits(kRuta), 1);
+        Q_EMIT red->redDisponible();
+        QVERIFY(!comprobador->property("comprobando").toBool());
+        QCOMPARE(m_server->hits(kRuta), 1);
+    }
+
+    // Only a check that reached no server waits for the network; any answer is final.
+    void onlyAMissingNetworkWaitsForIt_data()
+    {
+        QTest::addColumn<QString>("servidor"); // "none", "closes" or "answers"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("espera");
+        QTest::newRow("no server") << "none" << 0 << true;
+        QTest::newRow("closed without an answer") << "closes" << 0 << true;
+        QTest::newRow("status 500") << "answers" << 500 << false;
+        QTest::newRow("no newer release") << "answers" << 200 << false;
+    }
+
+    void onlyAMissingNetworkWaitsForIt()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(int, status);
+        QFETCH(bool, espera);
+        FuenteRed *red = redDePrueba();
+        m_server->answer(kRuta,
+            { status, "application/json",
+                manifiesto("\"build\": 13", m_server->url(QStringLiteral("/d")), {}) });
+        m_faulty->fault(kRuta, { QByteArray(), FaultyHttpServer::End::Close });
+        const QString host = servidor == QLatin1String("none")
+            ? QStringLiteral("http://127.0.0.1:9")
+            : servidor == QLatin1String("closes") ? m_faulty->origin()
+                                                  : m_server->origin();
+        qputenv("VECINARA_PLATFORM_HOST", host.toUtf8());
+        QObject *comprobador = comprobar();
+        QTRY_VERIFY(!comprobador->property("comprobando").toBool());
+        QCOMPARE(comprobador->property("esperandoRed").toBool(), espera);
+        if (!espera) {
+            Q_EMIT red->redDisponible();
+            QVERIFY(!comprobador->property("comprobando").toBool());
+            return;
+        }
+        // The one more try reaches no server either: that was the last.
+        Q_EMIT red->redDisponible();
+        QVERIFY(comprobador->property("comprobando").toBool());
+        QTRY_VERIFY(!comprobador->property("comprobando").toBool());
+        QVERIFY(!comprobador->property("esperandoRed").toBool());
+        Q_EMIT red->redDisponible();
+        QVERIFY(!comprobador->property("comprobando").toBool());
+        QVERIFY(!dialogo());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");
@@ -554,6 +624,24 @@ private:
         m_root->setSize(m_window->size());
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // A network source the test reports from.
+    FuenteRed *redDePrueba()
+    {
+        auto red = std::make_unique<FuenteRed>();
+        FuenteRed *made = red.get();
+        Services::Slot<FuenteRed>::set(std::move(red));
+        return made;
+    }
+
+    // Starts the screen's check; answers the object that runs it.
+    QObject *comprobar()
+    {
+        start();
+        QMetaObject::invokeMethod(
+            m_root->findChild<QQuickItem *>(QStringLiteral("capa")), "comprobar");
+        return m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
     }
 
     // Starts the screen's check and waits for the dialog.
