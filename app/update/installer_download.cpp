@@ -68,10 +68,7 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
         // and the next attempt truncates it.
         if (st->destino)
             CarpetaInstalador::retirar(*st->destino);
-        reply->disconnect(contexto);
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
+        soltar(reply, contexto);
         hecha({}, {}, failure);
     };
 

@@ -125,13 +125,11 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
     auto *limite = new QTimer(reply);
     limite->setSingleShot(true);
     // Ends the exchange once; whatever arrives later is ignored.
-    const auto terminar = [reply, st, limite, hecha](Resultado resultado) {
+    const auto terminar = [reply, contexto, st, limite, hecha](Resultado resultado) {
         if (std::exchange(st->resuelto, true))
             return;
         limite->stop();
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
+        soltar(reply, contexto);
         hecha(std::move(resultado));
     };
     const auto status

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +88,21 @@ addEventListener("blur", informar);
 setInterval(informar, 100);
 informar();
 </script></body></html>)";
+
+// A login page whose background turns from one green to another four times a second, so a
+// window that still paints shows both, and that says when it has loaded.
+const QByteArray kPaginaQueLate = R"(<!doctype html><html><head><meta charset="utf-8">
+<title>Acceso</title></head><body style="margin:0;background:#2E7D32">
+<script>
+let par = false;
+setInterval(() => {
+  par = !par;
+  document.body.style.background = par ? "#1565C0" : "#2E7D32";
+}, 250);
+addEventListener("load", () => fetch("/cargada", { cache: "no-store" }));
+</script></body></html>)";
+constexpr QRgb kVerde = 0x2E7D32;
+constexpr QRgb kAzulPagina = 0x1565C0;
 
 // One report of that page.
 struct Informe {
@@ -320,6 +336,66 @@ private Q_SLOTS:
         QVERIFY(m_process.waitForFinished(15000));
         QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_process.exitCode(), 0);
+    }
+
+    // Manifests made to hurt: the program reads no further than a manifest may be, shows no
+    // offer for a malformed one, and all the while its window paints and the page loads; one
+    // with the largest notes allowed is offered at once.
+    void hostileManifestsNeitherFreezeNorMislead_data()
+    {
+        QTest::addColumn<QByteArray>("campos");
+        QTest::addColumn<int>("relleno"); // bytes of notes
+        QTest::addColumn<bool>("ofrecida");
+        QTest::newRow("a version of 1 MB")
+            << QByteArray("\"version\": \"" + QByteArray(1'000'000, '9') + "\"") << 0 << false;
+        QTest::newRow("notes of 20 MB")
+            << QByteArray("\"version\": \"1.0.3\"") << 20'000'000 << false;
+        QTest::newRow("a manifest of 2 MiB")
+            << QByteArray("\"version\": \"1.0.3\"") << 2 * 1024 * 1024 << false;
+        QTest::newRow("notes of 900 kB")
+            << QByteArray("\"version\": \"<h1>9</h1>\"") << 900'000 << true;
+    }
+
+    void hostileManifestsNeitherFreezeNorMislead()
+    {
+        QFETCH(QByteArray, campos);
+        QFETCH(int, relleno);
+        QFETCH(bool, ofrecida);
+        m_server->page(QStringLiteral("/es/login"), kPaginaQueLate);
+        m_server->answer(QStringLiteral("/cargada"), { 204, {}, {} });
+        QByteArray manifiesto = "{\"build\": 14, " + campos
+            + ", \"platforms\": {\"linux\": {\"url\": \""
+            + m_server->url(QStringLiteral("/i.sh")).toUtf8() + "\"}}";
+        if (relleno > 0)
+            manifiesto += ", \"notes\": {\"es\": \"" + QByteArray(relleno, 'n') + "\"}";
+        manifiesto += "}";
+        ScriptedAnswer r { 200, "application/json", manifiesto };
+        r.lengthKnown = false;
+        m_server->answer(QStringLiteral("/downloads/latest.json"), r);
+        QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
+
+        m_process.start(programPath(), {});
+        QVERIFY(m_process.waitForStarted());
+        std::optional<X11Windows::Window> window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->hits(QStringLiteral("/cargada")) == 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answered.cbegin(), answered.cend(),
+                                     [](const QList<QVariant> &a) {
+                                         return a.at(0).toString()
+                                             == QLatin1String("/downloads/latest.json");
+                                     }),
+            60000);
+        if (ofrecida) {
+            QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 30000);
+            return;
+        }
+        // Past the manifest's end, the window shows the page's next colours, and no offer.
+        for (const QRgb color : { kVerde, kAzulPagina, kVerde }) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                zonaDeColor(PantallaX11::capturar(window->frame), color, 0, 200), 30000);
+        }
+        QVERIFY(!botonPrincipal(PantallaX11::capturar(window->frame)));
     }
 
 private:

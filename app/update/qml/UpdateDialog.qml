@@ -146,7 +146,7 @@ Popup {
             contentHeight: contenido.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: cuerpo.contentHeight > cuerpo.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: ScrollBar { policy: cuerpo.contentHeight > cuerpo.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
             ColumnLayout {
                 id: contenido
