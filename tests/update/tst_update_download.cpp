@@ -14,7 +14,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -61,10 +60,15 @@ private Q_SLOTS:
         m_faulty = std::make_unique<FaultyHttpServer>();
         QVERIFY(m_faulty->listen());
         Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
+        m_entorno.clear();
+        for (const char *name : { "PATH", "TMPDIR", "XDG_RUNTIME_DIR" })
+            m_entorno.append({ name, qgetenv(name) });
     }
 
     void cleanup()
     {
+        for (const auto &[name, value] : std::as_const(m_entorno))
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
         m_faulty.reset();
         m_server.reset();
         m_env.reset();
@@ -279,12 +283,6 @@ private Q_SLOTS:
     {
         QFETCH(bool, link);
         // The program's own folders, as the system gives them.
-        const QByteArray tmpdir = qgetenv("TMPDIR");
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-        const auto restore = qScopeGuard([&] {
-            qputenv("TMPDIR", tmpdir);
-            qputenv("XDG_RUNTIME_DIR", runtime);
-        });
         qputenv("TMPDIR", QFile::encodeName(m_env->tmp()));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_env->run()));
         Services::Slot<StandardFolders>::reset();
@@ -507,19 +505,7 @@ private Q_SLOTS:
         QFETCH(QString, programa);
         QFETCH(QStringList, argumentos);
         const QString bin = m_env->home.filePath(QStringLiteral("bin"));
-        QVERIFY(QDir().mkpath(bin));
-        for (const QString &p : enPath) {
-            QFile f(bin + QLatin1Char('/') + p);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("#!/bin/sh\n") > 0);
-            f.close();
-            QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
-        }
-        const QByteArray path = qgetenv("PATH");
-        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
-        qputenv("PATH", QFile::encodeName(bin));
-        auto launcher = std::make_unique<RecordingProcessLauncher>();
-        RecordingProcessLauncher *started = launcher.get();
-        Services::Slot<ProcessLauncher>::set(std::move(launcher));
+        RecordingProcessLauncher *started = soloEstosProgramas(enPath);
 
         const QByteArray data = cuerpo(300);
         m_server->answer(QStringLiteral("/i/") + nombre, { 200, "application/octet-stream", data });
@@ -546,14 +532,7 @@ private Q_SLOTS:
 
     void aPackageNothingCanInstallFails()
     {
-        const QString bin = m_env->home.filePath(QStringLiteral("bin"));
-        QVERIFY(QDir().mkpath(bin));
-        const QByteArray path = qgetenv("PATH");
-        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
-        qputenv("PATH", QFile::encodeName(bin));
-        auto launcher = std::make_unique<RecordingProcessLauncher>();
-        RecordingProcessLauncher *started = launcher.get();
-        Services::Slot<ProcessLauncher>::set(std::move(launcher));
+        RecordingProcessLauncher *started = soloEstosProgramas({});
         const QString deb = m_env->run() + QStringLiteral("/v.deb");
         QFile f(deb);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -575,6 +554,25 @@ private Q_SLOTS:
     }
 
 private:
+    // A PATH of nothing but these programs (empty scripts in the test's bin folder), and a
+    // launcher that only records what it is asked to start.
+    RecordingProcessLauncher *soloEstosProgramas(const QStringList &programas)
+    {
+        const QString bin = m_env->home.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        for (const QString &p : programas) {
+            QFile f(bin + QLatin1Char('/') + p);
+            if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n") <= 0
+                || !f.setPermissions(f.permissions() | QFileDevice::ExeOwner))
+                qFatal("cannot write %s", qPrintable(f.fileName()));
+        }
+        qputenv("PATH", QFile::encodeName(bin));
+        auto launcher = std::make_unique<RecordingProcessLauncher>();
+        RecordingProcessLauncher *made = launcher.get();
+        Services::Slot<ProcessLauncher>::set(std::move(launcher));
+        return made;
+    }
+
     // What the test's user folders hold when a download has left nothing behind.
     const QStringList kCarpetasVacias { QStringLiteral("cache"), QStringLiteral("run"),
         QStringLiteral("tmp") };
@@ -635,6 +633,8 @@ private:
     std::unique_ptr<EntornoActualizacion> m_env;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<FaultyHttpServer> m_faulty;
+    // The environment the test changes, as it was.
+    QList<QPair<const char *, QByteArray>> m_entorno;
 };
 
 QTEST_GUILESS_MAIN(TestUpdateDownload)

@@ -145,21 +145,15 @@ private Q_SLOTS:
     {
         const QString marker = m_home->filePath(QStringLiteral("installer-ran"));
         const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
         const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
         m_server->answerOnce(path, { 503, "text/plain", "Service Unavailable" });
         m_server->answer(path, { 200, "application/octet-stream", installer });
-        m_server->answer(QStringLiteral("/downloads/latest.json"),
-            { 200, "application/json",
-                QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
-                               "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
-                    .arg(m_server->url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
-                    .toUtf8() });
+        publicar(QStringLiteral("\"version\": \"1.0.3\", \"mandatory\": true"), path, installer);
 
-        m_process.start(programPath(), {});
-        QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
-        QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        arrancar(window, false);
+        if (QTest::currentTestFailed())
+            return;
 
         // Each wait keeps the picture in which it first saw what it waited for.
         std::optional<QRect> instalar;
@@ -232,16 +226,12 @@ private Q_SLOTS:
         m_server->page(QStringLiteral("/es/login"), kPaginaQueEscucha);
         m_server->answer(QStringLiteral("/informe"), { 204, {}, {} });
         m_server->answer(path, { 200, "application/octet-stream", installer });
-        publicar(QStringLiteral("\"mandatory\": true"), path,
-            QString::fromLatin1(
-                QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()));
+        publicar(QStringLiteral("\"mandatory\": true"), path, installer);
 
-        m_process.start(programPath(), {});
-        QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 60000);
+        arrancar(window, true);
+        if (QTest::currentTestFailed())
+            return;
 
         // From a report made after the dialog showed: the page has not the keyboard.
         const int antes = int(informes().size());
@@ -307,16 +297,12 @@ private Q_SLOTS:
         const QByteArray paquete = "!<arch>\ndebian-binary   " + QByteArray(5000, 'd');
         const QString path = QStringLiteral("/downloads/vecinara_1.0.3_amd64.deb");
         m_server->answer(path, { 200, "application/vnd.debian.binary-package", paquete });
-        publicar(QStringLiteral("\"mandatory\": true"), path,
-            QString::fromLatin1(
-                QCryptographicHash::hash(paquete, QCryptographicHash::Sha256).toHex()));
+        publicar(QStringLiteral("\"mandatory\": true"), path, paquete);
 
-        m_process.start(programPath(), {});
-        QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 60000);
+        arrancar(window, true);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(PantallaX11::teclear(
             window->frame.center(), { QStringLiteral("Tab"), QStringLiteral("Return") }));
 
@@ -374,11 +360,10 @@ private Q_SLOTS:
         m_server->answer(QStringLiteral("/downloads/latest.json"), r);
         QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
 
-        m_process.start(programPath(), {});
-        QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        arrancar(window, false);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(m_server->hits(QStringLiteral("/cargada")) == 1, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answered.cbegin(), answered.cend(),
                                      [](const QList<QVariant> &a) {
@@ -399,9 +384,23 @@ private Q_SLOTS:
     }
 
 private:
-    // The manifest of build 14 with the installer at `path` of the test's server.
-    void publicar(const QString &campos, const QString &path, const QString &digest)
+    // Starts the program and waits for its window; with `oferta`, for the dialog's primary
+    // button too.
+    void arrancar(std::optional<X11Windows::Window> &window, bool oferta)
     {
+        m_process.start(programPath(), {});
+        QVERIFY(m_process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        if (oferta)
+            QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 60000);
+    }
+
+    // The manifest of build 14 with `instalador` at `path` of the test's server.
+    void publicar(const QString &campos, const QString &path, const QByteArray &instalador)
+    {
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(instalador, QCryptographicHash::Sha256).toHex());
         m_server->answer(QStringLiteral("/downloads/latest.json"),
             { 200, "application/json",
                 QStringLiteral("{\"build\": 14, %1, \"platforms\": {\"linux\": {\"url\": \"%2\", "
