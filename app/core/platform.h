@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -38,6 +39,11 @@ public:
     virtual ~StandardFolders() = default;
     // The temporary folder, created if missing; none when it cannot be had.
     [[nodiscard]] virtual std::optional<QString> temporaryDirectory() = 0;
+    // The user's own folder for files of this session, which only they can enter
+    // (XDG_RUNTIME_DIR); none where the system has none.
+    [[nodiscard]] virtual std::optional<QString> runtimeDirectory() = 0;
+    // The program's cache folder for this user, created if missing; none when it cannot be had.
+    [[nodiscard]] virtual std::optional<QString> cacheDirectory() = 0;
 };
 
 // Wall-clock time and a monotonic counter (for intervals that must not jump with the clock).
@@ -52,7 +58,8 @@ public:
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
-    // Starts the file as a new detached process with no arguments, no shell and no standard
+    // Starts the file as a new detached process with these arguments, no shell and no standard
     // streams. Answers whether it started; `error` says why not.
-    virtual bool startDetached(const QString &program, QString *error) = 0;
+    virtual bool startDetached(const QString &program, const QStringList &arguments, QString *error)
+        = 0;
 };

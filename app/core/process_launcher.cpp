@@ -3,11 +3,12 @@
 
 #include <QProcess>
 
-bool DetachedProcessLauncher::startDetached(const QString &program, QString *error)
+bool DetachedProcessLauncher::startDetached(
+    const QString &program, const QStringList &arguments, QString *error)
 {
     QProcess process;
     process.setProgram(program);
-    process.setArguments({});
+    process.setArguments(arguments);
     // The installer must not hold on to this program's terminal or pipes.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());

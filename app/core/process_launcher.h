@@ -6,5 +6,6 @@
 // The real process launcher, over QProcess.
 class DetachedProcessLauncher final : public ProcessLauncher {
 public:
-    bool startDetached(const QString &program, QString *error) override;
+    bool startDetached(
+        const QString &program, const QStringList &arguments, QString *error) override;
 };

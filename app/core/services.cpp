@@ -36,7 +36,26 @@ class SystemStandardFolders final : public StandardFolders {
 public:
     std::optional<QString> temporaryDirectory() override
     {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        return made(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    }
+    std::optional<QString> runtimeDirectory() override
+    {
+        // Only the session's own: without it Qt would offer a folder it makes in the shared
+        // temporary folder. Qt checks that it belongs to this user alone.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return std::nullopt;
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        return dir.isEmpty() ? std::nullopt : std::optional<QString>(dir);
+    }
+    std::optional<QString> cacheDirectory() override
+    {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return base.isEmpty() ? std::nullopt : made(base + QStringLiteral("/Vecinara"));
+    }
+
+private:
+    static std::optional<QString> made(const QString &dir)
+    {
         if (dir.isEmpty() || !QDir().mkpath(dir))
             return std::nullopt;
         return dir;

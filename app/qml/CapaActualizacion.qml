@@ -6,6 +6,12 @@ import Vecinara
 Item {
     id: capa
 
+    // Whether the dialog shows: the layers under it take no keys meanwhile.
+    readonly property bool dialogoAbierto: dialogo !== null
+    property QtObject dialogo: null
+    // The dialog has closed: the keyboard goes back to the page.
+    signal dialogoCerrado()
+
     // Runs the update check once; a due release opens the dialog over the screen.
     function comprobar() { comprobador.comprobarActualizaciones() }
 
@@ -30,10 +36,15 @@ Item {
             return
         }
         vista.closed.connect(() => {
+            if (!capa)
+                return // the screen is going, and the dialog with it
             // The view goes first, so no binding outlives the state it shows.
+            capa.dialogo = null
             vista.destroy()
             comprobador.dialogoCerrado()
+            capa.dialogoCerrado()
         })
+        capa.dialogo = vista
         vista.open()
     }
 }

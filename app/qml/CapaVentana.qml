@@ -13,7 +13,14 @@ Item {
     // A window opened by the pop-up's page takes the pop-up's place.
     signal ventanaPedida(string url)
 
+    // Gives the keyboard back to the pop-up's page.
+    function enfocar() {
+        if (ventanas.count > 0)
+            ventanas.itemAt(0).enfocar()
+    }
+
     Repeater {
+        id: ventanas
         model: capa.direccion !== "" ? [capa.direccion] : []
         delegate: VentanaEmergente {
             required property string modelData

@@ -7,6 +7,9 @@ Item {
     id: pantalla
 
     readonly property alias estado: estado
+    // The update dialog shows over every layer and keeps the keyboard to itself.
+    readonly property bool actualizacionAbierta: capaActualizacion.item !== null
+                                                 && capaActualizacion.item.dialogoAbierto === true
 
     PantallaEstado {
         id: estado
@@ -29,8 +32,9 @@ Item {
         objectName: "capaNavegador"
         anchors.fill: parent
         readonly property bool debeExistir: estado.bienvenidaPendiente === PantallaEstado.Vista
-        // Under the pop-up's veil the page takes no keys, and Tab does not reach it.
-        enabled: !capaVentana.active
+        // Under the pop-up's veil or the update dialog the page takes no keys, and Tab does not
+        // reach it.
+        enabled: !capaVentana.active && !pantalla.actualizacionAbierta
         onDebeExistirChanged: {
             if (debeExistir && !item) {
                 // Fixed at creation: a later change of language does not move the browser.
@@ -58,11 +62,12 @@ Item {
         objectName: "capaVentana"
         anchors.fill: parent
         active: estado.ventana !== ""
+        enabled: !pantalla.actualizacionAbierta
         source: active ? estado.fuenteCapa("CapaVentana") : ""
         // The keyboard goes back to the page the pop-up covered.
         onActiveChanged: {
-            if (!active && capaNavegador.item && capaNavegador.item.enfocar)
-                capaNavegador.item.enfocar()
+            if (!active)
+                pantalla.enfocarPagina()
         }
         Binding {
             target: capaVentana.item
@@ -92,6 +97,14 @@ Item {
         }
     }
 
+    // Gives the keyboard to the page on top: the pop-up's while one is open, else the main one.
+    function enfocarPagina() {
+        if (capaVentana.item && capaVentana.item.enfocar)
+            capaVentana.item.enfocar()
+        else if (capaNavegador.item && capaNavegador.item.enfocar)
+            capaNavegador.item.enfocar()
+    }
+
     Connections {
         target: estado
         function onComprobarActualizaciones() { capaActualizacion.comprobar() }
@@ -105,6 +118,11 @@ Item {
         function comprobar() {
             source = estado.fuenteCapa("CapaActualizacion")
             item.comprobar()
+        }
+        Connections {
+            target: capaActualizacion.item
+            ignoreUnknownSignals: true
+            function onDialogoCerrado() { pantalla.enfocarPagina() }
         }
     }
 }

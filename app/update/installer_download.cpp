@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "installer_download.h"
 
-#include "core/services.h"
+#include "installer_folder.h"
 #include "update_exception.h"
 #include "update_http_client.h"
 
@@ -19,11 +19,19 @@ namespace {
 constexpr qint64 kBufferLectura = 2 * 1024 * 1024;
 
 struct Descarga {
+    std::optional<CarpetaInstalador::Destino> destino;
     QFile file;
     qint64 recibidos = 0;
     std::optional<qint64> total;
     bool resuelta = false;
 };
+
+bool esDeLaWeb(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
 
 } // namespace
 
@@ -32,7 +40,17 @@ namespace DescargaInstalador {
 void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
     int inactividadMs, Progreso alProgresar, Hecha hecha)
 {
-    QNetworkReply *reply = cliente.get(QUrl(info.url()));
+    // Only the web: the client would as well read a file: or data: address, or a resource of
+    // this program, and hand it over as the installer.
+    const QUrl direccion(info.url());
+    if (!esDeLaWeb(direccion)) {
+        QTimer::singleShot(0, contexto, [hecha] {
+            hecha(
+                {}, {}, otroFallo(QStringLiteral("The installer's address is not http or https")));
+        });
+        return;
+    }
+    QNetworkReply *reply = cliente.get(direccion);
     reply->setParent(contexto);
     reply->setReadBufferSize(kBufferLectura);
     auto st = std::make_shared<Descarga>();
@@ -45,12 +63,13 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
             return;
         st->resuelta = true;
         if (st->file.isOpen())
-            st->file.close(); // a partial file stays; the next attempt truncates it
-        reply->disconnect(contexto);
-        if (!reply->isFinished())
-            reply->abort();
-        reply->deleteLater();
-        hecha({}, failure);
+            st->file.close();
+        // A folder of its own goes with what it holds; in a shared one a partial file stays,
+        // and the next attempt truncates it.
+        if (st->destino)
+            CarpetaInstalador::retirar(*st->destino);
+        soltar(reply, contexto);
+        hecha({}, {}, failure);
     };
 
     // Opens the file once the final status is known. False while there is nothing to decide
@@ -68,14 +87,17 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
                 UpdateException(QStringLiteral("Descarga fallida (HTTP %1)").arg(status.toInt()))));
             return false;
         }
-        StandardFolders *folders = Services::standardFolders();
-        const std::optional<QString> dir = folders ? folders->temporaryDirectory() : std::nullopt;
-        if (!dir) {
-            fallar(otroFallo(QStringLiteral("Unable to get temporary directory")));
+        QString problema;
+        st->destino = CarpetaInstalador::preparar(!info.esPaqueteDebian(), &problema);
+        if (!st->destino) {
+            fallar(otroFallo(problema));
             return false;
         }
-        st->file.setFileName(*dir + QLatin1Char('/') + info.nombreFichero());
-        if (!st->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        st->file.setFileName(st->destino->carpeta + QLatin1Char('/') + info.nombreFichero());
+        // In a folder of its own the file is new, or something is wrong: never one found there.
+        const QIODevice::OpenMode modo = QIODevice::WriteOnly
+            | (st->destino->propia ? QIODevice::NewOnly : QIODevice::Truncate);
+        if (!st->file.open(modo)) {
             fallar(otroFallo(st->file.errorString()));
             return false;
         }
@@ -144,9 +166,11 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
             const QString path = st->file.fileName();
             const QString problema = st->file.errorString();
             st->file.close();
-            if (!flushed)
-                return hecha({}, otroFallo(problema));
-            hecha(path, nullptr);
+            if (!flushed) {
+                CarpetaInstalador::retirar(*st->destino);
+                return hecha({}, {}, otroFallo(problema));
+            }
+            hecha(path, *st->destino, nullptr);
         });
     inactividad->start();
 }

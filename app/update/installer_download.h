@@ -3,6 +3,7 @@
 // address, and reports the progress.
 #pragma once
 
+#include "installer_folder.h"
 #include "update_info.h"
 
 #include <QString>
@@ -18,14 +19,17 @@ namespace DescargaInstalador {
 
 // The fraction received, when the total is known (Content-Length, else the manifest's size).
 using Progreso = std::function<void(std::optional<double> fraccion)>;
-// The written file, or the failure: UpdateException for a status other than 200, any other
-// exception for network and file errors.
-using Hecha = std::function<void(QString fichero, std::exception_ptr fallo)>;
+// The written file and the folder it is in, or the failure: UpdateException for a status other
+// than 200, any other exception for network and file errors.
+using Hecha = std::function<void(
+    QString fichero, CarpetaInstalador::Destino destino, std::exception_ptr fallo)>;
 
-// Starts the download; the file is opened only once the final status is 200, and a file left
-// by an earlier attempt is overwritten. A transfer that receives nothing for `inactividadMs`
-// fails like a network error; a broken one leaves its partial file. Nothing is reported once
-// `contexto` is gone; the request is a child of `contexto`.
+// Starts the download of an http or https address (any other fails like a network error, with
+// nothing read); the file is made only once the final status is 200, in a folder of its own
+// where there is one (see CarpetaInstalador), else over a file left by an earlier attempt. A
+// transfer that receives nothing for `inactividadMs` fails like a network error; a broken one
+// takes its own folder with it, or leaves its partial file in a shared one. Nothing is reported
+// once `contexto` is gone; the request is a child of `contexto`.
 void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
     int inactividadMs, Progreso alProgresar, Hecha hecha);
 

@@ -10,19 +10,38 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
-// The release the answer describes, when it is newer than the running program.
-std::optional<UpdateInfo> evaluar(QNetworkReply *reply)
+// Failures in which no server answered at all: the connection, the name, the route or the
+// proxy could not be had. TLS failures and every HTTP answer are not among them.
+bool sinRespuestaDeRed(QNetworkReply::NetworkError error)
 {
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        return std::nullopt;
-    const std::optional<UpdateInfo> info
-        = UpdateInfo::fromManifest(reply->readAll(), reply->rawHeader("Content-Type"));
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The release, when it is newer than the running program.
+std::optional<UpdateInfo> masNueva(std::optional<UpdateInfo> info)
+{
     if (!info)
         return std::nullopt;
-
     const PackageInfo *package = Services::packageInfo();
     if (!package)
         return std::nullopt;
@@ -34,6 +53,14 @@ std::optional<UpdateInfo> evaluar(QNetworkReply *reply)
         return std::nullopt;
     return info;
 }
+
+// The body waits here; the network reads no more than this ahead of it.
+constexpr qint64 kBufferRed = 64 * 1024;
+
+struct Intercambio {
+    QByteArray cuerpo;
+    bool resuelto = false;
+};
 
 } // namespace
 
@@ -50,32 +77,62 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
     QNetworkReply *reply
         = cliente.get(url, { { QByteArray("Cache-Control"), QByteArray("no-cache") } });
     reply->setParent(contexto);
+    reply->setReadBufferSize(kBufferRed);
 
-    auto resuelto = std::make_shared<bool>(false);
+    auto st = std::make_shared<Intercambio>();
     auto *limite = new QTimer(reply);
     limite->setSingleShot(true);
-    QObject::connect(limite, &QTimer::timeout, contexto, [reply, resuelto, hecha] {
-        if (*resuelto)
+    // Ends the exchange once; whatever arrives later is ignored.
+    const auto terminar = [reply, contexto, st, limite, hecha](Resultado resultado) {
+        if (std::exchange(st->resuelto, true))
             return;
-        *resuelto = true; // whatever arrives later is ignored
-        reply->abort();
-        reply->deleteLater();
-        hecha(std::nullopt);
-    });
-    QObject::connect(reply, &QNetworkReply::finished, contexto, [reply, limite, resuelto, hecha] {
-        if (*resuelto)
-            return;
-        *resuelto = true;
         limite->stop();
-        reply->deleteLater();
-        std::optional<UpdateInfo> nueva;
-        try {
-            nueva = evaluar(reply);
-        } catch (...) {
-            nueva.reset();
-        }
-        hecha(nueva);
+        soltar(reply, contexto);
+        hecha(std::move(resultado));
+    };
+    const auto status
+        = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute); };
+    // True once the body has grown past what a manifest may be; the check has then failed.
+    const auto leerLlegado = [reply, st, terminar] {
+        if (st->resuelto)
+            return true;
+        st->cuerpo += reply->readAll();
+        if (st->cuerpo.size() <= kCuerpoMaximo)
+            return false;
+        terminar({});
+        return true;
+    };
+
+    QObject::connect(limite, &QTimer::timeout, contexto, [status, terminar] {
+        terminar({ std::nullopt, !status().isValid() });
     });
+    // A manifest that states a length past the limit is refused before its body.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, contexto, [reply, status, terminar] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (status().toInt() == 200 && length.isValid() && length.toLongLong() > kCuerpoMaximo)
+            terminar({});
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, contexto, leerLlegado);
+    QObject::connect(
+        reply, &QNetworkReply::finished, contexto, [reply, st, status, terminar, leerLlegado] {
+            if (st->resuelto)
+                return;
+            if (reply->error() != QNetworkReply::NoError) {
+                const bool sinRed = !status().isValid() && sinRespuestaDeRed(reply->error());
+                return terminar({ std::nullopt, sinRed });
+            }
+            if (leerLlegado())
+                return;
+            if (status().toInt() != 200)
+                return terminar({});
+            std::optional<UpdateInfo> nueva;
+            try {
+                nueva = masNueva(UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type")));
+            } catch (...) {
+                nueva.reset();
+            }
+            terminar({ nueva });
+        });
     limite->start(limiteMs);
 }
 

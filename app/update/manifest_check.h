@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Reads the platform's update manifest and tells whether it describes a release newer than the
 // running program: one request that asks past every cache, within a time limit, its body read
-// by its declared type.
+// by its declared type and never past a size no manifest needs.
 #pragma once
 
 #include "update_info.h"
+
+#include <QByteArray>
 
 #include <functional>
 #include <optional>
@@ -14,12 +16,24 @@ class UpdateHttpClient;
 
 namespace ComprobacionManifiesto {
 
-using Hecha = std::function<void(std::optional<UpdateInfo> nueva)>;
+// A larger body ends the check as failed; reading stops there.
+inline constexpr qint64 kCuerpoMaximo = 1024 * 1024;
 
-// Answers the newer release, or nothing for no manifest, a bad one, an older or equal build, or
-// an exchange that outlasts `limiteMs` (whatever arrives after that is ignored). Always answers
-// later, never from inside the call, and never once `contexto` is gone; the request is a child
-// of `contexto`.
+// How a check ended.
+struct Resultado {
+    // The newer release, when there is one.
+    std::optional<UpdateInfo> nueva;
+    // No answer came at all (no connection, no name, no route, no reply in time): the network
+    // may have been down. False for every answer the server gave, good or bad.
+    bool sinRed = false;
+};
+
+using Hecha = std::function<void(Resultado resultado)>;
+
+// Answers the newer release, or nothing for no manifest, a bad or oversized one, an older or
+// equal build, or an exchange that outlasts `limiteMs` (whatever arrives after that is ignored).
+// Always answers later, never from inside the call, and never once `contexto` is gone; the
+// request is a child of `contexto`.
 void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha hecha);
 
 } // namespace ComprobacionManifiesto

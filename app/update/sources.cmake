@@ -9,9 +9,16 @@ target_sources(vecinara_core PRIVATE
     update/manifest_check.cpp update/manifest_check.h
     update/update_rules.cpp update/update_rules.h
     update/installer_download.cpp update/installer_download.h
+    update/installer_folder.cpp update/installer_folder.h
     update/installer_digest.cpp update/installer_digest.h
     update/installer_launch.cpp update/installer_launch.h
+    update/package_installer.cpp update/package_installer.h
     update/update_service.cpp update/update_service.h
 )
-list(APPEND VECINARA_QML_FILES update/qml/UpdateDialog.qml)
+if(WIN32)
+    target_sources(vecinara_core PRIVATE update/installer_folder_windows.cpp)
+else()
+    target_sources(vecinara_core PRIVATE update/installer_folder_unix.cpp)
+endif()
+list(APPEND VECINARA_QML_FILES update/qml/UpdateDialog.qml update/qml/BotonActualizacion.qml)
 list(APPEND VECINARA_QML_TYPE_HEADERS update/qml_update.h)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "update_dialog.h"
 
+#include "core/fuente_red.h"
 #include "i18n/traducciones_provider.h"
 #include "update_exception.h"
 #include "update_service.h"
@@ -139,18 +140,52 @@ void ComprobadorActualizaciones::comprobarActualizaciones()
     if (m_comprobado)
         return;
     m_comprobado = true;
+    comprobar(false);
+}
+
+void ComprobadorActualizaciones::comprobar(bool ultima)
+{
+    setComprobando(true);
     // The service is a child of this object: when the screen goes, a late answer goes with it.
     auto *service = new UpdateService(this);
     service->setManifestLimit(m_limiteManifiestoMs);
-    service->check([this, service](std::optional<UpdateInfo> oferta) {
+    service->check([this, service, ultima](UpdateService::CheckResult resultado) {
+        setComprobando(false);
+        const std::optional<UpdateInfo> &oferta = resultado.nueva;
         if (!oferta) {
             service->deleteLater();
+            // Started offline (a laptop not yet on the network): one more try when it is back.
+            FuenteRed *red = resultado.sinRed && !ultima ? Services::fuenteRed() : nullptr;
+            if (red) {
+                m_red = connect(red, &FuenteRed::redDisponible, this, [this] {
+                    disconnect(m_red);
+                    setEsperandoRed(false);
+                    comprobar(true);
+                });
+                setEsperandoRed(true);
+            }
             return;
         }
         m_dialogo = new UpdateDialogController(*oferta, service, m_traducciones, this);
         service->setParent(m_dialogo);
         Q_EMIT dialogoChanged();
     });
+}
+
+void ComprobadorActualizaciones::setComprobando(bool comprobando)
+{
+    if (m_comprobando == comprobando)
+        return;
+    m_comprobando = comprobando;
+    Q_EMIT comprobandoChanged();
+}
+
+void ComprobadorActualizaciones::setEsperandoRed(bool esperando)
+{
+    if (m_esperandoRed == esperando)
+        return;
+    m_esperandoRed = esperando;
+    Q_EMIT esperandoRedChanged();
 }
 
 void ComprobadorActualizaciones::dialogoCerrado()

@@ -90,6 +90,11 @@ class VECINARA_CORE_EXPORT ComprobadorActualizaciones : public QObject {
     /// @brief How long the manifest exchange may take before the check gives up, in ms.
     Q_PROPERTY(int limiteManifiestoMs READ limiteManifiestoMs WRITE setLimiteManifiestoMs NOTIFY
             limiteManifiestoMsChanged)
+    /// @brief Whether a check is running now.
+    Q_PROPERTY(bool comprobando READ comprobando NOTIFY comprobandoChanged)
+    /// @brief Whether a check that reached no server waits to be tried again when the network
+    /// comes back.
+    Q_PROPERTY(bool esperandoRed READ esperandoRed NOTIFY esperandoRedChanged)
 
 public:
     explicit ComprobadorActualizaciones(QObject *parent = nullptr);
@@ -99,8 +104,11 @@ public:
     [[nodiscard]] UpdateDialogController *dialogo() const { return m_dialogo; }
     [[nodiscard]] int limiteManifiestoMs() const { return m_limiteManifiestoMs; }
     void setLimiteManifiestoMs(int ms);
+    [[nodiscard]] bool comprobando() const { return m_comprobando; }
+    [[nodiscard]] bool esperandoRed() const { return m_esperandoRed; }
 
-    // Runs the check (once per object) and offers the dialog when a release is due.
+    // Runs the check (once per object) and offers the dialog when a release is due. A check
+    // that reached no server is run once more when the system reports the network back.
     Q_INVOKABLE void comprobarActualizaciones();
     // The view has closed the dialog.
     Q_INVOKABLE void dialogoCerrado();
@@ -109,10 +117,19 @@ Q_SIGNALS:
     void traduccionesChanged();
     void dialogoChanged();
     void limiteManifiestoMsChanged();
+    void comprobandoChanged();
+    void esperandoRedChanged();
 
 private:
+    void comprobar(bool ultima);
+    void setComprobando(bool comprobando);
+    void setEsperandoRed(bool esperando);
+
     QPointer<TraduccionesProvider> m_traducciones;
     UpdateDialogController *m_dialogo = nullptr;
     int m_limiteManifiestoMs;
     bool m_comprobado = false;
+    bool m_comprobando = false;
+    bool m_esperandoRed = false;
+    QMetaObject::Connection m_red;
 };

@@ -11,3 +11,11 @@ QNetworkReply *NetworkUpdateHttpClient::get(const QUrl &url, const Headers &head
         request.setRawHeader(name, value);
     return m_manager.get(request);
 }
+
+void soltar(QNetworkReply *reply, QObject *contexto)
+{
+    reply->disconnect(contexto);
+    if (!reply->isFinished())
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    reply->deleteLater();
+}

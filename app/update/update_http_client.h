@@ -19,6 +19,11 @@ public:
     [[nodiscard]] virtual QNetworkReply *get(const QUrl &url, const Headers &headers = {}) = 0;
 };
 
+// Lets a reply go, also from inside one of its own signals: it stops on the next turn of the
+// event loop (Qt's reply must not be aborted while it is still reporting) and is deleted then.
+// Nothing it does afterwards reaches `contexto`.
+void soltar(QNetworkReply *reply, QObject *contexto);
+
 // The real client, over Qt Network.
 class NetworkUpdateHttpClient final : public UpdateHttpClient {
 public:

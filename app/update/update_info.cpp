@@ -71,6 +71,23 @@ std::optional<QString> decodificar(const QByteArray &body, const QByteArray &con
     return text;
 }
 
+// Where the text passes `limite` characters (code points, so no pair is ever split); nothing when
+// it is not longer.
+std::optional<qsizetype> corteTras(const QString &text, qsizetype limite)
+{
+    if (text.size() <= limite)
+        return std::nullopt;
+    qsizetype i = 0;
+    for (qsizetype n = 0; n < limite && i < text.size(); ++n) {
+        const bool par = text.at(i).isHighSurrogate() && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate();
+        i += par ? 2 : 1;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    return i;
+}
+
 } // namespace
 
 QString UpdateInfo::platformKey()
@@ -129,7 +146,7 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
 
     const QVariant version = map.value(QStringLiteral("version"));
     if (!isNull(version)) {
-        if (version.typeId() != QMetaType::QString)
+        if (version.typeId() != QMetaType::QString || corteTras(version.toString(), kVersionMaxima))
             return std::nullopt;
         info.m_version = version.toString();
     }
@@ -162,6 +179,8 @@ std::optional<QString> UpdateInfo::notasPara(const QString &idioma) const
         const QString text = it.value().trimmed();
         if (text.isEmpty())
             return std::nullopt;
+        if (const std::optional<qsizetype> corte = corteTras(text, kNotasMaximas))
+            return text.left(*corte) + QChar(0x2026);
         return text;
     }
     return std::nullopt;
@@ -177,4 +196,9 @@ QString UpdateInfo::nombreFichero() const
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QStringLiteral("vecinara-update");
     return name;
+}
+
+bool UpdateInfo::esNombreDePaquete(const QString &fichero)
+{
+    return fichero.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive);
 }

@@ -11,6 +11,11 @@
 // One release as the update manifest describes it, for the platform this program runs on.
 class UpdateInfo {
 public:
+    // A longer version label makes the manifest malformed: no real release is named like that.
+    static constexpr qsizetype kVersionMaxima = 64;
+    // Notes are shown up to this many characters, then an ellipsis.
+    static constexpr qsizetype kNotasMaximas = 10000;
+
     // The manifest's entry under "platforms" that describes this program's installer.
     [[nodiscard]] static QString platformKey();
 
@@ -19,8 +24,8 @@ public:
     // parsed as a JSON object. Nothing when it does not decode, parse or read.
     [[nodiscard]] static std::optional<UpdateInfo> fromManifest(const QByteArray &body,
                                                                 const QByteArray &contentType);
-    // Reads a manifest object. Nothing when a required field is missing or any field has the
-    // wrong type.
+    // Reads a manifest object. Nothing when a required field is missing, any field has the
+    // wrong type or the version is longer than kVersionMaxima characters.
     [[nodiscard]] static std::optional<UpdateInfo> fromJson(const QVariantMap &map);
     [[nodiscard]] static std::optional<UpdateInfo> fromJson(const QVariantMap &map, const QString &platform);
 
@@ -33,12 +38,16 @@ public:
     [[nodiscard]] QMap<QString, QString> notes() const { return m_notes; }
 
     // The notes for a language, else the Spanish ones, else the English ones; nothing when the
-    // chosen entry is blank.
+    // chosen entry is blank. Longer notes are cut at kNotasMaximas characters with an ellipsis.
     [[nodiscard]] std::optional<QString> notasPara(const QString &idioma) const;
 
     // File name of the downloaded installer: the last path segment of the address reduced to a
     // bare name, so it can never leave the folder it is stored in.
     [[nodiscard]] QString nombreFichero() const;
+    // Whether the download is a Debian package (its name ends in ".deb"), which the system's
+    // package installer installs, rather than a program to start.
+    [[nodiscard]] bool esPaqueteDebian() const { return esNombreDePaquete(nombreFichero()); }
+    [[nodiscard]] static bool esNombreDePaquete(const QString &fichero);
 
 private:
     QString m_version;

@@ -37,23 +37,24 @@ void UpdateService::check(CheckDone done)
         // A snooze in force hides even a mandatory release, and costs no request.
         const PreferencesStore *prefs = Services::preferences();
         if (!prefs || ReglasActualizacion::pospuesta(*prefs)) {
-            QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+            QTimer::singleShot(0, this, [done] { done({}); });
             return;
         }
     } catch (...) {
-        QTimer::singleShot(0, this, [done] { done(std::nullopt); });
+        QTimer::singleShot(0, this, [done] { done({}); });
         return;
     }
     ComprobacionManifiesto::comprobar(
-        *m_client, this, m_manifestLimitMs, [done](std::optional<UpdateInfo> nueva) {
+        *m_client, this, m_manifestLimitMs, [done](CheckResult resultado) {
             try {
                 const PreferencesStore *prefs = Services::preferences();
-                if (nueva && (!prefs || ReglasActualizacion::omitida(*prefs, *nueva)))
-                    nueva.reset();
+                if (resultado.nueva
+                    && (!prefs || ReglasActualizacion::omitida(*prefs, *resultado.nueva)))
+                    resultado.nueva.reset();
             } catch (...) {
-                nueva.reset();
+                resultado.nueva.reset();
             }
-            done(nueva);
+            done(std::move(resultado));
         });
 }
 
@@ -71,11 +72,17 @@ void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, Downl
 {
     const std::optional<QString> esperado = info.sha256();
     DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, std::move(onProgress),
-        [this, esperado, done](const QString &fichero, std::exception_ptr fallo) {
+        [this, esperado, done](const QString &fichero, const CarpetaInstalador::Destino &destino,
+            std::exception_ptr fallo) {
             if (fallo)
                 return done({}, fallo);
-            DigestInstalador::verificar(this, fichero, esperado,
-                [fichero, done](std::exception_ptr f) { done(f ? QString() : fichero, f); });
+            DigestInstalador::verificar(
+                this, fichero, esperado, [fichero, destino, done](std::exception_ptr f) {
+                    // An installer that cannot be verified is never kept, nor its own folder.
+                    if (f)
+                        CarpetaInstalador::retirar(destino);
+                    done(f ? QString() : fichero, f);
+                });
         });
 }
 

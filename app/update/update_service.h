@@ -3,6 +3,7 @@
 
 #include "vecinara_core_export.h"
 
+#include "manifest_check.h"
 #include "update_info.h"
 
 #include <QObject>
@@ -23,7 +24,9 @@ class VECINARA_CORE_EXPORT UpdateService : public QObject {
     Q_OBJECT
 
 public:
-    using CheckDone = std::function<void(std::optional<UpdateInfo>)>;
+    // The release to offer, if any, and whether the check failed for want of a network.
+    using CheckResult = ComprobacionManifiesto::Resultado;
+    using CheckDone = std::function<void(CheckResult)>;
     using Progress = std::function<void(std::optional<double>)>;
     // The verified file, or the failure: UpdateException for what the user is told as it is,
     // any other exception for network and file errors.
@@ -39,7 +42,8 @@ public:
     ~UpdateService() override;
 
     // Answers the release to offer, or nothing; never fails. Always answers later, never from
-    // inside the call, and never once the service is gone.
+    // inside the call, and never once the service is gone. A snoozed, skipped or older release
+    // is no failure of the network.
     void check(CheckDone done);
     // Hides every release for 24 hours. Answers whether the point was stored.
     bool posponer();

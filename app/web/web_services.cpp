@@ -2,7 +2,6 @@
 #include "web_services.h"
 
 #include "core/services.h"
-#include "web/browser/aviso_conexion.h"
 #include "web/popup/pre_autenticacion.h"
 #include "web/printing/print_service.h"
 
@@ -12,10 +11,8 @@ void registerWebServices(QTextStream &out)
 {
     registerEach(
         {
-            {"print_service", [] { provide<PrintService>([] { return makePrintService(); }); }},
-            {"editor_sign_in", [] { instalarPreAutenticador(); }},
-            {"network_reachability",
-             [] { provide<FuenteRed>([] { return std::make_unique<FuenteRedQt>(); }); }},
+            { "print_service", [] { provide<PrintService>([] { return makePrintService(); }); } },
+            { "editor_sign_in", [] { instalarPreAutenticador(); } },
         },
         out);
 }

@@ -41,6 +41,25 @@ public:
     }
 };
 
+// Records what it is asked to start and answers as told; nothing is started.
+class RecordingProcessLauncher final : public ProcessLauncher {
+public:
+    struct Start {
+        QString program;
+        QStringList arguments;
+    };
+    QList<Start> started;
+    bool answer = true;
+    bool startDetached(
+        const QString &program, const QStringList &arguments, QString *error) override
+    {
+        started.append({ program, arguments });
+        if (!answer && error)
+            *error = QStringLiteral("refused");
+        return answer;
+    }
+};
+
 // A clock the test moves by hand.
 class ManualClock final : public Clock {
 public:

@@ -32,6 +32,8 @@ class Carpeta final : public StandardFolders {
 public:
     explicit Carpeta(QString dir) : m_dir(std::move(dir)) {}
     std::optional<QString> temporaryDirectory() override { return m_dir; }
+    std::optional<QString> runtimeDirectory() override { return m_dir; }
+    std::optional<QString> cacheDirectory() override { return m_dir; }
 
 private:
     QString m_dir;

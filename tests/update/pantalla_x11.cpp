@@ -58,4 +58,14 @@ bool mover(QPoint at)
         == 0;
 }
 
+bool teclear(QPoint at, const QStringList &teclas)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+               QStringList { QStringLiteral("mousemove"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("key"), QStringLiteral("--delay"),
+                   QStringLiteral("150") }
+                   + teclas)
+        == 0;
+}
+
 } // namespace PantallaX11

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,5 +18,8 @@ bool clic(QPoint at);
 // Moves the pointer to a root position, as a hand that leaves a control it has clicked, so no
 // hover effect changes how the control looks.
 bool mover(QPoint at);
+// Types keys (X key names: "x", "Tab", "Return") into the window under a root position, one
+// after the other at a hand's pace.
+bool teclear(QPoint at, const QStringList &teclas);
 
 } // namespace PantallaX11

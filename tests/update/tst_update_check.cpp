@@ -84,6 +84,21 @@ private Q_SLOTS:
         QTest::newRow("JSON array") << 200 << js << QByteArray("[" + ok + "]") << v13 << false;
         QTest::newRow("broken JSON") << 200 << js << ok.left(ok.size() - 2) << v13 << false;
         QTest::newRow("invalid UTF-8") << 200 << js << manifiesto("\"build\": 14, \"notes\": {\"es\": \"\xff\xfe\"}") << v13 << false;
+        const auto conVersion = [](const QByteArray &v) {
+            return manifiesto("\"build\": 14, \"version\": \"" + v + "\"");
+        };
+        QTest::newRow("version of 64 characters")
+            << 200 << js << conVersion(QByteArray(64, '9')) << v13 << true;
+        QTest::newRow("version of 65 characters")
+            << 200 << js << conVersion(QByteArray(65, '9')) << v13 << false;
+        QTest::newRow("version of 64 two-byte letters")
+            << 200 << js << conVersion(QString(64, QChar(0xE9)).toUtf8()) << v13 << true;
+        QTest::newRow("version of 64 letters outside the BMP")
+            << 200 << js
+            << conVersion(QString::fromUcs4(std::u32string(64, U'\U0001F600').c_str()).toUtf8())
+            << v13 << true;
+        QTest::newRow("version of 1 MB")
+            << 200 << js << conVersion(QByteArray(1000000, '9')) << v13 << false;
     }
 
     void manifestRules()
@@ -242,9 +257,9 @@ private Q_SLOTS:
         service.setManifestLimit(300);
         int answers = 0;
         std::optional<UpdateInfo> got;
-        service.check([&](std::optional<UpdateInfo> info) {
+        service.check([&](UpdateService::CheckResult r) {
             ++answers;
-            got = info;
+            got = r.nueva;
         });
         QTRY_COMPARE(answers, 1);
         QVERIFY(!got);
@@ -266,9 +281,93 @@ private Q_SLOTS:
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setManifestLimit(300);
         std::optional<std::optional<UpdateInfo>> got;
-        service.check([&](std::optional<UpdateInfo> info) { got = info; });
+        service.check([&](UpdateService::CheckResult r) { got = r.nueva; });
         QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 3000);
         QVERIFY(!got->has_value());
+    }
+
+    // A manifest is read up to 1 MiB: one byte more ends the check, whether the server states
+    // the length or not, and the rest is never read.
+    void theBodyIsReadUpToOneMebibyte_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("lengthKnown");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("leftEarly"); // the check ends before the server has sent all
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("exactly 1 MiB") << mib << true << true << false;
+        QTest::newRow("exactly 1 MiB, length unstated") << mib << false << true << false;
+        QTest::newRow("one byte more") << mib + 1 << true << false << false;
+        QTest::newRow("one byte more, length unstated") << mib + 1 << false << false << false;
+        QTest::newRow("2 MiB") << 2 * mib << true << false << true;
+        QTest::newRow("2 MiB, length unstated") << 2 * mib << false << false << true;
+        QTest::newRow("20 MB of notes, length unstated")
+            << qint64(20'000'000) << false << false << true;
+    }
+
+    void theBodyIsReadUpToOneMebibyte()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, lengthKnown);
+        QFETCH(bool, offered);
+        QFETCH(bool, leftEarly);
+        QByteArray body = manifiesto("\"build\": 14");
+        body.chop(1);
+        body += ", \"notes\": {\"es\": \"";
+        const QByteArray tail = "\"}}";
+        body += QByteArray(size - body.size() - tail.size(), 'n') + tail;
+        QCOMPARE(body.size(), size);
+        ScriptedAnswer r { 200, "application/json", body };
+        r.lengthKnown = lengthKnown;
+        // Past the limit, the rest of the body waits a minute: a client that read it all would
+        // answer only after that, one that stops at the limit answers while the server waits.
+        const qint64 past = ComprobacionManifiesto::kCuerpoMaximo + 1024;
+        if (size > past) {
+            r.splitAt = { past };
+            r.pauseMs = 60000;
+        }
+        m_server->answer(kRuta, r);
+        QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
+        const UpdateService::CheckResult got = resultado(30000);
+        QCOMPARE(got.nueva.has_value(), offered);
+        QVERIFY(!got.sinRed);
+        if (offered) {
+            QCOMPARE(
+                got.nueva->notasPara(QStringLiteral("es"))->size(), UpdateInfo::kNotasMaximas + 1);
+        }
+        QCOMPARE(answered.isEmpty(), leftEarly);
+    }
+
+    // Only a check that never reached a server counts as one the network may have failed.
+    void aCheckWithoutAnyAnswerSaysSo_data()
+    {
+        QTest::addColumn<QString>("host"); // empty: the test's server
+        QTest::addColumn<int>("status"); // 0: the server answers after the limit
+        QTest::addColumn<bool>("sinRed");
+        QTest::newRow("no server on the port")
+            << QStringLiteral("http://127.0.0.1:9") << 200 << true;
+        QTest::newRow("no such host") << QStringLiteral("http://nohost.invalid") << 200 << true;
+        QTest::newRow("no answer within the limit") << QString() << 0 << true;
+        QTest::newRow("status 500") << QString() << 500 << false;
+        QTest::newRow("malformed manifest") << QString() << 200 << false;
+    }
+
+    void aCheckWithoutAnyAnswerSaysSo()
+    {
+        QFETCH(QString, host);
+        QFETCH(int, status);
+        QFETCH(bool, sinRed);
+        if (!host.isEmpty())
+            qputenv("VECINARA_PLATFORM_HOST", host.toUtf8());
+        ScriptedAnswer r { status, "application/json", "{\"build\": 14}" };
+        if (status == 0) {
+            r = { 200, "application/json", manifiesto("\"build\": 14") };
+            r.delayMs = 3000;
+        }
+        m_server->answer(kRuta, r);
+        const UpdateService::CheckResult got = resultado(500);
+        QVERIFY(!got.nueva);
+        QCOMPARE(got.sinRed, sinRed);
     }
 
     void noServerOffersNothing()
@@ -278,11 +377,14 @@ private Q_SLOTS:
     }
 
 private:
-    std::optional<UpdateInfo> comprobar()
+    std::optional<UpdateInfo> comprobar() { return resultado().nueva; }
+
+    UpdateService::CheckResult resultado(int limiteMs = UpdateService::kManifestLimitMs)
     {
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        std::optional<std::optional<UpdateInfo>> got;
-        service.check([&](std::optional<UpdateInfo> info) { got = info; });
+        service.setManifestLimit(limiteMs);
+        std::optional<UpdateService::CheckResult> got;
+        service.check([&](UpdateService::CheckResult r) { got = r; });
         if (!QTest::qWaitFor([&] { return got.has_value(); }, 15000))
             qFatal("the check never answered");
         return *got;

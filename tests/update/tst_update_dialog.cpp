@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The update dialog in-process with the real QML module: the check's entry, what the dialog
 // shows in each state, and the choices, driven by clicks on controls found by their names.
+#include "core/fuente_red.h"
 #include "core/process_launcher.h"
 #include "fixtures.h"
+#include "screens/desktop_webview_screen.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "theme/desktop_settings.h"
@@ -62,6 +64,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_engine.reset();
+        Services::Slot<FuenteRed>::reset();
         m_faulty.reset();
         m_server.reset();
         m_env.reset();
@@ -311,6 +314,236 @@ private Q_SLOTS:
         QVERIFY(!comprobador->property("dialogo").value<QObject *>());
     }
 
+    // The keyboard alone: the dialog holds it from the moment it opens, Tab cycles its buttons
+    // in the order they are seen, and a page that asks for the keyboard meanwhile gets none.
+    void theKeyboardStaysInsideTheDialog_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<QStringList>("tabs"); // the focused button after each Tab
+        QTest::newRow("optional") << false
+                                  << QStringList { QStringLiteral("botonInstalar"),
+                                         QStringLiteral("botonOmitir"),
+                                         QStringLiteral("botonAhoraNo"),
+                                         QStringLiteral("botonInstalar") };
+        QTest::newRow("mandatory")
+            << true
+            << QStringList { QStringLiteral("botonInstalar"), QStringLiteral("botonInstalar") };
+    }
+
+    void theKeyboardStaysInsideTheDialog()
+    {
+        QFETCH(bool, mandatory);
+        QFETCH(QStringList, tabs);
+        publicar(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14");
+        abrirPantalla();
+        QVERIFY(enDialogo(m_window->activeFocusItem()));
+        teclear(QStringLiteral("abc"));
+        // The page's browser is created late and takes the keyboard by itself.
+        QMetaObject::invokeMethod(item("pagina"), "forceActiveFocus");
+        QTRY_VERIFY(enDialogo(m_window->activeFocusItem()));
+        teclear(QStringLiteral("de"));
+        QTest::keyClick(m_window.get(), Qt::Key_F5);
+        for (const QString &expected : tabs) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            QCOMPARE(m_window->activeFocusItem()->objectName(), expected);
+        }
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QVERIFY(dialogo());
+        QCOMPARE(item("pagina")->property("text").toString(), QString());
+    }
+
+    void enterAndSpacePressTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+
+    void enterAndSpacePressTheFocusedButton()
+    {
+        QFETCH(int, key);
+        m_server->answer(QStringLiteral("/d/setup.sh"), { 503, "text/plain", "busy" });
+        publicar(
+            "\"build\": 14, \"mandatory\": true", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        abrir();
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTest::keyClick(m_window.get(), Qt::Key(key));
+        QTRY_VERIFY(visible("cajaError"));
+        QCOMPARE(m_server->hits(QStringLiteral("/d/setup.sh")), 1);
+        // The retry has the keyboard at once.
+        QCOMPARE(m_window->activeFocusItem()->objectName(), QStringLiteral("botonInstalar"));
+        QTest::keyClick(m_window.get(), Qt::Key(key));
+        QTRY_COMPARE(m_server->hits(QStringLiteral("/d/setup.sh")), 2);
+    }
+
+    // Escape closes only a dialog that may be closed, and stores nothing; the keyboard then
+    // goes back to the page, which takes the next keys.
+    void escapeClosesAnOptionalOfferAndThePageHasTheKeyboardAgain()
+    {
+        publicar("\"build\": 14");
+        abrirPantalla();
+        teclear(QStringLiteral("x"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialogo());
+        QTRY_COMPARE(m_window->activeFocusItem(), item("pagina"));
+        teclear(QStringLiteral("ok"));
+        QCOMPARE(item("pagina")->property("text").toString(), QStringLiteral("ok"));
+        QVERIFY(!m_env->prefs->integer(PrefKeys::updateSnoozeUntil).present());
+        QVERIFY(!m_env->prefs->integer(PrefKeys::updateSkippedBuild).present());
+    }
+
+    void theChoiceButtonsGiveThePageTheKeyboardBack_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("not now") << 3 << PrefKeys::updateSnoozeUntil;
+        QTest::newRow("skip") << 2 << PrefKeys::updateSkippedBuild;
+    }
+
+    void theChoiceButtonsGiveThePageTheKeyboardBack()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, key);
+        publicar("\"build\": 14");
+        abrirPantalla();
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTest::keyClick(m_window.get(), Qt::Key_Space);
+        QTRY_VERIFY(!dialogo());
+        QVERIFY(m_env->prefs->integer(key).present());
+        QTRY_COMPARE(m_window->activeFocusItem(), item("pagina"));
+    }
+
+    // The version and the notes are words, never markup: a heading in either takes the room
+    // of ordinary text of the same length, on one line.
+    void theManifestsWordsAreNeverMarkup_data()
+    {
+        QTest::addColumn<QString>("objeto");
+        QTest::addColumn<QByteArray>("marcado");
+        QTest::addColumn<QByteArray>("llano");
+        QTest::newRow("version") << "lineaVersion" << QByteArray("\"version\": \"<h1>9</h1>\"")
+                                 << QByteArray("\"version\": \"ABCDEFGHIJ\"");
+        QTest::newRow("notes") << "textoNovedades"
+                               << QByteArray("\"notes\": {\"es\": \"<h1>Big</h1><img src=x>\"}")
+                               << QByteArray("\"notes\": {\"es\": \"ABCDEFGHIJKLMNOPQRSTUVWXY\"}");
+    }
+
+    void theManifestsWordsAreNeverMarkup()
+    {
+        QFETCH(QString, objeto);
+        QFETCH(QByteArray, marcado);
+        QFETCH(QByteArray, llano);
+        const auto medir = [&](const QByteArray &campo) {
+            publicar("\"build\": 14, " + campo);
+            abrir();
+            QQuickItem *texto = item(qPrintable(objeto));
+            return QPair<QString, qreal> { texto->property("text").toString(),
+                texto->property("contentHeight").toReal() };
+        };
+        const auto [textoMarcado, altoMarcado] = medir(marcado);
+        const auto [textoLlano, altoLlano] = medir(llano);
+        QVERIFY2(textoMarcado.contains(QStringLiteral("<h1>")), qPrintable(textoMarcado));
+        QCOMPARE(altoMarcado, altoLlano);
+    }
+
+    // Notes of the largest size a manifest allows: cut, inside a body that scrolls while the
+    // header and the buttons stay in view, and the keys that scroll it work without a pointer.
+    void longNotesScrollInsideTheDialog()
+    {
+        QByteArray notas;
+        for (int i = 0; notas.size() < 900'000; ++i)
+            notas += "Linea " + QByteArray::number(i) + " de las novedades.\\n";
+        publicar("\"build\": 14, \"notes\": {\"es\": \"" + notas + "\"}");
+        abrir();
+        const QString mostradas = texto("textoNovedades");
+        QCOMPARE(mostradas.size(), UpdateInfo::kNotasMaximas + 1);
+        QVERIFY(mostradas.endsWith(QChar(0x2026)));
+        QQuickItem *fondo = item("fondoDialogo");
+        const QRectF dentro(fondo->mapToScene(QPointF(0, 0)), fondo->size());
+        QVERIFY(QRectF(0, 0, m_window->width(), m_window->height()).contains(dentro));
+        QQuickItem *boton = item("botonInstalar");
+        QVERIFY(dentro.contains(QRectF(boton->mapToScene(QPointF(0, 0)), boton->size())));
+        QQuickItem *cuerpo = item("cuerpoActualizacion");
+        QVERIFY(cuerpo->property("contentHeight").toReal() > cuerpo->height() * 4);
+        QTest::keyClick(m_window.get(), Qt::Key_Tab);
+        QTest::keyClick(m_window.get(), Qt::Key_PageDown);
+        QVERIFY(cuerpo->property("contentY").toReal() > 0);
+        QTest::keyClick(m_window.get(), Qt::Key_End);
+        QCOMPARE(cuerpo->property("contentY").toReal(),
+            cuerpo->property("contentHeight").toReal() - cuerpo->height());
+        QTest::keyClick(m_window.get(), Qt::Key_Home);
+        QCOMPARE(cuerpo->property("contentY").toReal(), 0.0);
+    }
+
+    // Started offline: the check that reached no server runs once more when the system reports
+    // the network back, and the release is offered then; later reports start nothing.
+    void aCheckThatFoundNoNetworkRunsAgainWhenItIsBack()
+    {
+        FuenteRed *red = redDePrueba();
+        publicar("\"build\": 14");
+        qputenv("VECINARA_PLATFORM_HOST", "http://127.0.0.1:9");
+        QObject *comprobador = comprobar();
+        QTRY_VERIFY(comprobador->property("esperandoRed").toBool());
+        QVERIFY(!comprobador->property("comprobando").toBool());
+        QVERIFY(!dialogo());
+
+        qputenv("VECINARA_PLATFORM_HOST", m_server->origin().toUtf8());
+        Q_EMIT red->redDisponible();
+        QVERIFY(comprobador->property("comprobando").toBool());
+        QVERIFY(!comprobador->property("esperandoRed").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(dialogo() && dialogo()->property("opened").toBool(), 5000);
+        QCOMPARE(m_server->hits(kRuta), 1);
+        Q_EMIT red->redDisponible();
+        QVERIFY(!comprobador->property("comprobando").toBool());
+        QCOMPARE(m_server->hits(kRuta), 1);
+    }
+
+    // Only a check that reached no server waits for the network; any answer is final.
+    void onlyAMissingNetworkWaitsForIt_data()
+    {
+        QTest::addColumn<QString>("servidor"); // "none", "closes" or "answers"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("espera");
+        QTest::newRow("no server") << "none" << 0 << true;
+        QTest::newRow("closed without an answer") << "closes" << 0 << true;
+        QTest::newRow("status 500") << "answers" << 500 << false;
+        QTest::newRow("no newer release") << "answers" << 200 << false;
+    }
+
+    void onlyAMissingNetworkWaitsForIt()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(int, status);
+        QFETCH(bool, espera);
+        FuenteRed *red = redDePrueba();
+        m_server->answer(kRuta,
+            { status, "application/json",
+                manifiesto("\"build\": 13", m_server->url(QStringLiteral("/d")), {}) });
+        m_faulty->fault(kRuta, { QByteArray(), FaultyHttpServer::End::Close });
+        const QString host = servidor == QLatin1String("none")
+            ? QStringLiteral("http://127.0.0.1:9")
+            : servidor == QLatin1String("closes") ? m_faulty->origin()
+                                                  : m_server->origin();
+        qputenv("VECINARA_PLATFORM_HOST", host.toUtf8());
+        QObject *comprobador = comprobar();
+        QTRY_VERIFY(!comprobador->property("comprobando").toBool());
+        QCOMPARE(comprobador->property("esperandoRed").toBool(), espera);
+        if (!espera) {
+            Q_EMIT red->redDisponible();
+            QVERIFY(!comprobador->property("comprobando").toBool());
+            return;
+        }
+        // The one more try reaches no server either: that was the last.
+        Q_EMIT red->redDisponible();
+        QVERIFY(comprobador->property("comprobando").toBool());
+        QTRY_VERIFY(!comprobador->property("comprobando").toBool());
+        QVERIFY(!comprobador->property("esperandoRed").toBool());
+        Q_EMIT red->redDisponible();
+        QVERIFY(!comprobador->property("comprobando").toBool());
+        QVERIFY(!dialogo());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("dark");
@@ -369,8 +602,12 @@ private:
             kRuta, { 200, "application/json", manifiesto(top, m_server->url(path), digest) });
     }
 
-    void start()
+    void start(const QByteArray &contenido
+        = "CapaActualizacion { objectName: \"capa\"; anchors.fill: parent }")
     {
+        // A second start replaces the first screen, items before their engine.
+        m_window.reset();
+        m_engine.reset();
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_window = std::make_unique<QQuickWindow>();
@@ -378,8 +615,8 @@ private:
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick\nimport Vecinara\n"
                           "Rectangle { color: App.tema.pageBackground\n"
-                          "  CapaActualizacion { objectName: \"capa\"; anchors.fill: parent } }\n",
-                          QUrl());
+                + contenido + " }\n",
+            QUrl());
         m_root = qobject_cast<QQuickItem *>(component.create());
         QVERIFY2(m_root, qPrintable(component.errorString()));
         m_root->setParent(m_window.get());
@@ -389,12 +626,59 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // A network source the test reports from.
+    FuenteRed *redDePrueba()
+    {
+        auto red = std::make_unique<FuenteRed>();
+        FuenteRed *made = red.get();
+        Services::Slot<FuenteRed>::set(std::move(red));
+        return made;
+    }
+
+    // Starts the screen's check; answers the object that runs it.
+    QObject *comprobar()
+    {
+        start();
+        QMetaObject::invokeMethod(
+            m_root->findChild<QQuickItem *>(QStringLiteral("capa")), "comprobar");
+        return m_root->findChild<QObject *>(QStringLiteral("comprobadorActualizaciones"));
+    }
+
     // Starts the screen's check and waits for the dialog.
     void abrir()
     {
         start();
         QMetaObject::invokeMethod(m_root->findChild<QQuickItem *>(QStringLiteral("capa")), "comprobar");
         QTRY_VERIFY_WITH_TIMEOUT(dialogo() && dialogo()->property("opened").toBool(), 5000);
+    }
+
+    // The whole screen with a stand-in page under the dialog, as the program shows it.
+    void abrirPantalla()
+    {
+        DesktopWebviewScreen::setFuenteCapa(QStringLiteral("NavegadorPrincipal"),
+            QUrl(QStringLiteral("qrc:/standins/NavegadorPrincipal.qml")));
+        DesktopWebviewScreen::setComprobadorBienvenida(
+            [](std::function<void(bool)> r) { r(false); });
+        start("DesktopWebviewScreen { anchors.fill: parent }");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogo() && dialogo()->property("opened").toBool(), 5000);
+    }
+
+    void teclear(const QString &texto)
+    {
+        for (const QChar c : texto)
+            QTest::keyClick(m_window.get(), c.toLatin1());
+    }
+
+    // Whether an item lies inside the dialog.
+    bool enDialogo(QQuickItem *focused)
+    {
+        auto *popupItem = qobject_cast<QQuickItem *>(
+            dialogo() ? dialogo()->property("contentItem").value<QQuickItem *>() : nullptr);
+        for (QQuickItem *i = focused; i && popupItem; i = i->parentItem()) {
+            if (i == popupItem->parentItem())
+                return true;
+        }
+        return false;
     }
 
     QObject *app() { return m_engine->singletonInstance<QObject *>(qmlTypeId("Vecinara", 1, 0, "App")); }

@@ -4,6 +4,8 @@
 #include "fixtures.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
+#include "update/installer_folder.h"
+#include "update/package_installer.h"
 #include "update/update_exception.h"
 #include "update/update_http_client.h"
 #include "update/update_info.h"
@@ -58,10 +60,15 @@ private Q_SLOTS:
         m_faulty = std::make_unique<FaultyHttpServer>();
         QVERIFY(m_faulty->listen());
         Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
+        m_entorno.clear();
+        for (const char *name : { "PATH", "TMPDIR", "XDG_RUNTIME_DIR" })
+            m_entorno.append({ name, qgetenv(name) });
     }
 
     void cleanup()
     {
+        for (const auto &[name, value] : std::as_const(m_entorno))
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
         m_faulty.reset();
         m_server.reset();
         m_env.reset();
@@ -103,7 +110,7 @@ private Q_SLOTS:
         QFile file(res.fichero);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), data);
-        QCOMPARE(QFileInfo(res.fichero).absolutePath(), QFileInfo(m_env->tmp()).absoluteFilePath());
+        QVERIFY2(enCarpetaPropia(res.fichero, m_env->run()), qPrintable(res.fichero));
     }
 
     // A server that declares 0 and then sends a body anyway: the client reads nothing more, so
@@ -151,14 +158,14 @@ private Q_SLOTS:
             = descargar(release(m_server->url(QStringLiteral("/i/big.sh")), hex(publicado)));
         if (lastByteDiffers) {
             QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
-            QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/big.sh")));
+            QCOMPARE(m_env->ficheros(), kCarpetasVacias);
             return;
         }
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).size(), publicado.size());
     }
 
-    void aBadOrMissingDigestLeavesNoFile_data()
+    void aBadOrMissingDigestLeavesNoFileAndNoFolder_data()
     {
         QTest::addColumn<QString>("digest");
         QTest::newRow("wrong") << QString(64, QLatin1Char('0'));
@@ -166,14 +173,14 @@ private Q_SLOTS:
         QTest::newRow("empty") << QStringLiteral("\"\"");
     }
 
-    void aBadOrMissingDigestLeavesNoFile()
+    void aBadOrMissingDigestLeavesNoFileAndNoFolder()
     {
         QFETCH(QString, digest);
         m_server->answer(
             QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", cuerpo(3000) });
         const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), digest));
         QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
-        QVERIFY(!QFile::exists(m_env->tmp() + QStringLiteral("/a.sh")));
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
 
     void aBadStatusFailsBeforeAnyFile_data()
@@ -191,10 +198,11 @@ private Q_SLOTS:
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("no")));
         QCOMPARE(res.mensaje(), QStringLiteral("Descarga fallida (HTTP %1)").arg(status));
-        QVERIFY(QDir(m_env->tmp()).isEmpty());
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
 
-    void aBodyThatBreaksOffLeavesAPartialFileTheNextAttemptOverwrites()
+    // Each attempt has a folder of its own: a broken one takes it along, the next starts anew.
+    void aBodyThatBreaksOffLeavesNothingAndTheNextAttemptStartsAnew()
     {
         const QByteArray data = cuerpo(4000);
         m_faulty->fault(QStringLiteral("/i/a.sh"),
@@ -205,18 +213,122 @@ private Q_SLOTS:
             = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(data)));
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
-        QFile partial(m_env->tmp() + QStringLiteral("/a.sh"));
-        QVERIFY(partial.exists());
-        QCOMPARE(partial.size(), 1500);
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
 
-        // A smaller complete file must not keep the tail of the partial one.
         const QByteArray corto = cuerpo(700);
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", corto });
         const Resultado again
             = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
         QVERIFY2(!again.fallo, qPrintable(again.mensaje()));
-        QVERIFY(partial.open(QIODevice::ReadOnly));
-        QCOMPARE(partial.readAll(), corto);
+        QFile file(again.fichero);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), corto);
+        const Resultado third
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
+        QVERIFY(QFileInfo(third.fichero).absolutePath() != QFileInfo(again.fichero).absolutePath());
+    }
+
+    // Where the folder may lie: under the runtime folder, else the cache folder, and for a
+    // program never on a file system that runs none; a package needs no such right.
+    void theFolderIsMadeWhereTheInstallerCanRun_data()
+    {
+        QTest::addColumn<bool>("hayRun");
+        QTest::addColumn<bool>("runEjecuta");
+        QTest::addColumn<bool>("ejecutable");
+        QTest::addColumn<QString>("base"); // empty: none
+        QTest::newRow("runtime folder") << true << true << true << "run";
+        QTest::newRow("no runtime folder") << false << true << true << "cache";
+        QTest::newRow("runtime folder mounted noexec") << true << false << true << "cache";
+        QTest::newRow("a package, noexec runtime folder") << true << false << false << "run";
+    }
+
+    void theFolderIsMadeWhereTheInstallerCanRun()
+    {
+        QFETCH(bool, hayRun);
+        QFETCH(bool, runEjecuta);
+        QFETCH(bool, ejecutable);
+        QFETCH(QString, base);
+        QStringList bases { m_env->cache() };
+        if (hayRun)
+            bases.prepend(m_env->run());
+        const auto admite = [&](const QString &dir) { return dir != m_env->run() || runEjecuta; };
+        QString error;
+        const std::optional<QString> dir
+            = CarpetaInstalador::crearPropia(bases, ejecutable, admite, &error);
+        QVERIFY2(dir, qPrintable(error));
+        QVERIFY2(enCarpetaPropia(*dir + QStringLiteral("/x"), m_env->home.filePath(base)),
+            qPrintable(*dir));
+    }
+
+    void noFolderThatRunsProgramsFailsPlainly()
+    {
+        QString error;
+        QVERIFY(!CarpetaInstalador::crearPropia(
+            { m_env->run(), m_env->cache() }, true, [](const QString &) { return false; }, &error));
+        QCOMPARE(error, QStringLiteral("No folder that can run the installer"));
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
+        QVERIFY(CarpetaInstalador::admiteEjecucion(m_env->run()));
+    }
+
+    // Another account may have put a file, or a link to one of this user's files, at the name
+    // the shared temporary folder would give the installer: neither is ever touched.
+    void theSharedTemporaryPathIsNeverTouched_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a link to another file") << true;
+    }
+
+    void theSharedTemporaryPathIsNeverTouched()
+    {
+        QFETCH(bool, link);
+        // The program's own folders, as the system gives them.
+        qputenv("TMPDIR", QFile::encodeName(m_env->tmp()));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_env->run()));
+        Services::Slot<StandardFolders>::reset();
+        Services::registerPlatformServices();
+
+        const QString shared = m_env->tmp() + QStringLiteral("/setup.sh");
+        const QString victim = m_env->home.filePath(QStringLiteral("victim.txt"));
+        const QByteArray planted = "#!/bin/sh\necho planted\n";
+        for (const QString &f : { link ? victim : shared }) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(planted) == planted.size());
+        }
+        if (link)
+            QVERIFY(QFile::link(victim, shared));
+        const QDateTime antes = QFileInfo(link ? victim : shared).lastModified();
+
+        const QString marker = m_env->home.filePath(QStringLiteral("marker"));
+        const QByteArray script = "#!/bin/sh\necho \"$0\" > '" + marker.toUtf8()
+            + ".tmp'\n"
+              "mv '"
+            + marker.toUtf8() + ".tmp' '" + marker.toUtf8() + "'\n";
+        m_server->answer(
+            QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", script });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        QVERIFY(service.instalar(res.fichero));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+
+        QFile ran(marker);
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(ran.readAll().trimmed()), res.fichero);
+        QVERIFY2(enCarpetaPropia(res.fichero, m_env->run()), qPrintable(res.fichero));
+        QCOMPARE(QFileInfo(shared).isSymLink(), link);
+        if (link)
+            QCOMPARE(QFileInfo(shared).symLinkTarget(), victim);
+        for (const QString &f : { shared, victim }) {
+            QFile file(f);
+            if (!link && f == victim)
+                continue;
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), planted);
+            QVERIFY(!(file.permissions() & QFileDevice::ExeOwner));
+        }
+        QCOMPARE(QFileInfo(link ? victim : shared).lastModified(), antes);
     }
 
     void aNameWithABackslashStaysInTheFolder()
@@ -227,8 +339,53 @@ private Q_SLOTS:
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/..%5C..%5Cx.sh")), hex(data)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
-        QCOMPARE(res.fichero, m_env->tmp() + QStringLiteral("/x.sh"));
-        QVERIFY(QFile::exists(res.fichero));
+        QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("x.sh"));
+        QVERIFY2(enCarpetaPropia(res.fichero, m_env->run()), qPrintable(res.fichero));
+    }
+
+    // An address off the web fails like an unreachable one, and nothing is read from disk: the
+    // file it names exists and its digest is the published one.
+    void anAddressOffTheWebFailsPlainly_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("redirected"); // the web address answers with a redirection there
+        const QString secreto = QStringLiteral("%1/secret.sh");
+        QTest::newRow("file") << QStringLiteral("file://") + secreto << false;
+        QTest::newRow("file, upper case") << QStringLiteral("FILE://") + secreto << false;
+        QTest::newRow("data") << QStringLiteral(
+            "data:application/octet-stream;base64,IyEvYmluL3NoCg==")
+                              << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/secret.sh") << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+        QTest::newRow("qrc") << QStringLiteral("qrc:/vecinara/es.json") << false;
+        QTest::newRow("no scheme") << secreto << false;
+        QTest::newRow("redirected to file") << QStringLiteral("file://") + secreto << true;
+    }
+
+    void anAddressOffTheWebFailsPlainly()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, redirected);
+        const QByteArray secret = "#!/bin/sh\necho secret\n";
+        const QString secretPath = m_env->home.filePath(QStringLiteral("secret.sh"));
+        QFile f(secretPath);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(secret) == secret.size());
+        f.close();
+        url.replace(QStringLiteral("%1"), m_env->home.path());
+        if (redirected) {
+            m_server->answer(QStringLiteral("/i/secret.sh"),
+                { 302, "text/plain", "moved", { { "Location", url.toUtf8() } } });
+            url = m_server->url(QStringLiteral("/i/secret.sh"));
+        }
+        const Resultado res = descargar(release(url, hex(secret)));
+        QVERIFY(res.fallo);
+        // A redirection is an answer like any other that is not 200.
+        const QString esperado = redirected ? QStringLiteral("Descarga fallida (HTTP 302)")
+                                            : QStringLiteral("other: ");
+        QVERIFY2(res.mensaje().startsWith(esperado), qPrintable(res.mensaje()));
+        QStringList quedan = kCarpetasVacias + QStringList { QStringLiteral("secret.sh") };
+        quedan.sort();
+        QCOMPARE(m_env->ficheros(), quedan);
     }
 
     void aStalledServerFailsAfterTheIdleLimit()
@@ -242,13 +399,14 @@ private Q_SLOTS:
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
     }
 
-    void noTemporaryFolderFailsPlainly()
+    void noFolderFailsPlainly()
     {
-        Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(std::nullopt));
+        Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(m_env->tmp()));
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", "x" });
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("x")));
-        QCOMPARE(res.mensaje(), QStringLiteral("other: Unable to get temporary directory"));
+        QCOMPARE(res.mensaje(), QStringLiteral("other: No folder for the download"));
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
 
     void theVerifiedInstallerStartsDetachedAndExecutable()
@@ -272,6 +430,118 @@ private Q_SLOTS:
         QCOMPARE(m.readAll().trimmed(), QByteArray("args=0 in="));
     }
 
+    // Who installs a package, by what is installed; every name not listed is missing.
+    void thePackageGoesToTheSystemsInstaller_data()
+    {
+        QTest::addColumn<QStringList>("instalados");
+        QTest::addColumn<QString>("programa"); // empty: nothing can install it
+        QTest::addColumn<QStringList>("argumentos");
+        const QString deb
+            = QStringLiteral("/run/user/1000/vecinara-update-a1b2c3/vecinara_1.0.3_amd64.deb");
+        const QStringList apt { QStringLiteral("/b/apt-get"), QStringLiteral("install"),
+            QStringLiteral("-y"), deb };
+        const QStringList todo { QStringLiteral("pkexec"), QStringLiteral("apt-get"),
+            QStringLiteral("gnome-software"), QStringLiteral("plasma-discover"),
+            QStringLiteral("xdg-open") };
+        QTest::newRow("prompt under GNOME")
+            << todo + QStringList { QStringLiteral("gnome-shell") } << "/b/pkexec" << apt;
+        QTest::newRow("prompt by a desktop's agent") << QStringList { QStringLiteral("pkexec"),
+            QStringLiteral("apt-get"), QStringLiteral("polkit-kde-authentication-agent-1") }
+                                                     << "/b/pkexec" << apt;
+        QTest::newRow("no agent to show the prompt")
+            << todo << "/b/gnome-software"
+            << QStringList { QStringLiteral("--local-filename=") + deb };
+        QTest::newRow("no pkexec, Discover")
+            << QStringList { QStringLiteral("apt-get"), QStringLiteral("lxpolkit"),
+                   QStringLiteral("plasma-discover"), QStringLiteral("xdg-open") }
+            << "/b/plasma-discover" << QStringList { QStringLiteral("--local-filename"), deb };
+        QTest::newRow("no apt-get, the desktop's handler") << QStringList {
+            QStringLiteral("pkexec"), QStringLiteral("lxpolkit"), QStringLiteral("xdg-open")
+        } << "/b/xdg-open" << QStringList { deb };
+        QTest::newRow("nothing") << QStringList { QStringLiteral("apt-get") } << QString()
+                                 << QStringList();
+    }
+
+    void thePackageGoesToTheSystemsInstaller()
+    {
+        QFETCH(QStringList, instalados);
+        QFETCH(QString, programa);
+        QFETCH(QStringList, argumentos);
+        const QString deb
+            = QStringLiteral("/run/user/1000/vecinara-update-a1b2c3/vecinara_1.0.3_amd64.deb");
+        const auto orden = InstaladorPaquetes::orden(deb, [&](const QString &nombre) {
+            return instalados.contains(nombre) ? QStringLiteral("/b/") + nombre : QString();
+        });
+        QCOMPARE(orden.has_value(), !programa.isEmpty());
+        if (orden)
+            QCOMPARE(*orden, (InstaladorPaquetes::Orden { programa, argumentos }));
+    }
+
+    // The verified package reaches the installer found on this system with its exact path,
+    // and is not made a program; a program download starts by itself.
+    void instalarStartsTheRightProgram_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QStringList>("enPath");
+        QTest::addColumn<QString>("programa"); // relative to the bin folder, or "$file"
+        QTest::addColumn<QStringList>("argumentos");
+        const QStringList prompt { QStringLiteral("pkexec"), QStringLiteral("apt-get"),
+            QStringLiteral("lxpolkit") };
+        QTest::newRow("package") << "vecinara_1.0.3_amd64.deb" << prompt << "pkexec"
+                                 << QStringList { QStringLiteral("$bin/apt-get"),
+                                        QStringLiteral("install"), QStringLiteral("-y"),
+                                        QStringLiteral("$file") };
+        QTest::newRow("package, upper case")
+            << "Vecinara.DEB" << prompt << "pkexec"
+            << QStringList { QStringLiteral("$bin/apt-get"), QStringLiteral("install"),
+                   QStringLiteral("-y"), QStringLiteral("$file") };
+        QTest::newRow("program") << "vecinara-setup.sh" << prompt << "$file" << QStringList();
+    }
+
+    void instalarStartsTheRightProgram()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QStringList, enPath);
+        QFETCH(QString, programa);
+        QFETCH(QStringList, argumentos);
+        const QString bin = m_env->home.filePath(QStringLiteral("bin"));
+        RecordingProcessLauncher *started = soloEstosProgramas(enPath);
+
+        const QByteArray data = cuerpo(300);
+        m_server->answer(QStringLiteral("/i/") + nombre, { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/") + nombre), hex(data)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        QVERIFY(service.instalar(res.fichero));
+
+        const auto expand = [&](QString s) {
+            return s.replace(QStringLiteral("$bin"), bin)
+                .replace(QStringLiteral("$file"), res.fichero);
+        };
+        QCOMPARE(started->started.size(), 1);
+        QCOMPARE(started->started.constFirst().program,
+            programa == QLatin1String("$file") ? res.fichero : bin + QLatin1Char('/') + programa);
+        QStringList esperados;
+        for (const QString &a : argumentos)
+            esperados.append(expand(a));
+        QCOMPARE(started->started.constFirst().arguments, esperados);
+        QCOMPARE(bool(QFile::permissions(res.fichero) & QFileDevice::ExeOwner),
+            !UpdateInfo::esNombreDePaquete(nombre));
+    }
+
+    void aPackageNothingCanInstallFails()
+    {
+        RecordingProcessLauncher *started = soloEstosProgramas({});
+        const QString deb = m_env->run() + QStringLiteral("/v.deb");
+        QFile f(deb);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        QVERIFY_THROWS_EXCEPTION(std::exception, service.instalar(deb));
+        QVERIFY(started->started.isEmpty());
+    }
+
     void aFileThatCannotStartFails()
     {
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
@@ -284,6 +554,45 @@ private Q_SLOTS:
     }
 
 private:
+    // A PATH of nothing but these programs (empty scripts in the test's bin folder), and a
+    // launcher that only records what it is asked to start.
+    RecordingProcessLauncher *soloEstosProgramas(const QStringList &programas)
+    {
+        const QString bin = m_env->home.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        for (const QString &p : programas) {
+            QFile f(bin + QLatin1Char('/') + p);
+            if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n") <= 0
+                || !f.setPermissions(f.permissions() | QFileDevice::ExeOwner))
+                qFatal("cannot write %s", qPrintable(f.fileName()));
+        }
+        qputenv("PATH", QFile::encodeName(bin));
+        auto launcher = std::make_unique<RecordingProcessLauncher>();
+        RecordingProcessLauncher *made = launcher.get();
+        Services::Slot<ProcessLauncher>::set(std::move(launcher));
+        return made;
+    }
+
+    // What the test's user folders hold when a download has left nothing behind.
+    const QStringList kCarpetasVacias { QStringLiteral("cache"), QStringLiteral("run"),
+        QStringLiteral("tmp") };
+
+    // Whether the file lies in a folder made for it alone, right below `base`: a name nobody
+    // could foresee, and only its owner may enter it.
+    static bool enCarpetaPropia(const QString &fichero, const QString &base)
+    {
+        const QFileInfo carpeta(QFileInfo(fichero).absolutePath());
+        const QFileDevice::Permissions todos = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+            | QFileDevice::ExeOther;
+        return carpeta.absolutePath() == QFileInfo(base).absoluteFilePath()
+            && carpeta.fileName().startsWith(QLatin1String("vecinara-update-"))
+            && carpeta.fileName().size() > int(qstrlen("vecinara-update-")) && !carpeta.isSymLink()
+            && (carpeta.permissions() & todos)
+            == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     // The manifest "size" field for a value, none for an invalid one.
     static QString tamano(const QVariant &size)
     {
@@ -324,6 +633,8 @@ private:
     std::unique_ptr<EntornoActualizacion> m_env;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<FaultyHttpServer> m_faulty;
+    // The environment the test changes, as it was.
+    QList<QPair<const char *, QByteArray>> m_entorno;
 };
 
 QTEST_GUILESS_MAIN(TestUpdateDownload)

@@ -13,8 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -66,6 +69,48 @@ std::optional<QRect> cajaError(const QImage &image)
     return zonaDeColor(image, kFondoError, 2, kRunMinimaError);
 }
 
+// A login page that keeps every key it receives and reports, at once on every key and focus
+// change and ten times a second besides, whether it has the keyboard and which keys it got.
+const QByteArray kPaginaQueEscucha = R"(<!doctype html><html><head><meta charset="utf-8">
+<title>Acceso</title></head><body style="margin:0;background:#2E7D32">
+<input id="campo" autofocus style="margin:40px">
+<script>
+let seq = 0;
+const teclas = [];
+function informar() {
+  const q = new URLSearchParams({ seq: String(++seq), foco: document.hasFocus() ? "1" : "0",
+                                  teclas: teclas.join(",") });
+  fetch("/informe?" + q, { cache: "no-store" }).catch(() => {});
+}
+addEventListener("keydown", e => { teclas.push(e.key); informar(); }, true);
+addEventListener("focus", informar);
+addEventListener("blur", informar);
+setInterval(informar, 100);
+informar();
+</script></body></html>)";
+
+// A login page whose background turns from one green to another four times a second, so a
+// window that still paints shows both, and that says when it has loaded.
+const QByteArray kPaginaQueLate = R"(<!doctype html><html><head><meta charset="utf-8">
+<title>Acceso</title></head><body style="margin:0;background:#2E7D32">
+<script>
+let par = false;
+setInterval(() => {
+  par = !par;
+  document.body.style.background = par ? "#1565C0" : "#2E7D32";
+}, 250);
+addEventListener("load", () => fetch("/cargada", { cache: "no-store" }));
+</script></body></html>)";
+constexpr QRgb kVerde = 0x2E7D32;
+constexpr QRgb kAzulPagina = 0x1565C0;
+
+// One report of that page.
+struct Informe {
+    int seq = 0;
+    bool foco = false;
+    QString teclas;
+};
+
 } // namespace
 
 class TestUpdateEndToEnd : public QObject {
@@ -74,14 +119,16 @@ class TestUpdateEndToEnd : public QObject {
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_server.listen());
+        m_home = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<TestHttpServer>();
+        QVERIFY(m_home->isValid());
+        QVERIFY(m_server->listen());
         // Seen the welcome already, so the platform and the update check come at once.
-        QVERIFY(storeWelcomeSeen(m_home));
-        QDir().mkpath(m_home.filePath(QStringLiteral("tmp")));
+        QVERIFY(storeWelcomeSeen(*m_home));
+        QDir().mkpath(m_home->filePath(QStringLiteral("tmp")));
 
-        QProcessEnvironment env = programEnvironment(m_home, m_server.origin());
-        env.insert(QStringLiteral("TMPDIR"), m_home.filePath(QStringLiteral("tmp")));
+        QProcessEnvironment env = programEnvironment(*m_home, m_server->origin());
+        env.insert(QStringLiteral("TMPDIR"), m_home->filePath(QStringLiteral("tmp")));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
@@ -96,23 +143,17 @@ private Q_SLOTS:
 
     void aRefusedDownloadIsShownAndTheRetryRunsTheInstaller()
     {
-        const QString marker = m_home.filePath(QStringLiteral("installer-ran"));
+        const QString marker = m_home->filePath(QStringLiteral("installer-ran"));
         const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
-        const QString digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
         const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
-        m_server.answerOnce(path, { 503, "text/plain", "Service Unavailable" });
-        m_server.answer(path, { 200, "application/octet-stream", installer });
-        m_server.answer(QStringLiteral("/downloads/latest.json"),
-            { 200, "application/json",
-                QStringLiteral("{\"build\": 14, \"version\": \"1.0.3\", \"mandatory\": true, "
-                               "\"platforms\": {\"linux\": {\"url\": \"%1\", \"sha256\": \"%2\"}}}")
-                    .arg(m_server.url(QStringLiteral("/downloads/vecinara-installer.sh")), digest)
-                    .toUtf8() });
+        m_server->answerOnce(path, { 503, "text/plain", "Service Unavailable" });
+        m_server->answer(path, { 200, "application/octet-stream", installer });
+        publicar(QStringLiteral("\"version\": \"1.0.3\", \"mandatory\": true"), path, installer);
 
-        m_process.start(programPath(), {});
-        QVERIFY(m_process.waitForStarted());
         std::optional<X11Windows::Window> window;
-        QTRY_VERIFY_WITH_TIMEOUT((window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        arrancar(window, false);
+        if (QTest::currentTestFailed())
+            return;
 
         // Each wait keeps the picture in which it first saw what it waited for.
         std::optional<QRect> instalar;
@@ -122,7 +163,7 @@ private Q_SLOTS:
                     .has_value();
             },
             60000));
-        QCOMPARE(m_server.hits(QStringLiteral("/downloads/latest.json")), 1);
+        QCOMPARE(m_server->hits(QStringLiteral("/downloads/latest.json")), 1);
         QVERIFY(!cajaError(PantallaX11::capturar(window->frame)));
 
         // A mandatory release: a click beside the dialog leaves it where it is, so the install
@@ -143,18 +184,18 @@ private Q_SLOTS:
             },
             30000));
         // One request: the click beside the dialog started nothing.
-        QCOMPARE(m_server.hits(path), 1);
+        QCOMPARE(m_server->hits(path), 1);
         QVERIFY2(reintentar->width() < instalar->width(),
                  qPrintable(QStringLiteral("%1 vs %2").arg(reintentar->width())
                                 .arg(instalar->width())));
-        QVERIFY(!QFile::exists(m_home.filePath(QStringLiteral("tmp/vecinara-installer.sh"))));
+        QCOMPARE(descargas(), QStringList());
         if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
             fallo.save(capturas + QStringLiteral("/update-e2e-503.png"));
 
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + reintentar->center()));
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(marker),
-            qPrintable(QStringLiteral("installer requests: %1").arg(m_server.hits(path))), 30000);
-        QCOMPARE(m_server.hits(path), 2);
+            qPrintable(QStringLiteral("installer requests: %1").arg(m_server->hits(path))), 30000);
+        QCOMPARE(m_server->hits(path), 2);
         QElapsedTimer sinceInstaller;
         sinceInstaller.start();
         QVERIFY(m_process.waitForFinished(15000));
@@ -163,14 +204,239 @@ private Q_SLOTS:
         QCOMPARE(m_process.exitCode(), 0);
         // About one second after the start (the marker appears a little after the start).
         QVERIFY2(waited >= 300 && waited <= 5000, qPrintable(QString::number(waited)));
-        const QString kept = m_home.filePath(QStringLiteral("tmp/vecinara-installer.sh"));
-        QVERIFY(QFile::exists(kept));
-        QVERIFY(QFile::permissions(kept) & QFileDevice::ExeOwner);
+        // Kept in a folder of its own under the session's runtime folder; nothing in the shared
+        // temporary folder.
+        const QStringList kept = descargas();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.constFirst().endsWith(QLatin1String("/vecinara-installer.sh")),
+            qPrintable(kept.constFirst()));
+        QVERIFY(QFile::permissions(m_home->filePath(kept.constFirst())) & QFileDevice::ExeOwner);
+        QVERIFY(QDir(m_home->filePath(QStringLiteral("tmp"))).isEmpty());
+    }
+
+    // A keyboard user meets the mandatory dialog: it has the keyboard as soon as it shows (the
+    // page reports that it has lost it), Tab reaches "Instalar" and Return presses it, and none
+    // of the keys typed meanwhile reaches the page, which has the keyboard back once the
+    // dialog has closed, before the program ends.
+    void theMandatoryDialogIsDrivenByTheKeyboardAlone()
+    {
+        const QString marker = m_home->filePath(QStringLiteral("installer-ran"));
+        const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
+        const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
+        m_server->page(QStringLiteral("/es/login"), kPaginaQueEscucha);
+        m_server->answer(QStringLiteral("/informe"), { 204, {}, {} });
+        m_server->answer(path, { 200, "application/octet-stream", installer });
+        publicar(QStringLiteral("\"mandatory\": true"), path, installer);
+
+        std::optional<X11Windows::Window> window;
+        arrancar(window, true);
+        if (QTest::currentTestFailed())
+            return;
+
+        // From a report made after the dialog showed: the page has not the keyboard.
+        const int antes = int(informes().size());
+        int sinFoco = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QList<Informe> todos = informes();
+                for (qsizetype i = antes; i < todos.size(); ++i) {
+                    if (!todos.at(i).foco)
+                        return (sinFoco = todos.at(i).seq) > 0;
+                }
+                return false;
+            }(),
+            60000);
+
+        QVERIFY(PantallaX11::teclear(window->frame.center(),
+            { QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("Tab"),
+                QStringLiteral("Return") }));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 30000);
+        // The page has the keyboard again, and had none of the keys.
+        std::optional<Informe> vuelta;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const Informe &i : informes()) {
+                    if (i.seq > sinFoco && i.foco)
+                        return (vuelta = i).has_value();
+                }
+                return false;
+            }(),
+            15000);
+        QCOMPARE(vuelta->teclas, QString());
+        QVERIFY(m_process.waitForFinished(15000));
+        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_process.exitCode(), 0);
+    }
+
+    // A release published as a Debian package: once verified it goes, with its exact path, to
+    // the system's package installer behind the privilege prompt (here a recording stand-in
+    // for pkexec, beside a polkit agent), and the program ends with 0.
+    void aDebianPackageGoesToThePrivilegedInstaller()
+    {
+        const QString bin = m_home->filePath(QStringLiteral("bin"));
+        const QString recorded = m_home->filePath(QStringLiteral("pkexec-args"));
+        QVERIFY(QDir().mkpath(bin));
+        const auto programa = [&](const QString &nombre, const QByteArray &script) {
+            QFile f(bin + QLatin1Char('/') + nombre);
+            return f.open(QIODevice::WriteOnly) && f.write(script) == script.size()
+                && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        };
+        QVERIFY(programa(QStringLiteral("pkexec"),
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded.toUtf8()
+                + ".tmp'\n"
+                  "mv '"
+                + recorded.toUtf8() + ".tmp' '" + recorded.toUtf8() + "'\n"));
+        QVERIFY(programa(QStringLiteral("lxpolkit"), "#!/bin/sh\n"));
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(
+            QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        m_process.setProcessEnvironment(env);
+        const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
+        QVERIFY(!aptGet.isEmpty());
+
+        const QByteArray paquete = "!<arch>\ndebian-binary   " + QByteArray(5000, 'd');
+        const QString path = QStringLiteral("/downloads/vecinara_1.0.3_amd64.deb");
+        m_server->answer(path, { 200, "application/vnd.debian.binary-package", paquete });
+        publicar(QStringLiteral("\"mandatory\": true"), path, paquete);
+
+        std::optional<X11Windows::Window> window;
+        arrancar(window, true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(PantallaX11::teclear(
+            window->frame.center(), { QStringLiteral("Tab"), QStringLiteral("Return") }));
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recorded), 30000);
+        QFile args(recorded);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList got
+            = QString::fromLocal8Bit(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList kept = descargas();
+        QCOMPARE(kept.size(), 1);
+        const QString deb = m_home->filePath(kept.constFirst());
+        QCOMPARE(
+            got, (QStringList { aptGet, QStringLiteral("install"), QStringLiteral("-y"), deb }));
+        QFile verified(deb);
+        QVERIFY(verified.open(QIODevice::ReadOnly));
+        QCOMPARE(verified.readAll(), paquete);
+        QVERIFY(m_process.waitForFinished(15000));
+        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_process.exitCode(), 0);
+    }
+
+    // Manifests made to hurt: the program reads no further than a manifest may be, shows no
+    // offer for a malformed one, and all the while its window paints and the page loads; one
+    // with the largest notes allowed is offered at once.
+    void hostileManifestsNeitherFreezeNorMislead_data()
+    {
+        QTest::addColumn<QByteArray>("campos");
+        QTest::addColumn<int>("relleno"); // bytes of notes
+        QTest::addColumn<bool>("ofrecida");
+        QTest::newRow("a version of 1 MB")
+            << QByteArray("\"version\": \"" + QByteArray(1'000'000, '9') + "\"") << 0 << false;
+        QTest::newRow("notes of 20 MB")
+            << QByteArray("\"version\": \"1.0.3\"") << 20'000'000 << false;
+        QTest::newRow("a manifest of 2 MiB")
+            << QByteArray("\"version\": \"1.0.3\"") << 2 * 1024 * 1024 << false;
+        QTest::newRow("notes of 900 kB")
+            << QByteArray("\"version\": \"<h1>9</h1>\"") << 900'000 << true;
+    }
+
+    void hostileManifestsNeitherFreezeNorMislead()
+    {
+        QFETCH(QByteArray, campos);
+        QFETCH(int, relleno);
+        QFETCH(bool, ofrecida);
+        m_server->page(QStringLiteral("/es/login"), kPaginaQueLate);
+        m_server->answer(QStringLiteral("/cargada"), { 204, {}, {} });
+        QByteArray manifiesto = "{\"build\": 14, " + campos
+            + ", \"platforms\": {\"linux\": {\"url\": \""
+            + m_server->url(QStringLiteral("/i.sh")).toUtf8() + "\"}}";
+        if (relleno > 0)
+            manifiesto += ", \"notes\": {\"es\": \"" + QByteArray(relleno, 'n') + "\"}";
+        manifiesto += "}";
+        ScriptedAnswer r { 200, "application/json", manifiesto };
+        r.lengthKnown = false;
+        m_server->answer(QStringLiteral("/downloads/latest.json"), r);
+        QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
+
+        std::optional<X11Windows::Window> window;
+        arrancar(window, false);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->hits(QStringLiteral("/cargada")) == 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(answered.cbegin(), answered.cend(),
+                                     [](const QList<QVariant> &a) {
+                                         return a.at(0).toString()
+                                             == QLatin1String("/downloads/latest.json");
+                                     }),
+            60000);
+        if (ofrecida) {
+            QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 30000);
+            return;
+        }
+        // Past the manifest's end, the window shows the page's next colours, and no offer.
+        for (const QRgb color : { kVerde, kAzulPagina, kVerde }) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                zonaDeColor(PantallaX11::capturar(window->frame), color, 0, 200), 30000);
+        }
+        QVERIFY(!botonPrincipal(PantallaX11::capturar(window->frame)));
     }
 
 private:
-    QTemporaryDir m_home;
-    TestHttpServer m_server;
+    // Starts the program and waits for its window; with `oferta`, for the dialog's primary
+    // button too.
+    void arrancar(std::optional<X11Windows::Window> &window, bool oferta)
+    {
+        m_process.start(programPath(), {});
+        QVERIFY(m_process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (window = X11Windows::findByTitle(kTitle)) && window->viewable, 60000);
+        if (oferta)
+            QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 60000);
+    }
+
+    // The manifest of build 14 with `instalador` at `path` of the test's server.
+    void publicar(const QString &campos, const QString &path, const QByteArray &instalador)
+    {
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(instalador, QCryptographicHash::Sha256).toHex());
+        m_server->answer(QStringLiteral("/downloads/latest.json"),
+            { 200, "application/json",
+                QStringLiteral("{\"build\": 14, %1, \"platforms\": {\"linux\": {\"url\": \"%2\", "
+                               "\"sha256\": \"%3\"}}}")
+                    .arg(campos, m_server->url(path), digest)
+                    .toUtf8() });
+    }
+
+    // The files of the program's download folders, relative to the test's home.
+    [[nodiscard]] QStringList descargas() const
+    {
+        QStringList found;
+        const QDir home(m_home->path());
+        for (const QString &carpeta :
+            home.entryList({ QStringLiteral("vecinara-update-*") }, QDir::Dirs)) {
+            for (const QString &f : QDir(home.filePath(carpeta)).entryList(QDir::Files))
+                found.append(carpeta + QLatin1Char('/') + f);
+        }
+        return found;
+    }
+
+    // The reports of the listening page, in the order they arrived.
+    [[nodiscard]] QList<Informe> informes() const
+    {
+        QList<Informe> found;
+        for (const SeenRequest &r : m_server->requestsTo(QStringLiteral("/informe?"))) {
+            const QUrlQuery q(r.url);
+            found.append({ q.queryItemValue(QStringLiteral("seq")).toInt(),
+                q.queryItemValue(QStringLiteral("foco")) == QLatin1String("1"),
+                q.queryItemValue(QStringLiteral("teclas"), QUrl::FullyDecoded) });
+        }
+        return found;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TestHttpServer> m_server;
     QProcess m_process;
 };
 

@@ -3,6 +3,7 @@
 #include "update/update_info.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -46,6 +47,34 @@ private Q_SLOTS:
         const std::optional<QString> got = conNotas(notes).notasPara(idioma);
         QCOMPARE(got.value_or(QString()), expected);
         QCOMPARE(got.has_value(), !expected.isEmpty());
+    }
+
+    void longNotesAreCutWithAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("expected");
+        const QString a10k(UpdateInfo::kNotasMaximas, QLatin1Char('a'));
+        const QString cara = QString::fromUcs4(U"\U0001F600", 1);
+        const QString elipsis(QChar(0x2026));
+        QTest::newRow("at the limit") << a10k << a10k;
+        QTest::newRow("one more") << a10k + QStringLiteral("b") << a10k + elipsis;
+        QTest::newRow("blanks around do not count")
+            << QStringLiteral("  \n") + a10k + QStringLiteral(" \n") << a10k;
+        QTest::newRow("a pair at the cut stays whole")
+            << a10k.left(UpdateInfo::kNotasMaximas - 1) + cara + QStringLiteral("zz")
+            << a10k.left(UpdateInfo::kNotasMaximas - 1) + cara + elipsis;
+        QTest::newRow("pairs count as one") << QString(cara).repeated(UpdateInfo::kNotasMaximas)
+                                            << QString(cara).repeated(UpdateInfo::kNotasMaximas);
+    }
+
+    void longNotesAreCutWithAnEllipsis()
+    {
+        QFETCH(QString, notes);
+        QFETCH(QString, expected);
+        const QByteArray json = QJsonDocument(
+            QJsonObject { { QStringLiteral("es"),
+                notes } }).toJson(QJsonDocument::Compact);
+        QCOMPARE(conNotas(json).notasPara(QStringLiteral("es")).value(), expected);
     }
 
     void theFileNameNeverLeavesTheFolder_data()

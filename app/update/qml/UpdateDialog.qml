@@ -27,6 +27,18 @@ Popup {
     objectName: "dialogoActualizacion"
     modal: true
     dim: true
+    // The keyboard is the dialog's while it shows: Tab cycles its buttons, and no key reaches
+    // the page under it.
+    focus: true
+    // Something under the dialog asked for the keyboard (a browser view takes it when it is
+    // created): the dialog takes it back, whenever its window has the keyboard at all.
+    onActiveFocusChanged: {
+        if (!activeFocus && opened && contentItem.Window.active)
+            Qt.callLater(() => {
+                if (dialogo.opened && !dialogo.activeFocus)
+                    dialogo.forceActiveFocus(Qt.OtherFocusReason)
+            })
+    }
     // Clicking outside dismisses only an optional release, and never while an attempt runs.
     closePolicy: controlador.puedeCerrarse ? (Popup.CloseOnPressOutside | Popup.CloseOnEscape)
                                            : Popup.NoAutoClose
@@ -54,6 +66,25 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 16
+
+        // Keys the buttons leave scroll the body, so long notes can be read without a pointer.
+        Keys.onPressed: event => {
+            const paso = 40
+            const pagina = Math.max(paso, cuerpo.height - paso)
+            const fin = Math.max(0, cuerpo.contentHeight - cuerpo.height)
+            let y = cuerpo.contentY
+            switch (event.key) {
+            case Qt.Key_Down: y += paso; break
+            case Qt.Key_Up: y -= paso; break
+            case Qt.Key_PageDown: y += pagina; break
+            case Qt.Key_PageUp: y -= pagina; break
+            case Qt.Key_End: y = fin; break
+            case Qt.Key_Home: y = 0; break
+            default: return
+            }
+            cuerpo.contentY = Math.max(0, Math.min(fin, y))
+            event.accepted = true
+        }
 
         // Header: badge and title, always in view.
         RowLayout {
@@ -93,6 +124,7 @@ Popup {
 
             Text {
                 objectName: "tituloActualizacion"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: dialogo.texto("actualizacion_disponible")
                 color: dialogo.colorTitulo
@@ -114,15 +146,17 @@ Popup {
             contentHeight: contenido.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: cuerpo.contentHeight > cuerpo.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            ScrollBar.vertical: ScrollBar { policy: cuerpo.contentHeight > cuerpo.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
             ColumnLayout {
                 id: contenido
                 width: cuerpo.width
                 spacing: 12
 
+                // The manifest's words are shown as they are written, never as markup.
                 Text {
                     objectName: "lineaVersion"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: dialogo.texto("actualizacion_nueva_version").split("{version}").join(dialogo.controlador.version)
                     color: dialogo.colorSecundario
@@ -141,6 +175,7 @@ Popup {
 
                     Text {
                         objectName: "tituloNovedades"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: dialogo.texto("actualizacion_novedades")
                         color: dialogo.colorTitulo
@@ -151,9 +186,9 @@ Popup {
                     }
                     Text {
                         objectName: "textoNovedades"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: dialogo.notas
-                        textFormat: Text.PlainText
                         color: dialogo.colorSecundario
                         font.pixelSize: 14 * dialogo.escala
                         lineHeight: 1.4
@@ -165,6 +200,7 @@ Popup {
 
                 Text {
                     objectName: "avisoObligatoria"
+                    textFormat: Text.PlainText
                     visible: dialogo.controlador.obligatoria
                     Layout.fillWidth: true
                     text: dialogo.texto("actualizacion_obligatoria")
@@ -192,6 +228,7 @@ Popup {
                     Text {
                         id: estado
                         objectName: "estadoDescarga"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: dialogo.controlador.hayProgreso
                               ? dialogo.texto("actualizacion_descargando") + " "
@@ -215,6 +252,7 @@ Popup {
                     Text {
                         id: textoError
                         objectName: "textoError"
+                        textFormat: Text.PlainText
                         anchors.fill: parent
                         anchors.margins: 12
                         text: dialogo.controlador.error
@@ -238,37 +276,44 @@ Popup {
             layoutDirection: Qt.RightToLeft
             spacing: 0
 
-            Button {
+            // Tab goes through them as they are seen, left to right, and round again.
+            BotonActualizacion {
+                id: botonInstalar
                 objectName: "botonInstalar"
                 highlighted: true
                 enabled: !dialogo.controlador.descargando
+                acento: dialogo.azul
                 text: dialogo.controlador.error === "" ? dialogo.texto("actualizacion_instalar")
                                                        : dialogo.texto("actualizacion_reintentar")
-                font.capitalization: Font.MixedCase
                 // No explicit foreground: with one set, the light theme's label turns dark on blue.
                 Material.accent: dialogo.azul
-                Accessible.name: text
+                KeyNavigation.tab: botonOmitir
+                KeyNavigation.backtab: botonAhoraNo
                 onClicked: dialogo.controlador.descargarEInstalar()
             }
             Item { width: 8; height: 1 }
-            Button {
+            BotonActualizacion {
+                id: botonAhoraNo
                 objectName: "botonAhoraNo"
                 visible: !dialogo.controlador.obligatoria && !dialogo.controlador.descargando
                 flat: true
+                acento: dialogo.azul
                 text: dialogo.texto("actualizacion_ahora_no")
-                font.capitalization: Font.MixedCase
                 Material.foreground: dialogo.azul
-                Accessible.name: text
+                KeyNavigation.tab: botonInstalar
+                KeyNavigation.backtab: botonOmitir
                 onClicked: dialogo.controlador.posponer()
             }
-            Button {
+            BotonActualizacion {
+                id: botonOmitir
                 objectName: "botonOmitir"
                 visible: !dialogo.controlador.obligatoria && !dialogo.controlador.descargando
                 flat: true
+                acento: dialogo.azul
                 text: dialogo.texto("actualizacion_omitir")
-                font.capitalization: Font.MixedCase
                 Material.foreground: dialogo.azul
-                Accessible.name: text
+                KeyNavigation.tab: botonAhoraNo
+                KeyNavigation.backtab: botonInstalar
                 onClicked: dialogo.controlador.omitir()
             }
         }

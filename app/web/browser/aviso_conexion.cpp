@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "aviso_conexion.h"
 
-#include <QNetworkInformation>
 #include <QWebEngineLoadingInfo>
 
 #include <algorithm>
@@ -43,21 +42,6 @@ void TemporizadorQt::detener()
 {
     m_timer.stop();
     m_alVencer = nullptr;
-}
-
-FuenteRedQt::FuenteRedQt(QObject *parent)
-    : FuenteRed(parent)
-{
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return;
-    QNetworkInformation *info = QNetworkInformation::instance();
-    connect(info, &QNetworkInformation::reachabilityChanged, this,
-            [this](QNetworkInformation::Reachability alcance) {
-        // A local network is enough: the platform may well be on it.
-        if (alcance != QNetworkInformation::Reachability::Disconnected
-            && alcance != QNetworkInformation::Reachability::Unknown)
-            Q_EMIT redDisponible();
-    });
 }
 
 AvisoConexion::Causa AvisoConexion::causa(int dominio, int codigo)
@@ -131,5 +115,3 @@ void AvisoConexion::reintentar()
     m_temporizador->iniciar(plazo(m_hechos), [this] { reintentar(); });
     Q_EMIT cargar(m_direccion);
 }
-
-VECINARA_SERVICE_SLOT(FuenteRed)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/services.h"
+#include "core/fuente_red.h"
 
 #include <QObject>
 #include <QString>
@@ -31,26 +31,6 @@ public:
 private:
     QTimer m_timer;
     std::function<void()> m_alVencer;
-};
-
-// Tells when the system reports that the network can be reached again.
-class FuenteRed : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-Q_SIGNALS:
-    void redDisponible();
-};
-
-// The real source: Qt's network information, where the system offers a backend for it; without
-// one it never reports and the tries keep to their schedule.
-class FuenteRedQt final : public FuenteRed {
-    Q_OBJECT
-
-public:
-    explicit FuenteRedQt(QObject *parent = nullptr);
 };
 
 // The notice over a page that could not be loaded for a network reason, and the tries that
@@ -102,9 +82,3 @@ private:
     QUrl m_direccion;
     int m_hechos = 0;
 };
-
-namespace Services {
-inline FuenteRed *fuenteRed() { return Slot<FuenteRed>::get(); }
-} // namespace Services
-
-VECINARA_DECLARE_SERVICE_SLOT(FuenteRed)

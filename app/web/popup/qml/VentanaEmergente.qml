@@ -18,6 +18,9 @@ Item {
     // The page inside opened a window: the pop-up moves to that address.
     signal ventanaPedida(string url)
 
+    // Gives the keyboard back to the page inside.
+    function enfocar() { vistaVentana.enfocar() }
+
     readonly property bool oscuro: App.tema.oscuro
     readonly property color colorBarra: oscuro ? "#1E293B" : "#F5F5F5"
     readonly property color colorTexto: oscuro ? "#FFFFFF" : Qt.rgba(0, 0, 0, 0.87)
@@ -128,6 +131,7 @@ Item {
             color: ventana.colorPagina
 
             CefWebview {
+                id: vistaVentana
                 objectName: "navegadorVentana"
                 anchors.fill: parent
                 urlInicial: ventana.direccion
