@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cstring>
+
 namespace {
 
 // Characters per slice: a multiple of four, so every slice decodes on its own.
@@ -30,37 +32,51 @@ std::optional<QByteArray> decodificar(QStringView texto)
     return bytes;
 }
 
-// The PDF message exactly as the page's serialiser writes it, read straight from the text: no
-// JSON tree and no whole copies of a text a third larger than the document. None when the
-// message has any other shape (spaces, escapes, more fields), which the JSON reader handles.
-std::optional<std::optional<Impresion>> pdfSencillo(QStringView mensaje)
+// The PDF message exactly as the page's serialiser writes it, read straight from the bytes: no
+// JSON tree, and the Base64 decoded where it lies, so the document never exists twice. None
+// when the message has any other shape (spaces, escapes, more fields), which the JSON reader
+// handles; the message is then left as it was.
+std::optional<std::optional<Impresion>> pdfSencillo(QByteArray &mensaje)
 {
-    static const QString inicio = QStringLiteral("{\"tipo\":\"pdf\",\"datos\":\"");
-    static const QString fin = QStringLiteral("\"}");
+    static constexpr QByteArrayView inicio("{\"tipo\":\"pdf\",\"datos\":\"");
+    static constexpr QByteArrayView fin("\"}");
     if (mensaje.size() < inicio.size() + fin.size() || !mensaje.startsWith(inicio)
         || !mensaje.endsWith(fin))
         return std::nullopt;
-    const QStringView datos
-        = mensaje.sliced(inicio.size(), mensaje.size() - inicio.size() - fin.size());
-    if (datos.contains(u'"') || datos.contains(u'\\'))
+    const qsizetype largo = mensaje.size() - inicio.size() - fin.size();
+    const QByteArrayView datos(mensaje.constData() + inicio.size(), largo);
+    if (datos.contains('"') || datos.contains('\\'))
         return std::nullopt;
     if (datos.isEmpty())
         return std::optional<Impresion>();
-    const std::optional<QByteArray> bytes = decodificar(datos);
-    if (!bytes)
+    // The Base64 text to the front, then decoded over itself.
+    char *bytes = mensaje.data();
+    std::memmove(bytes, bytes + inicio.size(), size_t(largo));
+    mensaje.truncate(largo);
+    auto pdf = QByteArray::fromBase64Encoding(std::move(mensaje),
+                                              QByteArray::AbortOnBase64DecodingErrors);
+    mensaje = QByteArray();
+    if (!pdf)
         return std::optional<Impresion>();
-    return std::optional<Impresion>(Impresion{*bytes, std::nullopt});
+    return std::optional<Impresion>(Impresion{std::move(*pdf), std::nullopt});
 }
 
 } // namespace
 
 std::optional<Impresion> Impresion::desde(const QString &mensaje)
 {
+    return desde(mensaje.toUtf8());
+}
+
+std::optional<Impresion> Impresion::desde(QByteArray mensaje)
+{
     if (auto sencillo = pdfSencillo(mensaje))
         return *sencillo;
 
     QJsonParseError error{};
-    const QJsonDocument documento = QJsonDocument::fromJson(mensaje.toUtf8(), &error);
+    const QJsonDocument documento = QJsonDocument::fromJson(mensaje, &error);
+    // The tree holds all that is needed from here on.
+    mensaje = QByteArray();
     if (error.error != QJsonParseError::NoError || !documento.isObject())
         return std::nullopt;
     const QJsonObject objeto = documento.object();
