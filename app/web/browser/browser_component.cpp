@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "browser_component.h"
 
+#include "web/browser/memoria_libre.h"
 #include "web/browser/page_scripts.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,9 @@ bool CanalPagina::recibirTrozo(const QString &nombre, const QString &id, int tot
     }
     m_parcial->bytes.append(bytes);
     m_parcial->recibidos += int(trozo.size());
+    // The web channel parses each piece into several buffers of megabytes, freed once this call
+    // returns: handed back before the next piece, they do not pile up over a long message.
+    QMetaObject::invokeMethod(this, &devolverMemoriaLibre, Qt::QueuedConnection);
     if (m_parcial->recibidos == total) {
         QByteArray mensaje = std::move(m_parcial->bytes);
         m_parcial.reset();

@@ -32,21 +32,17 @@
         return null;
     }
 
-    // The browser's own encoder, off the script's thread: the data address of the bytes, its
-    // fixed prefix removed, is their standard Base64 text.
+    // Standard Base64 of the bytes, encoded in slices whose length is a multiple of three, so
+    // the slices' texts joined are the text of the whole. The bytes stay in the page: a Blob (as
+    // FileReader needs) would hold a copy of the document in the program's own process.
     function base64(datos) {
-        return new Promise(function (resolver, rechazar) {
-            var lector = new FileReader();
-            lector.onload = function () {
-                var direccion = lector.result;
-                resolver(direccion.slice(direccion.indexOf(',') + 1));
-            };
-            lector.onerror = function () {
-                rechazar(lector.error);
-            };
-            // Without a type the prefix holds no comma of its own.
-            lector.readAsDataURL(new Blob([datos]));
-        });
+        var bytes = new Uint8Array(datos);
+        var trozo = 3 * 8192;
+        var partes = [];
+        for (var i = 0; i < bytes.length; i += trozo) {
+            partes.push(btoa(String.fromCharCode.apply(null, bytes.subarray(i, i + trozo))));
+        }
+        return partes.join('');
     }
 
     function paginaActual() {
@@ -65,7 +61,7 @@
                 if (!respuesta.ok) {
                     throw new Error('HTTP ' + respuesta.status);
                 }
-                return respuesta.blob();
+                return respuesta.arrayBuffer();
             })
             .then(base64)
             .then(function (datos) {
