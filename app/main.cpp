@@ -30,6 +30,14 @@ MyApp *appMain(QQmlEngine *engine)
         silenced = true;
         g_previousHandler = qInstallMessageHandler(discardDebug);
     }
+    // Qt Quick gathers small images into one texture atlas sized for the screen (2048 by 1024
+    // pixels or more: 8 MB of texture memory and up) as soon as the first is shown; the
+    // program's few icons fit in a 512-pixel one. Sizes the user has set still win.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH")
+        && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     // Platform services first, each on its own; a failed one is reported and skipped.
     Services::registerPlatformServices();
     // Qt carries the date-formatting data of every locale inside QtCore: touching the system

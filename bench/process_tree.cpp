@@ -7,9 +7,11 @@
 
 #include <set>
 
-long treeRssKb(qint64 rootPid)
+namespace {
+
+// The process and every process whose ancestry leads to it.
+std::set<qint64> processTree(qint64 rootPid)
 {
-    // Every process whose ancestry leads to rootPid.
     std::set<qint64> tree{rootPid};
     bool grew = true;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -31,15 +33,33 @@ long treeRssKb(qint64 rootPid)
             }
         }
     }
+    return tree;
+}
+
+// Sum over the tree of one "<field>: <n> kB" line of a file under /proc/<pid>/.
+long sumField(qint64 rootPid, const char *file, const QByteArray &field)
+{
     long total = 0;
-    for (qint64 pid : tree) {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
+    for (qint64 pid : processTree(rootPid)) {
+        QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+        if (!f.open(QIODevice::ReadOnly))
             continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                total += line.mid(6).trimmed().split(' ').first().toLong();
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith(field))
+                total += line.mid(field.size()).trimmed().split(' ').first().toLong();
         }
     }
     return total;
+}
+
+} // namespace
+
+long treeRssKb(qint64 rootPid)
+{
+    return sumField(rootPid, "status", "VmRSS:");
+}
+
+long treePssKb(qint64 rootPid)
+{
+    return sumField(rootPid, "smaps_rollup", "Pss:");
 }

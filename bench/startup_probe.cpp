@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Starts a program, waits until its window titled <title> shows <colour> at its centre (or at the
-// point given with --at x,y) on the X display: the first frame, or the awaited page, is on
-// screen. Then samples the resident memory of the whole process tree for a settling period.
-// Prints "first_frame_ms=<n> peak_rss_kb=<n>".
+// Starts a program and times its start from outside, the same way for every program compared:
+//   --window <title> --colour <rrggbb> [--at x,y]
+//       the frame is on screen when the window with this title shows this colour at the point
+//       (its centre by default) on the X display;
+//   --request <log file> <path>
+//       the page is painted when the request log gets a line for this path (the page asks for
+//       it two animation frames after loading).
+// Meanwhile it weighs the whole process tree (the program and every process it started):
+// resident memory up to the frame, then, for --settle ms more, resident memory and with --pss
+// also the proportional set size (shared pages divided among the processes that share them).
+// Prints "frame_ms=<n> rss_frame_kb=<n> rss_kb=<n> pss_kb=<n>" (peaks; pss 0 without --pss);
+// exits 1 when the frame never came.
+//   bench_startup_probe <criteria...> [--settle <ms>] [--pss] -- <program> [args...]
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -16,9 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -74,64 +80,131 @@ long colourAt(xcb_connection_t *c, xcb_window_t w, int x, int y)
     return (long(p[2]) << 16) | (long(p[1]) << 8) | long(p[0]);
 }
 
+int usage(const char *self)
+{
+    std::fprintf(stderr,
+        "usage: %s (--window <title> --colour <rrggbb> [--at x,y] | --request <log> <path>)\n"
+        "       [--settle <ms>] [--pss] -- <program> [args...]\n",
+        self);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
+    const QStringList args = app.arguments();
+    QByteArray title;
+    long colour = -1;
     int x = -1;
     int y = -1;
-    if (args.size() > 2 && args.at(1) == QLatin1String("--at")) {
-        x = args.at(2).section(QLatin1Char(','), 0, 0).toInt();
-        y = args.at(2).section(QLatin1Char(','), 1, 1).toInt();
-        args.remove(1, 2);
+    QString logPath;
+    QByteArray requestPath;
+    int settleMs = 0;
+    bool pss = false;
+    qsizetype i = 1;
+    for (; i < args.size() && args.at(i) != QLatin1String("--"); ++i) {
+        const QString &a = args.at(i);
+        const QString next = args.value(i + 1);
+        if (a == QLatin1String("--window")) {
+            title = next.toUtf8();
+            ++i;
+        } else if (a == QLatin1String("--colour")) {
+            colour = next.toLong(nullptr, 16);
+            ++i;
+        } else if (a == QLatin1String("--at")) {
+            x = next.section(QLatin1Char(','), 0, 0).toInt();
+            y = next.section(QLatin1Char(','), 1, 1).toInt();
+            ++i;
+        } else if (a == QLatin1String("--request")) {
+            logPath = next;
+            requestPath = args.value(i + 2).toUtf8();
+            i += 2;
+        } else if (a == QLatin1String("--settle")) {
+            settleMs = next.toInt();
+            ++i;
+        } else if (a == QLatin1String("--pss")) {
+            pss = true;
+        } else {
+            return usage(argv[0]);
+        }
     }
-    if (args.size() < 5) {
-        std::fprintf(stderr, "usage: %s [--at x,y] <title> <rrggbb> <settle-ms> <program> [args...]\n",
-                     argv[0]);
-        return 2;
-    }
-    const QByteArray title = args.at(1).toUtf8();
-    const long colour = args.at(2).toLong(nullptr, 16);
-    const int settleMs = args.at(3).toInt();
+    const bool byWindow = !title.isEmpty() && colour >= 0;
+    const bool byRequest = !logPath.isEmpty() && !requestPath.isEmpty();
+    if (i + 1 >= args.size() || byWindow == byRequest)
+        return usage(argv[0]);
 
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
-        return 2;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_connection_t *c = nullptr;
+    xcb_window_t root = 0;
+    if (byWindow) {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c))
+            return 2;
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+    // Only what the log gets from now on counts.
+    QFile log(logPath);
+    if (byRequest) {
+        if (!log.open(QIODevice::ReadOnly))
+            return 2;
+        log.seek(log.size());
+    }
+    const QByteArray requestLine = " " + requestPath;
+    QByteArray logTail;
 
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
-    program.start(args.at(4), args.mid(5));
+    program.start(args.at(i + 1), args.mid(i + 2));
     if (!program.waitForStarted())
         return 2;
 
-    qint64 firstFrame = -1;
-    long peak = 0;
+    qint64 frame = -1;
+    long rssFrame = 0;
+    long rssPeak = 0;
+    long pssPeak = 0;
+    qint64 lastWeighed = -1000;
     while (clock.elapsed() < 120000 && program.state() == QProcess::Running) {
-        if (firstFrame < 0) {
-            const xcb_window_t w = findWindow(c, root, title);
-            if (w && colourAt(c, w, x, y) == colour)
-                firstFrame = clock.elapsed();
-            else
+        if (frame < 0) {
+            bool seen = false;
+            if (byWindow) {
+                const xcb_window_t w = findWindow(c, root, title);
+                seen = w && colourAt(c, w, x, y) == colour;
+            } else {
+                logTail += log.readAll();
+                seen = logTail.contains(requestLine + '\n') || logTail.contains(requestLine + '?');
+            }
+            // Weighed every 10 ms on the way, and once more at the frame.
+            if (seen || clock.elapsed() - lastWeighed >= 10) {
+                rssFrame = std::max(rssFrame, treeRssKb(program.processId()));
+                lastWeighed = clock.elapsed();
+            }
+            if (seen) {
+                frame = clock.elapsed();
+                rssPeak = rssFrame;
+            } else {
                 QThread::msleep(2);
+            }
             continue;
         }
-        peak = std::max(peak, treeRssKb(program.processId()));
-        if (clock.elapsed() - firstFrame > settleMs)
+        if (clock.elapsed() - frame > settleMs)
             break;
-        QThread::msleep(20);
+        rssPeak = std::max(rssPeak, treeRssKb(program.processId()));
+        if (pss)
+            pssPeak = std::max(pssPeak, treePssKb(program.processId()));
+        QThread::msleep(pss ? 100 : 20);
     }
     program.terminate();
     if (!program.waitForFinished(5000))
         program.kill();
-    xcb_disconnect(c);
-    if (firstFrame < 0)
+    if (c)
+        xcb_disconnect(c);
+    if (frame < 0)
         return 1;
-    std::printf("first_frame_ms=%lld peak_rss_kb=%ld\n", static_cast<long long>(firstFrame), peak);
+    std::printf("frame_ms=%lld rss_frame_kb=%ld rss_kb=%ld pss_kb=%ld\n",
+        static_cast<long long>(frame), rssFrame, rssPeak, pssPeak);
     return 0;
 }

@@ -10,6 +10,15 @@ Item {
     // Arguments the host passed on; the application does not use them.
     property var argumentos: []
 
+    // The window clears to the page background: the host shows it in that colour before the
+    // first frame, and nothing of another colour shows through while a layer loads.
+    Binding {
+        target: marco.Window.window
+        property: "color"
+        value: App.tema.pageBackground
+        when: marco.Window.window !== null
+    }
+
     DesktopWebviewScreen {
         anchors.fill: parent
     }

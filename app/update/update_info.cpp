@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace {
@@ -43,6 +44,33 @@ QString textForm(const QVariant &v)
     }
 }
 
+// The body as text by its Content-Type: JSON without a charset is UTF-8, a named charset is
+// used (Latin-1 when unknown), anything else is Latin-1. Nothing when the bytes do not decode.
+std::optional<QString> decodificar(const QByteArray &body, const QByteArray &contentType)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    const QByteArray mediaType = parts.value(0).trimmed().toLower();
+    QByteArray charset;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray param = parts.at(i).trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq > 0 && param.left(eq).trimmed().toLower() == "charset") {
+            charset = param.mid(eq + 1).trimmed();
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty())
+        charset = mediaType == "application/json" ? QByteArray("utf-8") : QByteArray("latin1");
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+    if (!decoder.isValid())
+        return QString::fromLatin1(body);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 QString UpdateInfo::platformKey()
@@ -52,6 +80,19 @@ QString UpdateInfo::platformKey()
 #else
     return QStringLiteral("linux");
 #endif
+}
+
+std::optional<UpdateInfo> UpdateInfo::fromManifest(const QByteArray &body,
+                                                     const QByteArray &contentType)
+{
+    const std::optional<QString> text = decodificar(body, contentType);
+    if (!text)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return fromJson(doc.object().toVariantMap());
 }
 
 std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
@@ -13,6 +14,11 @@ public:
     // The manifest's entry under "platforms" that describes this program's installer.
     [[nodiscard]] static QString platformKey();
 
+    // Reads the manifest as the server sent it: the body decoded by its Content-Type (JSON
+    // without a charset as UTF-8, a named charset as such, anything else as Latin-1), then
+    // parsed as a JSON object. Nothing when it does not decode, parse or read.
+    [[nodiscard]] static std::optional<UpdateInfo> fromManifest(const QByteArray &body,
+                                                                const QByteArray &contentType);
     // Reads a manifest object. Nothing when a required field is missing or any field has the
     // wrong type.
     [[nodiscard]] static std::optional<UpdateInfo> fromJson(const QVariantMap &map);

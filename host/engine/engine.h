@@ -56,6 +56,14 @@ public:
     virtual void setNextFrameCallback(std::function<void()> callback) = 0;
     // Makes the engine draw a frame soon, even when nothing changed.
     virtual void forceRedraw() = 0;
+    // Calls `callback` with the colour the view clears to (0xRRGGBB), now and at every change; a
+    // view that has none yet calls it once it has one. A host that shows its window before the
+    // view's first frame paints the window in this colour meanwhile. Views that a host shows
+    // only after their first frame need not report it.
+    virtual void setBackgroundCallback(std::function<void(std::uint32_t rgb)> callback)
+    {
+        (void)callback;
+    }
     // Takes up fonts installed or removed since the engine started.
     virtual void reloadSystemFonts() = 0;
     // Offers a top-level message (Win32 hosts); a value when the engine handled it.

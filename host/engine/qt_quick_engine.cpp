@@ -12,7 +12,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QTimer>
 
 namespace engine {
 
@@ -68,8 +67,10 @@ public:
             return;
         }
         m_window = std::make_unique<QQuickWindow>();
+        // No colour of its own: the application sets the one its screens are drawn on.
         m_window->setColor(Qt::transparent);
         m_window->resize(width, height);
+        // The application learns its window here (and may set the window's colour).
         m_root->setParentItem(m_window->contentItem());
         m_root->setSize(m_window->size());
         QObject::connect(m_window.get(), &QQuickWindow::widthChanged, m_root.get(),
@@ -95,24 +96,24 @@ public:
 
     void setNextFrameCallback(std::function<void()> callback) override
     {
+        // Qt Quick draws only a window that is on screen: the host shows it before this comes.
+        if (m_window) {
+            QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(),
+                std::move(callback), Qt::SingleShotConnection);
+        }
+    }
+
+    void setBackgroundCallback(std::function<void(std::uint32_t)> callback) override
+    {
         if (!m_window)
             return;
-        auto fired = std::make_shared<bool>(false);
-        auto once = [callback = std::move(callback), fired] {
-            if (*fired)
-                return;
-            *fired = true;
-            callback();
+        m_background = std::move(callback);
+        const auto report = [this](const QColor &colour) {
+            if (m_background && colour.alpha() > 0)
+                m_background(colour.rgb() & 0xFFFFFFu);
         };
-        QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(), once,
-                         Qt::SingleShotConnection);
-        // A window that is not on screen yet draws nothing by itself: render its frame off
-        // screen now, before any queued work changes the scene, so that the host can reveal it
-        // with content already drawn. The callback itself comes from the event loop.
-        if (m_window->isExposed())
-            return;
-        (void)m_window->grabWindow();
-        QTimer::singleShot(0, m_window.get(), once);
+        QObject::connect(m_window.get(), &QQuickWindow::colorChanged, m_window.get(), report);
+        report(m_window->color());
     }
 
     void forceRedraw() override
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickItem> m_root;
     std::unique_ptr<QQuickWindow> m_window;
+    std::function<void(std::uint32_t)> m_background;
 };
 
 } // namespace

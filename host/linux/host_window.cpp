@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host_window.h"
 
+#include "native_window.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -93,9 +95,22 @@ void HostWindow::AttachContent(engine::NativeView child)
 bool HostWindow::Reveal()
 {
     const bool wasVisible = m_window && m_window->isVisible();
-    if (m_window)
+    if (m_window) {
         m_window->showNormal();
+        // On screen now, not after whatever the event loop finds queued first.
+        NativeWindow::flush();
+    }
     return wasVisible;
+}
+
+void HostWindow::SetBackground(QRgb colour)
+{
+    // Both windows: the content shows the colour until its first frame, the frame wherever the
+    // content does not reach yet (before the first resize has caught up).
+    if (m_window)
+        NativeWindow::setBackground(*m_window, colour);
+    if (m_content)
+        NativeWindow::setBackground(*m_content, colour);
 }
 
 QRect HostWindow::ClientArea() const
@@ -148,7 +163,13 @@ bool EngineHostWindow::OnWindowCreated()
     if (!m_viewController || !m_viewController->hasEngine() || !m_viewController->hasView())
         return false;
     AttachContent(m_viewController->nativeView());
-    m_viewController->setNextFrameCallback([this] { Reveal(); });
+    // The window goes on screen at once, in the colour the application's screens are drawn on,
+    // and the engine draws into it as soon as it can: no other colour ever shows, and nothing
+    // is drawn twice. (The Windows host keeps its window hidden until the first frame instead,
+    // since the system would paint it white meanwhile.)
+    m_viewController->setBackgroundCallback(
+        [this](std::uint32_t rgb) { SetBackground(QRgb(rgb)); });
+    Reveal();
     m_viewController->forceRedraw();
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 #include <QWindow>
@@ -43,6 +44,8 @@ public:
     void SetQuitWhenClosed(bool value) { m_quitWhenClosed = value; }
     // Shows the window in its normal state.
     bool Reveal();
+    // The colour the window and its content show wherever nothing has been drawn yet.
+    void SetBackground(QRgb colour);
     [[nodiscard]] QRect ClientArea() const;
     [[nodiscard]] QWindow *nativeWindow() const { return m_window.get(); }
 
@@ -63,8 +66,8 @@ private:
     bool m_outerSizeFixed = false;
 };
 
-// The main window: runs the UI engine's view as its content and reveals itself at the engine's
-// first frame.
+// The main window: runs the UI engine's view as its content, and is shown at once in the colour
+// the view clears to.
 class EngineHostWindow final : public HostWindow {
 public:
     EngineHostWindow(engine::Engine &engine, engine::EngineProject project);

@@ -6,6 +6,90 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <vector>
+
+namespace {
+
+// Every text the program shows, in the three languages ("…" is U+2026).
+struct Fila {
+    const char *clave;
+    const char *es;
+    const char *en;
+    const char *it;
+};
+
+const std::vector<Fila> &tabla()
+{
+    static const std::vector<Fila> t {
+        { "bienvenida_titulo", "Te damos la bienvenida a Vecinara", "Welcome to Vecinara",
+            "Ti diamo il benvenuto in Vecinara" },
+        { "bienvenida_subtitulo", "Tu gestión de comunidades, ahora también en el escritorio.",
+            "Your community management, now on the desktop too.",
+            "La gestione dei tuoi condomini, ora anche sul desktop." },
+        { "bienvenida_punto_1", "Todas tus comunidades y propietarios a mano",
+            "All your communities and owners at hand",
+            "Tutti i tuoi condomini e proprietari a portata di mano" },
+        { "bienvenida_punto_2", "Cuotas, gastos y documentos en un solo sitio",
+            "Fees, expenses and documents in one place",
+            "Quote, spese e documenti in un unico posto" },
+        { "bienvenida_punto_3", "Siempre al día: la app se actualiza sola",
+            "Always current: the app updates itself",
+            "Sempre aggiornato: l'app si aggiorna da sola" },
+        { "bienvenida_empezar", "Empezar", "Get started", "Iniziamo" },
+        { "idioma", "Idioma", "Language", "Lingua" },
+        { "actualizacion_disponible", "Actualización disponible", "Update available",
+            "Aggiornamento disponibile" },
+        { "actualizacion_nueva_version", "Ya está disponible la versión {version} de Vecinara.",
+            "Vecinara version {version} is now available.",
+            "È disponibile la versione {version} di Vecinara." },
+        { "actualizacion_novedades", "Novedades", "What's new", "Novità" },
+        { "actualizacion_obligatoria",
+            "Esta actualización es necesaria para seguir usando la aplicación.",
+            "This update is required to keep using the app.",
+            "Questo aggiornamento è necessario per continuare a usare l'app." },
+        { "actualizacion_descargando", "Descargando\u2026", "Downloading\u2026",
+            "Download in corso\u2026" },
+        { "actualizacion_omitir", "Omitir esta versión", "Skip this version",
+            "Salta questa versione" },
+        { "actualizacion_ahora_no", "Ahora no", "Not now", "Non ora" },
+        { "actualizacion_instalar", "Descargar e instalar", "Download and install",
+            "Scarica e installa" },
+        { "actualizacion_reintentar", "Reintentar", "Retry", "Riprova" },
+        { "actualizacion_error", "No se ha podido descargar la actualización",
+            "The update could not be downloaded",
+            "Non è stato possibile scaricare l'aggiornamento" },
+        { "imprimir_navegador", "Abriendo la página en el navegador para imprimirla\u2026",
+            "Opening the page in your browser to print it\u2026",
+            "Apertura della pagina nel browser per stamparla\u2026" },
+        { "imprimir_error", "No se ha podido imprimir", "Could not print", "Impossibile stampare" },
+        { "actualizacion_al_dia", "Ya tienes la última versión", "You're on the latest version",
+            "Hai già l'ultima versione" },
+        { "buscar_actualizaciones", "Buscar actualizaciones", "Check for updates",
+            "Cerca aggiornamenti" },
+        { "sin_conexion_titulo", "Sin conexión", "No connection", "Nessuna connessione" },
+        { "sin_conexion_texto",
+            "No se ha podido conectar con {host}. Comprueba tu conexión a internet; lo volveremos "
+            "a intentar automáticamente.",
+            "Couldn't reach {host}. Check your internet connection; we'll keep trying "
+            "automatically.",
+            "Impossibile raggiungere {host}. Controlla la connessione a internet; riproveremo "
+            "automaticamente." },
+        { "conexion_insegura_titulo", "Conexión no segura", "Connection not secure",
+            "Connessione non sicura" },
+        { "conexion_insegura_texto",
+            "La conexión con {host} no es segura, así que la página no se ha abierto. Comprueba "
+            "la fecha del equipo y la red, o avisa a tu administrador.",
+            "The connection to {host} isn't secure, so the page wasn't opened. Check your "
+            "computer's date and network, or contact your administrator.",
+            "La connessione con {host} non è sicura, quindi la pagina non è stata aperta. "
+            "Controlla la data del computer e la rete, oppure contatta il tuo amministratore." },
+        { "reintentar", "Reintentar", "Retry", "Riprova" },
+    };
+    return t;
+}
+
+} // namespace
+
 class TestTraducciones : public QObject {
     Q_OBJECT
 
@@ -59,15 +143,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("idioma");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("es title") << "es" << "bienvenida_titulo" << QStringLiteral("Te damos la bienvenida a Vecinara");
-        QTest::newRow("en downloading") << "en" << "actualizacion_descargando" << QStringLiteral("Downloading\u2026");
-        QTest::newRow("it print") << "it" << "imprimir_navegador"
-                                  << QStringLiteral("Apertura della pagina nel browser per stamparla\u2026");
-        QTest::newRow("it apostrophe") << "it" << "bienvenida_punto_3"
-                                       << QStringLiteral("Sempre aggiornato: l'app si aggiorna da sola");
-        QTest::newRow("es accents") << "es" << "actualizacion_error"
-                                    << QStringLiteral("No se ha podido descargar la actualización");
-        QTest::newRow("en unused row") << "en" << "buscar_actualizaciones" << QStringLiteral("Check for updates");
+        for (const Fila &f : tabla()) {
+            for (const auto &[idioma, texto] :
+                { std::pair { "es", f.es }, std::pair { "en", f.en }, std::pair { "it", f.it } }) {
+                QTest::addRow("%s %s", idioma, f.clave)
+                    << QString::fromLatin1(idioma) << QString::fromLatin1(f.clave)
+                    << QString::fromUtf8(texto);
+            }
+        }
         QTest::newRow("missing key is empty") << "es" << "no_such_key" << QString();
     }
 
@@ -79,6 +162,15 @@ private Q_SLOTS:
         TraduccionesProvider t(idioma);
         QCOMPARE(t.texto(clave), texto);
         QCOMPARE(t.translations().value(clave).toString(), texto);
+    }
+
+    void theTableHoldsNoTextBeyondThese()
+    {
+        QStringList claves;
+        for (const Fila &f : tabla())
+            claves << QString::fromLatin1(f.clave);
+        claves.sort();
+        QCOMPARE(TraduccionesProvider(QStringLiteral("es")).translations().keys(), claves);
     }
 
     void everyLanguageHasTheSameKeys()

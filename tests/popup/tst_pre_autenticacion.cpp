@@ -71,6 +71,22 @@ private Q_SLOTS:
                                     << QStringLiteral("https://docs.example.com:8443/auth/token?token=abc") << QString();
         QTest::newRow("unparsable") << QStringLiteral("https://docs.example.com:port/auth/token?token=abc")
                                     << QStringLiteral("https://docs.example.com:port/auth/token?token=abc") << QString();
+        QTest::newRow("other scheme") << QStringLiteral("ftp://docs.example.com:443/auth/token?token=abc")
+                                      << QStringLiteral("ftp://docs.example.com:443/auth/token?token=abc") << QString();
+        QTest::newRow("no scheme") << QStringLiteral("//docs.example.com/auth/token?token=abc&redirect=/doc/7")
+                                   << QStringLiteral("//docs.example.com/auth/token?token=abc&redirect=/doc/7")
+                                   << QString();
+        QTest::newRow("redirect to no address") << t + QStringLiteral("?token=abc&redirect=//docs..example.com/x")
+                                                << QStringLiteral("https://docs.example.com/") << QStringLiteral("abc");
+        // The cookie store reads the value as part of a header line.
+        QTest::newRow("token with attributes")
+            << t + QStringLiteral("?token=abc%3B%20Domain%3Dexample.com%3B%20Max-Age%3D99999999&redirect=/d")
+            << t + QStringLiteral("?token=abc%3B%20Domain%3Dexample.com%3B%20Max-Age%3D99999999&redirect=/d")
+            << QString();
+        QTest::newRow("token with a line break") << t + QStringLiteral("?token=abc%0D%0ASet-Cookie:%20x=1")
+                                                 << t + QStringLiteral("?token=abc%0D%0ASet-Cookie:%20x=1") << QString();
+        QTest::newRow("token with a space") << t + QStringLiteral("?token=a%20b") << t + QStringLiteral("?token=a%20b")
+                                            << QString();
         QTest::newRow("plain page") << QStringLiteral("https://docs.example.com/doc/1")
                                     << QStringLiteral("https://docs.example.com/doc/1") << QString();
     }

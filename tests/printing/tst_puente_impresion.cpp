@@ -64,6 +64,11 @@ private Q_SLOTS:
                                              << QVariant();
         QTest::newRow("pdf, non-latin base64") << json("{'tipo':'pdf','datos':'JVBERñ=='}") << false << QByteArray()
                                                << QVariant();
+        QTest::newRow("pdf, one character") << json("{'tipo':'pdf','datos':'J'}") << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, character after the last group")
+            << json("{'tipo':'pdf','datos':'JVBERi0xx'}") << false << QByteArray() << QVariant();
+        QTest::newRow("pdf, character after the last group, spaced")
+            << json("{ 'tipo' : 'pdf', 'datos' : 'JVBERi0xx' }") << false << QByteArray() << QVariant();
         // Beyond one slice of the plain form's reader.
         QByteArray grande;
         for (int i = 0; i < 200000; ++i)

@@ -93,4 +93,31 @@ bool requestClose(std::uint32_t window)
     return !error;
 }
 
+int countColour(const QRect &area, std::uint32_t rgb)
+{
+    Connection conn;
+    if (!conn.ok() || area.isEmpty())
+        return 0;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn.c)).data;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(conn.c,
+            xcb_get_image(conn.c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(area.x()),
+                std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()),
+                ~0u),
+            nullptr),
+        &std::free);
+    // 24-bit screens hand out 32-bit little-endian pixels: blue, green, red, padding.
+    if (!image || image->depth != 24)
+        return 0;
+    const std::uint8_t *data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    int n = 0;
+    for (int i = 0; i + 3 < length; i += 4) {
+        const std::uint32_t p
+            = (std::uint32_t(data[i + 2]) << 16) | (std::uint32_t(data[i + 1]) << 8) | data[i];
+        n += p == rgb;
+    }
+    return n;
+}
+
 } // namespace X11Windows

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-// What a person sees of another program's top-level windows on the X display, and the close
-// request a window manager would send.
+// What a person sees of another program's top-level windows on the X display (where they are,
+// and their pixels), and the close request a window manager would send.
 namespace X11Windows {
 
 struct Window {
@@ -21,5 +21,7 @@ struct Window {
 std::optional<Window> findByTitle(const QString &title);
 // Sends WM_DELETE_WINDOW, as the close button would.
 bool requestClose(std::uint32_t window);
+// How many pixels of a screen area (root coordinates) show exactly this colour (0xRRGGBB).
+int countColour(const QRect &area, std::uint32_t rgb);
 
 } // namespace X11Windows

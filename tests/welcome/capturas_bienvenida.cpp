@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Draws the welcome overlay after its entrance, in a given theme and language, to a PNG file
-// (for the pictures in docs/). Usage: capturas_bienvenida <es|en|it> <claro|oscuro> <file.png>
+// (for the pictures in docs/, and to compare two builds' pictures pixel by pixel). Usage:
+// capturas_bienvenida <es|en|it> <claro|oscuro> <file.png>
 #include "core/services.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/fakes.h"
@@ -11,7 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -54,13 +55,20 @@ int main(int argc, char **argv)
     root->setParentItem(window.contentItem());
     root->setSize(window.size());
     window.show();
-    int codigo = 1;
-    // Well past the entrance: a loaded machine draws fewer frames, and the animations follow
-    // the frames.
-    QTimer::singleShot(5000, &window, [&] {
-        codigo = window.grabWindow().save(salida) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return codigo;
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    // The entrance at its end and the beat at a fixed phase: pictures taken at different times,
+    // or from different builds, then compare pixel by pixel.
+    for (const char *nombre : { "animacionEntrada", "animacionLatido" }) {
+        QObject *animacion = root->findChild<QObject *>(QLatin1String(nombre));
+        if (!animacion)
+            return 1;
+        animacion->setProperty("running", false);
+    }
+    QObject *entrada = root->findChild<QObject *>(QStringLiteral("entradaBienvenida"));
+    if (!entrada)
+        return 1;
+    entrada->setProperty("x", 1.0);
+    entrada->setProperty("h", 0.5);
+    return window.grabWindow().save(salida) ? 0 : 1;
 }

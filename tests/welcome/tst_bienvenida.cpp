@@ -5,6 +5,7 @@
 #include "root/my_app.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/fakes.h"
+#include "theme/theme_provider.h"
 #include "welcome/entrada_bienvenida.h"
 #include "welcome/welcome_overlay.h"
 
@@ -16,11 +17,26 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 
 namespace {
+
+// Counts the key presses and shortcut checks that reach an object.
+class ContadorTeclas : public QObject {
+public:
+    int teclas = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+            ++teclas;
+        return false;
+    }
+};
 
 const QString kTituloEs = QStringLiteral("Te damos la bienvenida a Vecinara");
 const QString kTituloEn = QStringLiteral("Welcome to Vecinara");
@@ -112,7 +128,7 @@ private Q_SLOTS:
         });
         m_prefs->values.insert(PrefKeys::selectedLanguage, QStringLiteral("it"));
         showWelcome();
-        QCOMPARE(overlay()->property("color").value<QColor>(), fondo);
+        QCOMPARE(item("fondoBienvenida")->property("color").value<QColor>(), fondo);
         QCOMPARE(item("titulo")->property("color").value<QColor>(), texto);
         QCOMPARE(item("subtitulo")->property("color").value<QColor>(), secundario);
         QCOMPARE(estado()->bordeTenue().rgba(), borde.rgba());
@@ -163,10 +179,11 @@ private Q_SLOTS:
         QSignalSpy anuncios(app()->traducciones(), &TraduccionesProvider::idiomaChanged);
         const int escrituras = m_prefs->writes;
         click(boton("es"));
-        QTest::qWait(50);
-        QCOMPARE(anuncios.count(), 0);
-        QCOMPARE(m_prefs->writes, escrituras);
         QVERIFY(boton("es")->property("seleccionado").toBool());
+        // A tap on another language afterwards is the only one announced and stored.
+        click(boton("en"));
+        QCOMPARE(anuncios.count(), 1);
+        QCOMPARE(m_prefs->writes, escrituras + 1);
     }
 
     void theStartButtonStoresTheWelcomeAndHandsOver()
@@ -191,8 +208,8 @@ private Q_SLOTS:
         QSignalSpy checks(screen(), &DesktopWebviewScreen::comprobarActualizaciones);
         m_prefs->failWrites = true;
         click(item("botonEmpezar"));
+        // The close would have been asked in the same turn that ends the storing.
         QTRY_VERIFY(!estado()->guardando());
-        QTest::qWait(50);
         QVERIFY(shown("capaBienvenida"));
         QVERIFY(!shown("capaNavegador"));
         QCOMPARE(checks.count(), 0);
@@ -211,7 +228,7 @@ private Q_SLOTS:
         connect(overlay, &WelcomeOverlay::cerrar, this, [&cerrado] { cerrado = true; });
         overlay->empezar();
         delete overlay;
-        QTest::qWait(20);
+        esperarTurnoSiguiente();
         QVERIFY(!cerrado);
         QCOMPARE(m_prefs->values.value(PrefKeys::welcomeShown), QVariant(true));
     }
@@ -223,7 +240,7 @@ private Q_SLOTS:
         overlay.empezar();
         overlay.empezar();
         QTRY_COMPARE(cerrar.count(), 1);
-        QTest::qWait(20);
+        esperarTurnoSiguiente();
         QCOMPARE(cerrar.count(), 1);
         QCOMPARE(m_prefs->writes, 1);
     }
@@ -255,41 +272,192 @@ private Q_SLOTS:
         QCOMPARE(m_prefs->values.value(PrefKeys::welcomeShown), QVariant(true));
     }
 
-    void everyButtonHasAnAccessibleName()
+    void everyControlHasAnAccessibleNameInTheLanguageShown_data()
     {
-        m_prefs->values.insert(PrefKeys::selectedLanguage, QStringLiteral("en"));
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("empezar");
+        QTest::newRow("es") << "es"
+                            << "Idioma"
+                            << "Empezar";
+        QTest::newRow("en") << "en"
+                            << "Language"
+                            << "Get started";
+        QTest::newRow("it") << "it"
+                            << "Lingua"
+                            << "Iniziamo";
+    }
+
+    void everyControlHasAnAccessibleNameInTheLanguageShown()
+    {
+        QFETCH(QString, idioma);
+        QFETCH(QString, selector);
+        QFETCH(QString, empezar);
+        m_prefs->values.insert(PrefKeys::selectedLanguage, idioma);
         showWelcome();
-        const QList<QPair<QQuickItem *, QString>> botones{
-            {boton("es"), QStringLiteral("Español")},
-            {boton("en"), QStringLiteral("English")},
-            {boton("it"), QStringLiteral("Italiano")},
-            {item("botonEmpezar"), QStringLiteral("Get started")},
+        const QList<std::tuple<QQuickItem *, QAccessible::Role, QString>> controles {
+            { item("selectorIdioma"), QAccessible::Grouping, selector },
+            { boton("es"), QAccessible::Button, QStringLiteral("Español") },
+            { boton("en"), QAccessible::Button, QStringLiteral("English") },
+            { boton("it"), QAccessible::Button, QStringLiteral("Italiano") },
+            { item("botonEmpezar"), QAccessible::Button, empezar },
         };
-        for (const auto &[b, nombre] : botones) {
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
+        for (const auto &[control, rol, nombre] : controles) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
             QVERIFY(iface);
-            QCOMPARE(iface->role(), QAccessible::Button);
+            QCOMPARE(iface->role(), rol);
             QCOMPARE(iface->text(QAccessible::Name), nombre);
         }
     }
 
-    void aLowWindowScrollsTheColumn()
+    void whileShownTheKeyboardStaysInTheOverlay()
+    {
+        m_prefs->values.insert(PrefKeys::selectedLanguage, QStringLiteral("es"));
+        showWelcome();
+        QVERIFY(overlay()->hasActiveFocus());
+
+        // Behind the overlay: a window shortcut, and the frame that holds the screen.
+        QQmlComponent componente(m_engine.get());
+        componente.setData("import QtQuick\n"
+                           "Shortcut { sequences: ['A', 'F5', 'Ctrl+R', 'Ctrl+P', 'Escape'] }\n",
+            QUrl());
+        std::unique_ptr<QObject> atajo(componente.beginCreate(m_engine->rootContext()));
+        QVERIFY2(atajo, qPrintable(componente.errorString()));
+        atajo->setParent(m_root.get());
+        componente.completeCreate();
+        QSignalSpy atajos(atajo.get(), SIGNAL(activated()));
+        ContadorTeclas detras;
+        m_root->installEventFilter(&detras);
+
+        const QList<QPair<Qt::Key, Qt::KeyboardModifiers>> teclas {
+            { Qt::Key_A, {} },
+            { Qt::Key_F5, {} },
+            { Qt::Key_R, Qt::ControlModifier },
+            { Qt::Key_P, Qt::ControlModifier },
+            { Qt::Key_Escape, {} },
+            { Qt::Key_Down, {} },
+            { Qt::Key_PageDown, {} },
+            { Qt::Key_Return, {} },
+            { Qt::Key_Space, {} },
+        };
+        // With no control focused yet, then with one.
+        for (const bool conControl : { false, true }) {
+            if (conControl) {
+                QTest::keyClick(m_window.get(), Qt::Key_Tab);
+                QVERIFY(boton("es")->hasActiveFocus());
+            }
+            for (const auto &[tecla, modificadores] : teclas) {
+                if (conControl && (tecla == Qt::Key_Return || tecla == Qt::Key_Space))
+                    continue; // those press the control, as they should
+                QTest::keyClick(m_window.get(), tecla, modificadores);
+            }
+            QCOMPARE(atajos.count(), 0);
+            QCOMPARE(detras.teclas, 0);
+            QVERIFY(overlay()->hasActiveFocus());
+        }
+        QVERIFY(shown("capaBienvenida"));
+        QCOMPARE(app()->traducciones()->idioma(), QStringLiteral("es"));
+    }
+
+    void tabGoesRoundTheControlsAndBringsEachIntoViewInALowWindow()
+    {
+        m_prefs->values.insert(PrefKeys::selectedLanguage, QStringLiteral("es"));
+        showWelcome(QSize(800, 320));
+        QTRY_COMPARE(objeto("entradaBienvenida")->property("x").toDouble(), 1.0);
+        const auto enVista = [this](QQuickItem *control) {
+            const QRectF r
+                = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            return r.top() >= 0 && r.bottom() <= m_window->height();
+        };
+        QVERIFY(!enVista(item("botonEmpezar")));
+        const QList<QQuickItem *> vuelta { boton("es"), boton("en"), boton("it"),
+            item("botonEmpezar"), boton("es") };
+        for (QQuickItem *control : vuelta) {
+            QTest::keyClick(m_window.get(), Qt::Key_Tab);
+            QVERIFY(control->hasActiveFocus());
+            QVERIFY(control->property("visualFocus").toBool());
+            QTRY_VERIFY2(enVista(control), qPrintable(control->objectName()));
+        }
+        QTest::keyClick(m_window.get(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(item("botonEmpezar")->hasActiveFocus());
+        QTRY_VERIFY(enVista(item("botonEmpezar")));
+        QTest::keyClick(m_window.get(), Qt::Key_Backtab);
+        QVERIFY(boton("it")->hasActiveFocus());
+        QTRY_VERIFY(enVista(boton("it")));
+    }
+
+    void aThemeChangeFadesEverySurfaceOfTheOverlay()
+    {
+        showWelcome();
+        QQuickItem *sinElegir = boton("en");
+        const QColor blanco(Qt::white);
+        const QColor gris(QRgb(0xBDBDBD));
+        const QList<std::tuple<const char *, QObject *, QColor>> superficies {
+            { "background", item("fondoBienvenida"), QColor(QRgb(0x0F172A)) },
+            { "title", item("titulo"), blanco },
+            { "subtitle", item("subtitulo"), gris },
+            { "benefit 1", item("punto1")->findChild<QObject *>(QStringLiteral("textoPunto")),
+                blanco },
+            { "benefit 2", item("punto2")->findChild<QObject *>(QStringLiteral("textoPunto")),
+                blanco },
+            { "benefit 3", item("punto3")->findChild<QObject *>(QStringLiteral("textoPunto")),
+                blanco },
+            { "globe", item("globo"), gris },
+            { "language label", sinElegir->property("contentItem").value<QObject *>(), gris },
+            { "language border",
+                sinElegir->property("background")
+                    .value<QObject *>()
+                    ->property("border")
+                    .value<QObject *>(),
+                QColor::fromRgb(255, 255, 255, 61) },
+        };
+        app()->themeProvider()->setThemeMode(ThemeProvider::ThemeMode::Oscuro);
+        // None is there at once; each gets there.
+        for (const auto &[nombre, superficie, oscuro] : superficies)
+            QVERIFY2(superficie->property("color").value<QColor>().rgba() != oscuro.rgba(), nombre);
+        for (const auto &[nombre, superficie, oscuro] : superficies)
+            QTRY_COMPARE(superficie->property("color").value<QColor>().rgba(), oscuro.rgba());
+    }
+
+    void aLowWindowScrollsByItsScrollBar()
     {
         showWelcome(QSize(800, 320));
-        QObject *f = objeto("desplazable");
-        QVERIFY(f);
-        QVERIFY(f->property("contentHeight").toDouble() > 320);
-        f->setProperty("contentY", f->property("contentHeight").toDouble() - 320);
         QTRY_COMPARE(objeto("entradaBienvenida")->property("x").toDouble(), 1.0);
-        // Scrolled to the end, the start button lies inside the window and can be pressed.
+        QQuickItem *barra = item("barraDesplazamiento");
+        QVERIFY(barra->isVisible());
+        // The handle, dragged to the bottom, shows the start button, which can be pressed.
+        QQuickItem *asa = item("asa");
+        const QPoint desde
+            = asa->mapToScene(QPointF(asa->width() / 2, asa->height() / 2)).toPoint();
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, desde);
+        QTest::mouseMove(m_window.get(), QPoint(desde.x(), m_window->height() - 2));
+        QTest::mouseRelease(
+            m_window.get(), Qt::LeftButton, {}, QPoint(desde.x(), m_window->height() - 2));
+        QObject *f = objeto("desplazable");
+        QCOMPARE(f->property("contentY").toDouble(),
+            f->property("contentHeight").toDouble() - m_window->height());
         const QPointF centro = item("botonEmpezar")->mapToScene(
             QPointF(item("botonEmpezar")->width() / 2, item("botonEmpezar")->height() / 2));
-        QVERIFY(centro.y() > 0 && centro.y() < 320);
+        QVERIFY(centro.y() > 0 && centro.y() < m_window->height());
         click(item("botonEmpezar"));
         QTRY_VERIFY(!shown("capaBienvenida"));
     }
 
+    void aTallWindowHasNoScrollBar()
+    {
+        showWelcome();
+        QVERIFY(!item("barraDesplazamiento")->isVisible());
+    }
+
 private:
+    // Work queued for the event loop before this call has run when it returns.
+    static void esperarTurnoSiguiente()
+    {
+        bool llegado = false;
+        QTimer::singleShot(0, [&llegado] { llegado = true; });
+        QTRY_VERIFY(llegado);
+    }
+
     void showWelcome(QSize size = QSize(1100, 900))
     {
         m_engine = std::make_unique<QQmlEngine>();

@@ -4,9 +4,7 @@
 // next start goes straight to the platform.
 #include "support/program_process.h"
 #include "support/x11_windows.h"
-#include "x11_entrada.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,20 +20,23 @@ const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 constexpr std::uint32_t kAcento = 0x2563EB;
 
 // Real key presses (XTest) on the window, as a person would type them. Without a window manager
-// the keyboard follows the pointer, so the pointer rests on the window's empty corner first.
+// the keyboard follows the pointer, so the pointer rests on the window's empty corner first
+// (xdotool returns once it is there).
 bool teclear(std::uint32_t ventana, const QStringList &teclas)
 {
     const QString id = QString::number(ventana);
-    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), id,
-                                                      QStringLiteral("4"), QStringLiteral("4")})
+    if (QProcess::execute(QStringLiteral("xdotool"),
+            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"), id,
+                QStringLiteral("4"), QStringLiteral("4") })
         != 0)
         return false;
-    QTest::qWait(300);
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("200")}
-                                 + teclas)
+    return QProcess::execute(
+               QStringLiteral("xdotool"), QStringList { QStringLiteral("key") } + teclas)
         == 0;
 }
+
+// The test platform's pages ask for this once they are painted (two frames after loading).
+const QString kPintada = QStringLiteral("/pintada");
 
 // A platform that answers every page with a small blank page, the manifest with 404 (no update
 // to offer), and remembers the path of every request in order.
@@ -74,8 +75,11 @@ private:
                                               : QString();
         rutas << ruta;
         const bool manifiesto = ruta == QLatin1String("/downloads/latest.json");
-        const QByteArray cuerpo = manifiesto ? QByteArray("not found")
-                                             : QByteArray("<!doctype html><title>login</title><body></body>");
+        const QByteArray cuerpo = manifiesto
+            ? QByteArray("not found")
+            : QByteArray("<!doctype html><title>login</title><body></body><script>"
+                         "addEventListener('load', () => requestAnimationFrame(() =>"
+                         " requestAnimationFrame(() => fetch('/pintada'))));</script>");
         s->write((manifiesto ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n")
                  + QByteArray("Content-Type: ") + (manifiesto ? "text/plain" : "text/html; charset=utf-8")
                  + "\r\nContent-Length: " + QByteArray::number(cuerpo.size())
@@ -105,9 +109,15 @@ private Q_SLOTS:
     {
         arrancar();
         // The overlay shows: its start button is a solid accent block.
-        QTRY_VERIFY_WITH_TIMEOUT(X11Entrada::contarColor(m_ventana.frame, kAcento) > 5000, 30000);
-        // Nothing is asked of the platform while the welcome shows.
-        QTest::qWait(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(m_ventana.frame, kAcento) > 5000, 30000);
+        // Drawn without effects compiled while it runs: neither the shader compiler nor the
+        // effects' module is loaded.
+        const QByteArray mapas = bibliotecasCargadas();
+        QVERIFY(mapas.contains("libQt6Quick.so"));
+        QVERIFY2(!mapas.contains("libQt6ShaderTools"), "the shader compiler is loaded");
+        QVERIFY2(!mapas.contains("GraphicalEffects"), "the effects module is loaded");
+        // Nothing is asked of the platform while the welcome shows: by the time its start button
+        // is drawn, a check or a page started with the program would have reached it.
         QCOMPARE(m_plataforma.rutas, QStringList());
 
         // Tab to "English", choose it, Tab past "Italiano" to the start button and press it.
@@ -119,12 +129,13 @@ private Q_SLOTS:
                                   QJsonValue(QJsonObject{{QStringLiteral("flag"), true}}), 10000);
         QCOMPARE(preferencia(QStringLiteral("selected_language")),
                  QJsonValue(QJsonObject{{QStringLiteral("text"), QStringLiteral("en")}}));
-        QTRY_VERIFY_WITH_TIMEOUT(X11Entrada::contarColor(m_ventana.frame, kAcento) == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(m_ventana.frame, kAcento) == 0, 10000);
 
-        // The platform opens in English and the manifest is read once.
+        // The platform opens in English and the manifest is read once: still once when the page
+        // has been painted, long after the check started beside the browser.
         QTRY_VERIFY_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/en/login")) >= 1, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/downloads/latest.json")), 1, 30000);
-        QTest::qWait(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_plataforma.veces(kPintada) >= 1, 60000);
         QCOMPARE(m_plataforma.veces(QStringLiteral("/downloads/latest.json")), 1);
         for (const QString &ruta : m_plataforma.rutas)
             QVERIFY2(!ruta.startsWith(QLatin1String("/es/")), qPrintable(ruta));
@@ -136,13 +147,12 @@ private Q_SLOTS:
             QSKIP("needs the first start to have completed the welcome");
         m_plataforma.rutas.clear();
         arrancar();
+        // Watched from the window's appearing until the page asks for itself: no welcome.
         bool acentoVisto = false;
-        QElapsedTimer reloj;
-        reloj.start();
-        while (m_plataforma.veces(QStringLiteral("/en/login")) == 0 && reloj.elapsed() < 60000) {
-            acentoVisto = acentoVisto || X11Entrada::contarColor(m_ventana.frame, kAcento) > 5000;
-            QTest::qWait(100);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (acentoVisto = acentoVisto || X11Windows::countColour(m_ventana.frame, kAcento) > 5000,
+                m_plataforma.veces(QStringLiteral("/en/login")) > 0),
+            60000);
         QVERIFY(!acentoVisto);
         QCOMPARE(m_plataforma.veces(QStringLiteral("/en/login")), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.veces(QStringLiteral("/downloads/latest.json")), 1, 30000);
@@ -174,6 +184,13 @@ private:
             m_proceso.kill();
             m_proceso.waitForFinished();
         }
+    }
+
+    // The program's memory map: every library it has loaded.
+    QByteArray bibliotecasCargadas()
+    {
+        QFile f(QStringLiteral("/proc/%1/maps").arg(m_proceso.processId()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QJsonValue preferencia(const QString &clave)

@@ -93,7 +93,7 @@ QString login(const QString &idioma, const Sitios &s)
         .arg(t.titulo, t.subtitulo, t.correo, t.clave, t.entrar, t.ayuda, t.documentos,
              t.recordar, t.imprimir)
         .arg(t.copiar, idioma, s.documentos);
-    return pagina(QStringLiteral("Vecinara - ") + t.titulo, cuerpo, estilo);
+    return pagina(QStringLiteral("Vecinara - ") + t.titulo, cuerpo, estilo + scriptPintada());
 }
 
 QString enlaces(const Sitios &s)

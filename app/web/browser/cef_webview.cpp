@@ -2,6 +2,7 @@
 #include "cef_webview.h"
 
 #include "core/build_settings.h"
+#include "web/browser/mensaje_ventana.h"
 #include "web/browser/page_scripts.h"
 
 #include <QJsonDocument>
@@ -81,25 +82,12 @@ QString CefWebviewLogica::userAgent()
 
 QString CefWebviewLogica::url(const QString &message)
 {
-    QString result = message.trimmed();
-    result.remove(QLatin1Char('"'));
-    return result;
+    return MensajeVentana::limpio(message);
 }
 
 QString CefWebviewLogica::direccionVentana(const QString &message)
 {
-    const QString limpia = url(message);
-    if (!limpia.startsWith(QLatin1String("http")))
-        return {};
-    const QUrl parsed(limpia, QUrl::StrictMode);
-    const QString scheme = parsed.scheme();
-    if (!parsed.isValid() || parsed.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return {};
-    // The scheme as written, not as QUrl lower-cases it.
-    if (!limpia.startsWith(scheme + QLatin1Char(':')))
-        return {};
-    return limpia;
+    return MensajeVentana::direccion(message);
 }
 
 QStringList CefWebviewLogica::canales() const

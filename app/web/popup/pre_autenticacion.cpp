@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "pre_autenticacion.h"
 
-#include "core/build_settings.h"
-#include "screens/desktop_webview_screen.h"
-#include "web/browser/browser_component.h"
-
 #include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -16,11 +13,23 @@ namespace {
 const QString kRutaToken = QStringLiteral("/auth/token");
 const QString kCookie = QStringLiteral("auth_token");
 
+// Same scheme, host and port: the token address must be the documents host's own page.
 bool mismoServidor(const QUrl &a, const QUrl &b)
 {
-    return a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
         && a.port(a.scheme() == QLatin1String("http") ? 80 : 443)
         == b.port(b.scheme() == QLatin1String("http") ? 80 : 443);
+}
+
+// Whether a text may stand as a cookie's value as it is (RFC 6265 cookie-octets): the cookie
+// store reads "name=value" as a header line, so a ';' would let the token add attributes of its
+// own (a domain, a lifetime) to the sign-in cookie.
+bool valorDeCookie(const QString &valor)
+{
+    return std::all_of(valor.cbegin(), valor.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u > 0x20 && u < 0x7f && u != u'"' && u != u',' && u != u';' && u != u'\\';
+    });
 }
 
 } // namespace
@@ -30,14 +39,15 @@ void preAutenticarEditor(const QString &url, const QUrl &documentos, const Fijar
                          std::chrono::milliseconds espera)
 {
     const QUrl direccion(url, QUrl::StrictMode);
-    if (!direccion.isValid() || direccion.host().isEmpty() || !mismoServidor(direccion, documentos)
+    if (!direccion.isValid() || direccion.isRelative() || direccion.host().isEmpty()
+        || !mismoServidor(direccion, documentos)
         || direccion.path(QUrl::FullyEncoded) != kRutaToken) {
         listo(url);
         return;
     }
     const QUrlQuery consulta(direccion);
     const QString token = consulta.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-    if (token.isEmpty() || !fijar) {
+    if (token.isEmpty() || !valorDeCookie(token) || !fijar) {
         listo(url);
         return;
     }
@@ -46,46 +56,41 @@ void preAutenticarEditor(const QString &url, const QUrl &documentos, const Fijar
         : QStringLiteral("/");
     QUrl resuelta = direccion.resolved(QUrl(redirect));
     // Only a web page may follow the sign-in: a script, data, file or about address would run or
-    // read something in the pop-up instead, so it counts as no redirect at all.
+    // read something in the pop-up instead, so it counts as no redirect at all, and so does one
+    // that resolves to no valid address.
     const QString esquema = resuelta.scheme();
-    if (esquema != QLatin1String("http") && esquema != QLatin1String("https"))
+    if (!resuelta.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
         resuelta = direccion.resolved(QUrl(QStringLiteral("/")));
     const QString destino = resuelta.toString(QUrl::FullyEncoded);
 
     // The store's answer and the deadline race; whichever comes first decides, once.
-    auto respuesta = std::make_shared<std::function<void(QString)>>(std::move(listo));
-    auto responder = [respuesta](const QString &texto) {
-        if (!*respuesta)
-            return;
-        auto una = std::move(*respuesta);
-        *respuesta = nullptr;
-        una(texto);
+    struct Espera {
+        std::function<void(QString)> listo;
+        QPointer<QTimer> plazo;
+
+        void responder(const QString &texto)
+        {
+            if (!listo)
+                return;
+            auto una = std::move(listo);
+            listo = nullptr;
+            if (plazo) {
+                plazo->stop();
+                plazo->deleteLater();
+            }
+            una(texto);
+        }
     };
+    auto estado = std::make_shared<Espera>();
+    estado->listo = std::move(listo);
+    const QUrl origen = documentos.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    fijar(origen, kCookie, token, [estado, url, destino](bool ok) { estado->responder(ok ? destino : url); });
+    // A store that answered at once needs no deadline, and so no event loop either.
+    if (!estado->listo)
+        return;
     auto *plazo = new QTimer;
     plazo->setSingleShot(true);
-    QObject::connect(plazo, &QTimer::timeout, plazo, [plazo, responder, url] {
-        plazo->deleteLater();
-        responder(url);
-    });
+    QObject::connect(plazo, &QTimer::timeout, plazo, [estado, url] { estado->responder(url); });
+    estado->plazo = plazo;
     plazo->start(espera);
-    QPointer<QTimer> vigilante(plazo);
-    QUrl origen = documentos.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    fijar(origen, kCookie, token, [vigilante, responder, url, destino](bool ok) {
-        if (vigilante) {
-            vigilante->stop();
-            vigilante->deleteLater();
-        }
-        responder(ok ? destino : url);
-    });
-}
-
-void instalarPreAutenticador()
-{
-    DesktopWebviewScreen::setPreAutenticador([](const QString &url, std::function<void(QString)> listo) {
-        const FijarCookie fijar = [](const QUrl &origen, const QString &nombre, const QString &valor,
-                                     std::function<void(bool)> hecho) {
-            BrowserComponent::instance()->setCookie(origen, nombre, valor, std::move(hecho));
-        };
-        preAutenticarEditor(url, QUrl(BuildSettings::documentsHost()), fijar, std::move(listo));
-    });
 }

@@ -16,9 +16,10 @@ using FijarCookie = std::function<void(const QUrl &origen, const QString &nombre
 inline constexpr std::chrono::milliseconds kEsperaCookie{5000};
 
 // Signs the documents editor in for a token address on `documentos` (path exactly
-// "/auth/token" with a non-empty "token"): the token goes into the host-only cookie
-// "auth_token" and `listo` receives the "redirect" page resolved against the address ("/" when
-// missing, or when it does not resolve to an http or https page). Every other address, and any failure, gives `listo` the address unchanged.
+// "/auth/token" with a non-empty "token" that a cookie can carry as it is): the token goes into
+// the host-only cookie "auth_token" and `listo` receives the "redirect" page resolved against the
+// address ("/" when missing, or when it does not resolve to a valid http or https page). Every
+// other address, and any failure, gives `listo` the address unchanged.
 // `listo` runs exactly once, possibly later.
 void preAutenticarEditor(const QString &url, const QUrl &documentos, const FijarCookie &fijar,
                          std::function<void(QString destino)> listo,

@@ -9,27 +9,22 @@
 
 namespace {
 
-// Characters per slice: a multiple of four, so every slice decodes on its own.
-constexpr qsizetype kTrozo = 64 * 1024;
-
-// Strict: a stray character must not silently shorten the document. Characters outside
-// Latin-1 become '?', which is not Base64 either.
-std::optional<QByteArray> decodificar(QStringView texto)
+// Strict standard Base64, decoded over its own text: a stray character must not silently
+// shorten the document.
+std::optional<QByteArray> decodificar(QByteArray &&texto)
 {
-    QByteArray bytes;
-    bytes.reserve(texto.size() / 4 * 3 + 3);
-    for (qsizetype desde = 0; desde < texto.size(); desde += kTrozo) {
-        const QStringView trozo = texto.sliced(desde, std::min(kTrozo, texto.size() - desde));
-        // Padding belongs at the very end only.
-        if (desde + kTrozo < texto.size() && trozo.contains(u'='))
-            return std::nullopt;
-        const auto parte = QByteArray::fromBase64Encoding(trozo.toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
-        if (!parte)
-            return std::nullopt;
-        bytes += *parte;
-    }
-    return bytes;
+    // The decoder drops a lone character after the last full group (less than a byte), which
+    // would turn the data "J" into an empty document.
+    QByteArrayView sinRelleno = texto;
+    while (sinRelleno.endsWith('='))
+        sinRelleno.chop(1);
+    if (sinRelleno.size() % 4 == 1)
+        return std::nullopt;
+    auto bytes = QByteArray::fromBase64Encoding(std::move(texto),
+                                                QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return std::nullopt;
+    return std::move(*bytes);
 }
 
 // The PDF message exactly as the page's serialiser writes it, read straight from the bytes: no
@@ -49,13 +44,11 @@ std::optional<std::optional<Impresion>> pdfSencillo(QByteArray &mensaje)
         return std::nullopt;
     if (datos.isEmpty())
         return std::optional<Impresion>();
-    // The Base64 text to the front, then decoded over itself.
+    // The Base64 text to the front, where it is decoded.
     char *bytes = mensaje.data();
     std::memmove(bytes, bytes + inicio.size(), size_t(largo));
     mensaje.truncate(largo);
-    auto pdf = QByteArray::fromBase64Encoding(std::move(mensaje),
-                                              QByteArray::AbortOnBase64DecodingErrors);
-    mensaje = QByteArray();
+    std::optional<QByteArray> pdf = decodificar(std::exchange(mensaje, {}));
     if (!pdf)
         return std::optional<Impresion>();
     return std::optional<Impresion>(Impresion{std::move(*pdf), std::nullopt});
@@ -85,10 +78,11 @@ std::optional<Impresion> Impresion::desde(QByteArray mensaje)
         const QJsonValue datos = objeto.value(QLatin1String("datos"));
         if (!datos.isString() || datos.toString().isEmpty())
             return std::nullopt;
-        const std::optional<QByteArray> bytes = decodificar(datos.toString());
+        // Characters outside Latin-1 become '?', which is not Base64 either.
+        std::optional<QByteArray> bytes = decodificar(datos.toString().toLatin1());
         if (!bytes)
             return std::nullopt;
-        return Impresion{*bytes, std::nullopt};
+        return Impresion{std::move(*bytes), std::nullopt};
     }
 
     const QJsonValue url = objeto.value(QLatin1String("url"));

@@ -21,6 +21,11 @@ T.AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    // Tab is the overlay's to lead (round its own controls, scrolling to each), not Qt's chain.
+    signal tabulado(int paso)
+    Keys.onTabPressed: (evento) => tabulado(evento.modifiers & Qt.ShiftModifier ? -1 : 1)
+    Keys.onBacktabPressed: tabulado(-1)
+
     background: Rectangle {
         radius: 12
         color: boton.down ? Qt.darker(boton.acento, 1.15)

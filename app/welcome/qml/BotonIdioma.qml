@@ -16,6 +16,16 @@ T.AbstractButton {
     property color bordeTenue
     property color textoSecundario
 
+    // How selected it looks, 0 to 1: a change of selection fades over 200 ms, while the
+    // colours it mixes follow the theme (whose changes fade on their own).
+    property real seleccion: seleccionado ? 1 : 0
+    Behavior on seleccion { NumberAnimation { duration: 200 } }
+
+    function mezcla(a, b, t) {
+        return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                       a.a + (b.a - a.a) * t)
+    }
+
     objectName: "idioma_" + codigo
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -31,13 +41,16 @@ T.AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
+    // Tab is the overlay's to lead (round its own controls, scrolling to each), not Qt's chain.
+    signal tabulado(int paso)
+    Keys.onTabPressed: (evento) => tabulado(evento.modifiers & Qt.ShiftModifier ? -1 : 1)
+    Keys.onBacktabPressed: tabulado(-1)
+
     background: Rectangle {
         radius: 20
-        color: boton.seleccionado ? boton.fondoSeleccion : boton.fondoSinSeleccion
+        color: boton.mezcla(boton.fondoSinSeleccion, boton.fondoSeleccion, boton.seleccion)
         border.width: 1
-        border.color: boton.seleccionado ? boton.acento : boton.bordeTenue
-        Behavior on color { ColorAnimation { duration: 200 } }
-        Behavior on border.color { ColorAnimation { duration: 200 } }
+        border.color: boton.mezcla(boton.bordeTenue, boton.acento, boton.seleccion)
 
         // Keyboard focus ring, outside the pill so it never hides the selection.
         Rectangle {
@@ -59,7 +72,6 @@ T.AbstractButton {
         font.family: App.tema.fontFamily
         font.pixelSize: 13 * App.escalaTexto
         font.weight: boton.seleccionado ? Font.DemiBold : Font.Normal
-        color: boton.seleccionado ? boton.acento : boton.textoSecundario
-        Behavior on color { ColorAnimation { duration: 200 } }
+        color: boton.mezcla(boton.textoSecundario, boton.acento, boton.seleccion)
     }
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A line icon drawn in one colour of the overlay's choice.
+// A line icon drawn in one colour of the overlay's choice, by a shader compiled with the program.
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 Item {
     id: icono
@@ -21,9 +20,10 @@ Item {
         visible: false
     }
 
-    ColorOverlay {
-        anchors.fill: dibujo
-        source: dibujo
-        color: icono.color
+    ShaderEffect {
+        anchors.fill: parent
+        readonly property Image source: dibujo
+        readonly property color color: icono.color
+        fragmentShader: "tinta.frag.qsb"
     }
 }

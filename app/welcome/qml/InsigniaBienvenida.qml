@@ -2,13 +2,11 @@
 // The badge: a blue disc with a diagonal gradient, a soft accent shadow and the white
 // apartment-building icon, scaled about its centre by `escala`.
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Vecinara
 
 Item {
     id: insignia
 
-    property color acento
     property real escala: 1
 
     implicitWidth: 96
@@ -20,28 +18,37 @@ Item {
         scale: insignia.escala
         transformOrigin: Item.Center
 
-        DropShadow {
-            anchors.fill: disco
-            source: disco
-            horizontalOffset: 0
-            verticalOffset: 8
-            radius: 20
-            samples: 41
-            color: Qt.rgba(insignia.acento.r, insignia.acento.g, insignia.acento.b, 0.40)
+        // The accent's soft shadow, 8 px below the disc, drawn beforehand: it reaches 20 px
+        // beyond the disc on every side.
+        Image {
+            x: -20
+            y: -20 + 8
+            width: 136
+            height: 136
+            source: "sombra_insignia.png"
+            smooth: true
         }
 
-        // A vertical gradient turned by 45 degrees is a diagonal one; the disc stays a disc.
-        Rectangle {
-            id: disco
-            anchors.fill: parent
-            radius: width / 2
-            rotation: -45
-            antialiasing: true
-            gradient: Gradient {
-                GradientStop { position: 0.0; color: "#60A5FA" }
-                GradientStop { position: 0.5; color: "#2563EB" }
-                GradientStop { position: 1.0; color: "#1E40AF" }
+        // The disc twice: its antialiased rim is drawn over itself, which gives the badge its
+        // crisp edge against the shadow.
+        Repeater {
+            model: 2
+            // A vertical gradient turned by 45 degrees is a diagonal one; the disc stays a disc.
+            Rectangle {
+                required property int index
+                anchors.fill: parent
+                radius: width / 2
+                rotation: index === 1 ? -45 : 0
+                antialiasing: true
+                gradient: degradado
             }
+        }
+
+        Gradient {
+            id: degradado
+            GradientStop { position: 0.0; color: "#60A5FA" }
+            GradientStop { position: 0.5; color: "#2563EB" }
+            GradientStop { position: 1.0; color: "#1E40AF" }
         }
 
         IconoTenido {

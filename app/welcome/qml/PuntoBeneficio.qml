@@ -34,6 +34,7 @@ Item {
 
     Text {
         id: etiqueta
+        objectName: "textoPunto"
         anchors.left: cuadro.right
         anchors.leftMargin: 14
         anchors.right: parent.right

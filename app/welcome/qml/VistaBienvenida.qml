@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The first-run welcome overlay (the view of WelcomeOverlay): greeting, benefits, language choice and the start button, over an
-// opaque background of its own, with a staggered entrance and a beating badge.
+// The first-run welcome overlay (the view of WelcomeOverlay): greeting, benefits, language
+// choice and the start button, over an opaque background of its own, with a staggered entrance
+// and a beating badge. While it is shown it holds the keyboard: Tab goes round its controls, and
+// no key reaches anything behind it.
 import QtQuick
-import QtQuick.Controls
 import Vecinara
 
-Rectangle {
+FocusScope {
     id: capa
 
     // The welcome has been stored as seen.
@@ -13,11 +14,66 @@ Rectangle {
 
     readonly property var textos: App.traducciones.translations
 
-    color: estadoCapa.fondo
+    // The theme's colours as the overlay draws them: a change of theme fades every surface
+    // together, over the frame's 200 ms.
+    property color fondo: estadoCapa.fondo
+    property color textoPrincipal: estadoCapa.textoPrincipal
+    property color textoSecundario: estadoCapa.textoSecundario
+    property color bordeTenue: estadoCapa.bordeTenue
+    Behavior on fondo { ColorAnimation { duration: 200 } }
+    Behavior on textoPrincipal { ColorAnimation { duration: 200 } }
+    Behavior on textoSecundario { ColorAnimation { duration: 200 } }
+    Behavior on bordeTenue { ColorAnimation { duration: 200 } }
 
     function texto(clave) {
         const t = textos[clave]
         return t === undefined ? "" : t
+    }
+
+    // The controls in the order Tab visits them; after the last comes the first again.
+    function controles() {
+        const lista = []
+        for (let i = 0; i < botonesIdioma.count; ++i)
+            lista.push(botonesIdioma.itemAt(i))
+        lista.push(botonEmpezar)
+        return lista
+    }
+
+    function mover(paso) {
+        const lista = controles()
+        const actual = lista.findIndex(c => c.activeFocus)
+        const siguiente = actual < 0 ? (paso > 0 ? 0 : lista.length - 1)
+                                     : (actual + paso + lista.length) % lista.length
+        lista[siguiente].forceActiveFocus(paso > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        mostrar(lista[siguiente])
+    }
+
+    // Scrolls a low window so that the control, with its focus ring, is in sight.
+    function mostrar(control) {
+        const r = control.mapToItem(desplazable.contentItem, 0, 0, control.width, control.height)
+        const holgura = 24
+        let y = desplazable.contentY
+        if (r.y - holgura < y)
+            y = r.y - holgura
+        else if (r.y + r.height + holgura > y + desplazable.height)
+            y = r.y + r.height + holgura - desplazable.height
+        y = Math.max(0, Math.min(y, desplazable.contentHeight - desplazable.height))
+        if (y !== desplazable.contentY) {
+            desplazamiento.to = y
+            desplazamiento.restart()
+        }
+    }
+
+    // The keyboard stays here: the overlay takes it when it appears, and keys that its controls
+    // leave, window shortcuts included, end here instead of reaching the screen behind.
+    Component.onCompleted: forceActiveFocus()
+    Keys.onShortcutOverride: (evento) => { evento.accepted = true }
+    Keys.onPressed: (evento) => {
+        if (evento.key === Qt.Key_Tab && !(evento.modifiers & Qt.ShiftModifier))
+            mover(1)
+        else if (evento.key === Qt.Key_Backtab || evento.key === Qt.Key_Tab)
+            mover(-1)
+        evento.accepted = true
     }
 
     EstadoBienvenida {
@@ -59,6 +115,20 @@ Rectangle {
         }
     }
 
+    NumberAnimation {
+        id: desplazamiento
+        target: desplazable
+        property: "contentY"
+        duration: 150
+        easing.type: Easing.OutCubic
+    }
+
+    Rectangle {
+        objectName: "fondoBienvenida"
+        anchors.fill: parent
+        color: capa.fondo
+    }
+
     Flickable {
         id: desplazable
         objectName: "desplazable"
@@ -69,8 +139,6 @@ Rectangle {
         clip: true
 
         readonly property real margen: 32
-
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         Column {
             id: columna
@@ -84,18 +152,23 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 6
 
+                Accessible.role: Accessible.Grouping
+                Accessible.name: capa.texto("idioma")
+
                 IconoTenido {
+                    objectName: "globo"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
                     fuente: "icono_globo.svg"
-                    color: estadoCapa.textoSecundario
+                    color: capa.textoSecundario
                 }
 
                 // A little more room after the globe than between the pills.
                 Item { width: 2; height: 1 }
 
                 Repeater {
+                    id: botonesIdioma
                     model: estadoCapa.idiomas
                     delegate: BotonIdioma {
                         anchors.verticalCenter: parent.verticalCenter
@@ -105,9 +178,10 @@ Rectangle {
                         acento: estadoCapa.acento
                         fondoSeleccion: estadoCapa.fondoSeleccion
                         fondoSinSeleccion: estadoCapa.fondoSinSeleccion
-                        bordeTenue: estadoCapa.bordeTenue
-                        textoSecundario: estadoCapa.textoSecundario
+                        bordeTenue: capa.bordeTenue
+                        textoSecundario: capa.textoSecundario
                         onClicked: estadoCapa.elegirIdioma(modelData)
+                        onTabulado: (paso) => capa.mover(paso)
                     }
                 }
             }
@@ -117,7 +191,6 @@ Rectangle {
             InsigniaBienvenida {
                 objectName: "insignia"
                 anchors.horizontalCenter: parent.horizontalCenter
-                acento: estadoCapa.acento
                 escala: entrada.escalaInsignia
             }
 
@@ -135,7 +208,7 @@ Rectangle {
                     font.family: App.tema.fontFamily
                     font.pixelSize: 24 * App.escalaTexto
                     font.weight: Font.DemiBold
-                    color: estadoCapa.textoPrincipal
+                    color: capa.textoPrincipal
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
@@ -154,7 +227,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                     font.family: App.tema.fontFamily
                     font.pixelSize: 14 * App.escalaTexto
-                    color: estadoCapa.textoSecundario
+                    color: capa.textoSecundario
                 }
             }
 
@@ -175,7 +248,7 @@ Rectangle {
                             objectName: "punto" + (piezaPunto.index + 1)
                             acento: estadoCapa.acento
                             fondoIcono: estadoCapa.fondoIcono
-                            colorTexto: estadoCapa.textoPrincipal
+                            colorTexto: capa.textoPrincipal
                             icono: piezaPunto.modelData.icono
                             texto: capa.texto(piezaPunto.modelData.clave)
                         }
@@ -189,12 +262,23 @@ Rectangle {
                 objectName: "piezaBoton"
                 t: entrada.boton
                 BotonEmpezar {
+                    id: botonEmpezar
                     width: parent.width
                     acento: estadoCapa.acento
                     text: capa.texto("bienvenida_empezar")
                     onClicked: estadoCapa.empezar()
+                    onTabulado: (paso) => capa.mover(paso)
                 }
             }
         }
+    }
+
+    BarraDesplazamiento {
+        objectName: "barraDesplazamiento"
+        vista: desplazable
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        color: capa.textoSecundario
     }
 }

@@ -20,6 +20,9 @@ Item {
     signal ventana(string url)
 
     readonly property alias logica: logica
+    // Whether the browser has finished its first load; until then the page background covers
+    // it, since Chromium clears a new view to white before the page first paints.
+    property bool primeraCargaTerminada: false
 
     CefWebviewLogica {
         id: logica
@@ -72,8 +75,10 @@ Item {
                 else if (info.status === WebEngineView.LoadSucceededStatus && !info.isErrorPage)
                     logica.aviso.cargaLograda()
                 if (info.status === WebEngineView.LoadSucceededStatus
-                        || info.status === WebEngineView.LoadFailedStatus)
+                        || info.status === WebEngineView.LoadFailedStatus) {
+                    vista.primeraCargaTerminada = true
                     logica.navegador.notificarCargaTerminada(info.url)
+                }
             }
             // Windows no script caught (a middle click, a modified click, an opening in the
             // pop-up's page) go where a caught link goes.
@@ -123,6 +128,13 @@ Item {
         }
     }
 
+    Rectangle {
+        objectName: "fondoInicial"
+        anchors.fill: parent
+        color: App.tema.pageBackground
+        visible: !vista.primeraCargaTerminada
+    }
+
     VistaAvisoConexion {
         id: avisoConexion
         objectName: "avisoConexion"
@@ -138,10 +150,19 @@ Item {
         Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
     }
 
+    // A first page that keeps the user waiting gets the progress ring back, after a moment, so a
+    // quick load never draws it.
+    property bool cargaLenta: false
+    Timer {
+        interval: 1000
+        running: logica.navegador.listo && !vista.primeraCargaTerminada
+        onTriggered: vista.cargaLenta = true
+    }
+
     IndicadorProgreso {
         objectName: "indicadorProgreso"
         anchors.centerIn: parent
         running: visible
-        visible: !logica.navegador.listo
+        visible: !logica.navegador.listo || (vista.cargaLenta && !vista.primeraCargaTerminada)
     }
 }

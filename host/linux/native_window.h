@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// What the display server itself does for the program's windows, before and beside Qt.
+#pragma once
+
+#include <QRgb>
+
+class QWindow;
+
+namespace NativeWindow {
+
+// Gives the window an opaque background that the display server paints on every exposure,
+// before and without any drawing of the program: from the moment the window is mapped it
+// shows this colour. Answers false where the display server has no such background.
+bool setBackground(QWindow &window, QRgb colour);
+
+// Sends the requests waiting for the display server now, instead of when the event loop next
+// waits.
+void flush();
+
+} // namespace NativeWindow
