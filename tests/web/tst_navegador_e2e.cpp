@@ -465,6 +465,41 @@ private Q_SLOTS:
         QVERIFY(datos == pdf);
     }
 
+    // The PDF message holds the document's bytes as standard Base64, whatever their values and
+    // however many are left after the last group of three.
+    void imprimirBytes_data()
+    {
+        QTest::addColumn<int>("tamano");
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("two bytes") << 2;
+        QTest::newRow("every byte value, whole groups") << 3 * 256;
+        QTest::newRow("one over whole groups") << 3 * 256 + 1;
+        QTest::newRow("more than a piece of the channel, two over whole groups")
+            << PaginaScripts::kTrozoCanal + 1;
+    }
+
+    void imprimirBytes()
+    {
+        QFETCH(int, tamano);
+        if (!js(QStringLiteral("location.pathname === '/pruebas/destino'")).toBool())
+            QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
+        m_impresiones->tomar();
+        QByteArray bytes(tamano, Qt::Uninitialized);
+        for (int i = 0; i < tamano; ++i)
+            bytes[i] = char((i * 7 + i / 256) & 255);
+        // A frame showing a PDF held as a Blob: the print script fetches it from there.
+        js(QStringLiteral("document.querySelectorAll('iframe.prueba').forEach(f => f.remove());"
+                          " var b = new Uint8Array(%1);"
+                          " for (var i = 0; i < b.length; i++) b[i] = (i * 7 + i / 256) & 255;"
+                          " var f = document.createElement('iframe'); f.className = 'prueba';"
+                          " f.src = URL.createObjectURL(new Blob([b], {type: 'application/pdf'}));"
+                          " document.body.appendChild(f); window.print(); true")
+               .arg(tamano));
+        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
+        compararMensajes(m_impresiones->tomar(),
+                         {"{\"tipo\":\"pdf\",\"datos\":\"" + bytes.toBase64() + "\"}"});
+    }
+
     // Messages of every length reach the program byte for byte as the page passed them, in the
     // order it sent them. A message is written as texts each repeated a number of times, put
     // together alike here and in the page.

@@ -24,6 +24,8 @@ std::optional<QByteArray> decodificar(QByteArray &&texto)
                                                 QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
         return std::nullopt;
+    // The document takes three quarters of its text's memory; the last quarter goes back.
+    bytes.decoded.squeeze();
     return std::move(*bytes);
 }
 
