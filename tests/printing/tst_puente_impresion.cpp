@@ -227,7 +227,8 @@ private Q_SLOTS:
         PuenteImpresion bridge(&traducciones);
         m_browser->answer = answer;
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}").toUtf8());
+        bridge.imprimir(
+            json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}").toUtf8());
         QCOMPARE(m_browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://app.example/es/recibo?id=4&p=1"))});
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), notice);

@@ -29,9 +29,9 @@ Paso entero(const QString &texto, const QString &nombre = QStringLiteral("vecina
 }
 
 Paso trozo(const QString &id, int total, int desde, const QString &texto, bool tomado = true,
-           const QString &nombre = QStringLiteral("vecinaraImprimir"))
+    const QString &nombre = QStringLiteral("vecinaraImprimir"))
 {
-    return {Paso::Trozo, nombre, id, total, desde, texto, tomado};
+    return { Paso::Trozo, nombre, id, total, desde, texto, tomado };
 }
 
 Paso suceso(Paso::Tipo tipo)
@@ -55,80 +55,80 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entregados");
 
         const QString a = QStringLiteral("a");
-        QTest::newRow("pieces in order")
-            << QList<Paso>{trozo(a, 7, 0, QStringLiteral("abc")), trozo(a, 7, 3, QStringLiteral("dé")),
-                           trozo(a, 7, 5, QStringLiteral("\U0001F600"))}
-            << QStringList{QStringLiteral("abcdé\U0001F600")};
+        QTest::newRow("pieces in order") << QList<Paso> { trozo(a, 7, 0, QStringLiteral("abc")),
+            trozo(a, 7, 3, QStringLiteral("dé")), trozo(a, 7, 5, QStringLiteral("\U0001F600")) }
+                                         << QStringList { QStringLiteral("abcdé\U0001F600") };
         QTest::newRow("whole messages between long ones, in order")
-            << QList<Paso>{entero(QStringLiteral("uno")), trozo(a, 4, 0, QStringLiteral("do")),
-                           trozo(a, 4, 2, QStringLiteral("s!")), entero(QString()),
-                           trozo(QStringLiteral("b"), 4, 0, QStringLiteral("tres")),
-                           entero(QStringLiteral("cuatro"))}
-            << QStringList{QStringLiteral("uno"), QStringLiteral("dos!"), QString(),
-                           QStringLiteral("tres"), QStringLiteral("cuatro")};
-        QTest::newRow("a piece skipped")
-            << QList<Paso>{trozo(a, 6, 0, QStringLiteral("ab")), trozo(a, 6, 4, QStringLiteral("ef"), false),
-                           trozo(a, 6, 2, QStringLiteral("cd"), false)}
-            << QStringList{};
-        QTest::newRow("a piece sent twice")
-            << QList<Paso>{trozo(a, 6, 0, QStringLiteral("ab")), trozo(a, 6, 2, QStringLiteral("cd")),
-                           trozo(a, 6, 2, QStringLiteral("cd"), false)}
-            << QStringList{};
+            << QList<Paso> { entero(QStringLiteral("uno")), trozo(a, 4, 0, QStringLiteral("do")),
+                   trozo(a, 4, 2, QStringLiteral("s!")), entero(QString()),
+                   trozo(QStringLiteral("b"), 4, 0, QStringLiteral("tres")),
+                   entero(QStringLiteral("cuatro")) }
+            << QStringList { QStringLiteral("uno"), QStringLiteral("dos!"), QString(),
+                   QStringLiteral("tres"), QStringLiteral("cuatro") };
+        QTest::newRow("a piece skipped") << QList<Paso> { trozo(a, 6, 0, QStringLiteral("ab")),
+            trozo(a, 6, 4, QStringLiteral("ef"), false),
+            trozo(a, 6, 2, QStringLiteral("cd"), false) }
+                                         << QStringList {};
+        QTest::newRow("a piece sent twice") << QList<Paso> { trozo(a, 6, 0, QStringLiteral("ab")),
+            trozo(a, 6, 2, QStringLiteral("cd")), trozo(a, 6, 2, QStringLiteral("cd"), false) }
+                                            << QStringList {};
         QTest::newRow("a piece of another message in the middle")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")),
-                           trozo(QStringLiteral("b"), 4, 2, QStringLiteral("cd"), false),
-                           trozo(a, 4, 2, QStringLiteral("cd"), false)}
-            << QStringList{};
+            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
+                   trozo(QStringLiteral("b"), 4, 2, QStringLiteral("cd"), false),
+                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QStringList {};
         QTest::newRow("a piece of another name in the middle")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")),
-                           trozo(a, 4, 2, QStringLiteral("cd"), false, QStringLiteral("vecinaraVentana"))}
-            << QStringList{};
-        QTest::newRow("a piece with another total")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")), trozo(a, 5, 2, QStringLiteral("cd"), false)}
-            << QStringList{};
-        QTest::newRow("a piece past the total")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")), trozo(a, 4, 2, QStringLiteral("cde"), false)}
-            << QStringList{};
-        QTest::newRow("an empty piece")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")), trozo(a, 4, 2, QString(), false)}
-            << QStringList{};
+            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
+                   trozo(a, 4, 2, QStringLiteral("cd"), false, QStringLiteral("vecinaraVentana")) }
+            << QStringList {};
+        QTest::newRow("a piece with another total") << QList<Paso> {
+            trozo(a, 4, 0, QStringLiteral("ab")), trozo(a, 5, 2, QStringLiteral("cd"), false)
+        } << QStringList {};
+        QTest::newRow("a piece past the total") << QList<Paso> {
+            trozo(a, 4, 0, QStringLiteral("ab")), trozo(a, 4, 2, QStringLiteral("cde"), false)
+        } << QStringList {};
+        QTest::newRow("an empty piece") << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
+            trozo(a, 4, 2, QString(), false) }
+                                        << QStringList {};
         QTest::newRow("a new long message drops the unfinished one")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")), trozo(QStringLiteral("b"), 2, 0, QStringLiteral("xy")),
-                           trozo(a, 4, 2, QStringLiteral("cd"), false)}
-            << QStringList{QStringLiteral("xy")};
+            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
+                   trozo(QStringLiteral("b"), 2, 0, QStringLiteral("xy")),
+                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QStringList { QStringLiteral("xy") };
         QTest::newRow("a whole message drops the unfinished one")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")), entero(QStringLiteral("corto")),
-                           trozo(a, 4, 2, QStringLiteral("cd"), false)}
-            << QStringList{QStringLiteral("corto")};
+            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")), entero(QStringLiteral("corto")),
+                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QStringList { QStringLiteral("corto") };
         QTest::newRow("a navigation drops the unfinished one")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")), suceso(Paso::Navegacion),
-                           trozo(a, 4, 2, QStringLiteral("cd"), false)}
-            << QStringList{};
+            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")), suceso(Paso::Navegacion),
+                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QStringList {};
         QTest::newRow("the channels gone in the middle")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab")), suceso(Paso::SinNombres),
-                           trozo(a, 4, 2, QStringLiteral("cd"), false)}
-            << QStringList{};
+            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")), suceso(Paso::SinNombres),
+                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QStringList {};
         QTest::newRow("an unregistered name")
-            << QList<Paso>{trozo(a, 4, 0, QStringLiteral("ab"), false, QStringLiteral("otro")),
-                           trozo(a, 4, 2, QStringLiteral("cd"), false, QStringLiteral("otro")),
-                           entero(QStringLiteral("x"), QStringLiteral("otro"))}
-            << QStringList{};
+            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab"), false, QStringLiteral("otro")),
+                   trozo(a, 4, 2, QStringLiteral("cd"), false, QStringLiteral("otro")),
+                   entero(QStringLiteral("x"), QStringLiteral("otro")) }
+            << QStringList {};
         QTest::newRow("a first piece that does not start at 0")
-            << QList<Paso>{trozo(a, 4, 2, QStringLiteral("cd"), false)} << QStringList{};
-        QTest::newRow("no id") << QList<Paso>{trozo(QString(), 2, 0, QStringLiteral("ab"), false)}
-                               << QStringList{};
+            << QList<Paso> { trozo(a, 4, 2, QStringLiteral("cd"), false) } << QStringList {};
+        QTest::newRow("no id") << QList<Paso> { trozo(QString(), 2, 0, QStringLiteral("ab"),
+            false) } << QStringList {};
         // The limit is 16 bytes here.
         QTest::newRow("announced over the limit")
-            << QList<Paso>{trozo(a, 17, 0, QStringLiteral("abcdefgh"), false)} << QStringList{};
-        QTest::newRow("at the limit")
-            << QList<Paso>{trozo(a, 16, 0, QStringLiteral("abcdefgh")), trozo(a, 16, 8, QStringLiteral("ijklmnop"))}
-            << QStringList{QStringLiteral("abcdefghijklmnop")};
+            << QList<Paso> { trozo(a, 17, 0, QStringLiteral("abcdefgh"), false) } << QStringList {};
+        QTest::newRow("at the limit") << QList<Paso> { trozo(a, 16, 0, QStringLiteral("abcdefgh")),
+            trozo(a, 16, 8, QStringLiteral("ijklmnop")) }
+                                      << QStringList { QStringLiteral("abcdefghijklmnop") };
         QTest::newRow("over the limit once in UTF-8")
-            << QList<Paso>{trozo(a, 10, 0, QStringLiteral("ñññññ")), trozo(a, 10, 5, QStringLiteral("ñññññ"), false)}
-            << QStringList{};
-        QTest::newRow("a whole message over the limit")
-            << QList<Paso>{entero(QStringLiteral("abcdefghijklmnopq")), entero(QStringLiteral("ok"))}
-            << QStringList{QStringLiteral("ok")};
+            << QList<Paso> { trozo(a, 10, 0, QStringLiteral("ñññññ")),
+                   trozo(a, 10, 5, QStringLiteral("ñññññ"), false) }
+            << QStringList {};
+        QTest::newRow("a whole message over the limit") << QList<Paso> {
+            entero(QStringLiteral("abcdefghijklmnopq")), entero(QStringLiteral("ok"))
+        } << QStringList { QStringLiteral("ok") };
     }
 
     void mensajes()
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entregados);
 
         CanalPagina canal;
-        canal.setNombres({QStringLiteral("vecinaraImprimir"), QStringLiteral("vecinaraVentana")});
+        canal.setNombres({ QStringLiteral("vecinaraImprimir"), QStringLiteral("vecinaraVentana") });
         canal.setLimite(16);
         QList<QByteArray> recibidos;
         canal.setReceptor([&](const QString &nombre, QByteArray mensaje) {
@@ -152,7 +152,7 @@ private Q_SLOTS:
                 break;
             case Paso::Trozo:
                 QVERIFY2(canal.recibirTrozo(p.nombre, p.id, p.total, p.desde, p.texto) == p.tomado,
-                         qPrintable(QStringLiteral("step %1").arg(i)));
+                    qPrintable(QStringLiteral("step %1").arg(i)));
                 break;
             case Paso::Navegacion:
                 canal.descartar();

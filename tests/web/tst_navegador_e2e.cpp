@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The embedded browser view in the real Chromium against the sample platform: channels, page
 // scripts, pop-up and print messages, in one browser start.
+#include "core/services.h"
 #include "grabador_canal.h"
 #include "js_pagina.h"
-#include "core/services.h"
 #include "sample_platform_process.h"
 #include "support/fakes.h"
 #include "web/browser/browser_component.h"
@@ -128,8 +128,8 @@ private:
     static QString literal(const QString &s) { return literalJs(s); }
 
     // Byte for byte, with the first difference named.
-    static void compararMensajes(const QList<QByteArray> &recibidos,
-                                 const QList<QByteArray> &esperados)
+    static void compararMensajes(
+        const QList<QByteArray> &recibidos, const QList<QByteArray> &esperados)
     {
         QCOMPARE(recibidos.size(), esperados.size());
         for (qsizetype i = 0; i < esperados.size(); ++i) {
@@ -138,12 +138,13 @@ private:
             qsizetype j = 0;
             while (j < r.size() && j < e.size() && r.at(j) == e.at(j))
                 ++j;
-            QVERIFY2(r == e, qPrintable(QStringLiteral("message %1 (%2 bytes, %3 expected) differs "
-                                                       "at byte %4")
-                                            .arg(i)
-                                            .arg(r.size())
-                                            .arg(e.size())
-                                            .arg(j)));
+            QVERIFY2(r == e,
+                qPrintable(QStringLiteral("message %1 (%2 bytes, %3 expected) differs "
+                                          "at byte %4")
+                               .arg(i)
+                               .arg(r.size())
+                               .arg(e.size())
+                               .arg(j)));
         }
     }
 
@@ -224,8 +225,8 @@ private Q_SLOTS:
         m_principal = m_window->findChild<QQuickItem *>(QStringLiteral("principal"));
         QVERIFY(m_principal);
         m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString)));
-        m_impresiones = std::make_unique<GrabadorCanal>(canal(m_principal),
-                                                        QStringLiteral("vecinaraImprimir"));
+        m_impresiones = std::make_unique<GrabadorCanal>(
+            canal(m_principal), QStringLiteral("vecinaraImprimir"));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(web(m_principal) != nullptr, 20000);
         QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login")));
@@ -247,7 +248,7 @@ private Q_SLOTS:
         js(QStringLiteral("external.JavaScriptChannel('otroCanal', 'x')"));
         js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'directo')"));
         QTRY_COMPARE(m_impresiones->size(), 1);
-        QCOMPARE(m_impresiones->tomar(), QList<QByteArray>{"directo"});
+        QCOMPARE(m_impresiones->tomar(), QList<QByteArray> { "directo" });
         QCOMPARE(m_ventanas->size(), 0);
     }
 
@@ -494,10 +495,10 @@ private Q_SLOTS:
                           " var f = document.createElement('iframe'); f.className = 'prueba';"
                           " f.src = URL.createObjectURL(new Blob([b], {type: 'application/pdf'}));"
                           " document.body.appendChild(f); window.print(); true")
-               .arg(tamano));
+                .arg(tamano));
         QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
         compararMensajes(m_impresiones->tomar(),
-                         {"{\"tipo\":\"pdf\",\"datos\":\"" + bytes.toBase64() + "\"}"});
+            { "{\"tipo\":\"pdf\",\"datos\":\"" + bytes.toBase64() + "\"}" });
     }
 
     // Messages of every length reach the program byte for byte as the page passed them, in the
@@ -511,24 +512,29 @@ private Q_SLOTS:
         const auto mensaje = [](Partes partes) {
             QJsonArray m;
             for (const auto &[texto, veces] : partes)
-                m.append(QJsonArray{texto, veces});
+                m.append(QJsonArray { texto, veces });
             return m;
         };
-        QTest::newRow("ascii, several pieces") << QJsonArray{mensaje({{QStringLiteral("abcdefghij"), t / 4}})};
+        QTest::newRow("ascii, several pieces")
+            << QJsonArray { mensaje({ { QStringLiteral("abcdefghij"), t / 4 } }) };
         QTest::newRow("accented letters")
-            << QJsonArray{mensaje({{QStringLiteral("áéíóúñ€"), 2 * t / 7 + 1}})};
-        QTest::newRow("emoji across the first cut, last in the message")
-            << QJsonArray{mensaje({{QStringLiteral("x"), t - 1}, {QStringLiteral("😀"), 1}})};
+            << QJsonArray { mensaje({ { QStringLiteral("áéíóúñ€"), 2 * t / 7 + 1 } }) };
+        QTest::newRow("emoji across the first cut, last in the message") << QJsonArray { mensaje(
+            { { QStringLiteral("x"), t - 1 }, { QStringLiteral("😀"), 1 } }) };
         QTest::newRow("surrogate pairs across two cuts in a row")
-            << QJsonArray{mensaje(
-                   {{QStringLiteral("x"), t - 1}, {QStringLiteral("𝄞"), 1}, {QStringLiteral("z"), t - 3}, {QStringLiteral("🇪🇸"), 1}, {QStringLiteral("w"), 5}})};
-        QTest::newRow("one below the threshold") << QJsonArray{mensaje({{QStringLiteral("q"), t - 1}})};
-        QTest::newRow("at the threshold") << QJsonArray{mensaje({{QStringLiteral("q"), t}})};
-        QTest::newRow("one above the threshold") << QJsonArray{mensaje({{QStringLiteral("q"), t + 1}})};
-        QTest::newRow("empty") << QJsonArray{mensaje({})};
+            << QJsonArray { mensaje({ { QStringLiteral("x"), t - 1 }, { QStringLiteral("𝄞"), 1 },
+                   { QStringLiteral("z"), t - 3 }, { QStringLiteral("🇪🇸"), 1 },
+                   { QStringLiteral("w"), 5 } }) };
+        QTest::newRow("one below the threshold")
+            << QJsonArray { mensaje({ { QStringLiteral("q"), t - 1 } }) };
+        QTest::newRow("at the threshold") << QJsonArray { mensaje({ { QStringLiteral("q"), t } }) };
+        QTest::newRow("one above the threshold")
+            << QJsonArray { mensaje({ { QStringLiteral("q"), t + 1 } }) };
+        QTest::newRow("empty") << QJsonArray { mensaje({}) };
         QTest::newRow("two long ones, a short one between")
-            << QJsonArray{mensaje({{QStringLiteral("a"), t + 5}}), mensaje({{QStringLiteral("corto ✓"), 1}}),
-                          mensaje({{QStringLiteral("b"), 2 * t + 7}, {QStringLiteral("ß"), 3}})};
+            << QJsonArray { mensaje({ { QStringLiteral("a"), t + 5 } }),
+                   mensaje({ { QStringLiteral("corto ✓"), 1 } }),
+                   mensaje({ { QStringLiteral("b"), 2 * t + 7 }, { QStringLiteral("ß"), 3 } }) };
     }
 
     void mensajesLargos()
@@ -540,7 +546,7 @@ private Q_SLOTS:
         js(QStringLiteral("%1.forEach(m => external.JavaScriptChannel('vecinaraImprimir',"
                           " m.map(p => p[0].repeat(p[1])).join('')));"
                           " external.JavaScriptChannel('vecinaraImprimir', 'centinela'); true")
-               .arg(QString::fromUtf8(QJsonDocument(mensajes).toJson(QJsonDocument::Compact))));
+                .arg(QString::fromUtf8(QJsonDocument(mensajes).toJson(QJsonDocument::Compact))));
         QList<QByteArray> esperados;
         for (const QJsonValue &m : mensajes) {
             QString texto;
@@ -549,9 +555,8 @@ private Q_SLOTS:
             esperados.append(texto.toUtf8());
         }
         esperados.append("centinela");
-        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() > 0
-                                     && m_impresiones->mensajes.constLast() == "centinela",
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_impresiones->size() > 0 && m_impresiones->mensajes.constLast() == "centinela", 30000);
         compararMensajes(m_impresiones->tomar(), esperados);
     }
 
@@ -564,12 +569,11 @@ private Q_SLOTS:
         js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'l'.repeat(%1));"
                           " history.pushState({}, '', '/pruebas/otra'); location.hash = 'x';"
                           " external.JavaScriptChannel('vecinaraImprimir', 'centinela'); true")
-               .arg(3 * PaginaScripts::kTrozoCanal));
-        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() > 0
-                                     && m_impresiones->mensajes.constLast() == "centinela",
-                                 30000);
+                .arg(3 * PaginaScripts::kTrozoCanal));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_impresiones->size() > 0 && m_impresiones->mensajes.constLast() == "centinela", 30000);
         compararMensajes(m_impresiones->tomar(),
-                         {QByteArray(3 * PaginaScripts::kTrozoCanal, 'l'), "centinela"});
+            { QByteArray(3 * PaginaScripts::kTrozoCanal, 'l'), "centinela" });
     }
 
     // A message cut short by a navigation is dropped, and nothing of it is kept.
@@ -593,7 +597,7 @@ private Q_SLOTS:
         QCOMPARE(canalPrincipal->pendiente(), 0);
         centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
         QTRY_VERIFY(m_impresiones->size() > 0);
-        QCOMPARE(m_impresiones->tomar(), QList<QByteArray>{"centinela"});
+        QCOMPARE(m_impresiones->tomar(), QList<QByteArray> { "centinela" });
     }
 
     // A message over the limit is dropped; the page goes on with its next message.
@@ -602,20 +606,20 @@ private Q_SLOTS:
         const int t = PaginaScripts::kTrozoCanal;
         CanalPagina *canalPrincipal = canal(m_principal);
         canalPrincipal->setLimite(2 * t + 2);
-        const auto restaurar = qScopeGuard([&] { canalPrincipal->setLimite(CanalPagina::kLimite); });
+        const auto restaurar
+            = qScopeGuard([&] { canalPrincipal->setLimite(CanalPagina::kLimite); });
         QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
         m_impresiones->tomar();
         // Within the limit in characters, over it in bytes: refused at its third piece.
         js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'a'.repeat(%1) + 'ñ');"
                           " external.JavaScriptChannel('vecinaraImprimir', 'b'.repeat(%1));"
                           " external.JavaScriptChannel('vecinaraImprimir', 'después'); true")
-               .arg(2 * t + 1));
+                .arg(2 * t + 1));
         centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() > 0
-                                     && m_impresiones->mensajes.constLast() == "centinela",
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_impresiones->size() > 0 && m_impresiones->mensajes.constLast() == "centinela", 30000);
         compararMensajes(m_impresiones->tomar(),
-                         {QByteArray(2 * t + 1, 'b'), QStringLiteral("después").toUtf8(), "centinela"});
+            { QByteArray(2 * t + 1, 'b'), QStringLiteral("después").toUtf8(), "centinela" });
         QCOMPARE(canalPrincipal->pendiente(), 0);
     }
 

@@ -58,15 +58,15 @@ void CanalPagina::recibir(const QString &nombre, const QString &mensaje)
         entregar(nombre, mensaje.toUtf8());
 }
 
-bool CanalPagina::recibirTrozo(const QString &nombre, const QString &id, int total, int desde,
-                               const QString &trozo)
+bool CanalPagina::recibirTrozo(
+    const QString &nombre, const QString &id, int total, int desde, const QString &trozo)
 {
     if (desde == 0) {
         descartar();
         // A character is at least one byte: a message this long is over the limit already.
         if (!m_nombres.contains(nombre) || id.isEmpty() || total <= 0 || total > m_limite)
             return false;
-        m_parcial = Parcial{nombre, id, total, 0, {}};
+        m_parcial = Parcial { nombre, id, total, 0, {} };
         // Exact for ASCII, which a printed document's Base64 is.
         m_parcial->bytes.reserve(total);
     }

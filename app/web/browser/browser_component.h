@@ -48,8 +48,8 @@ public:
     // A piece of the long message `id` of `total` characters, starting at character `desde`.
     // The pieces come in order from 0; the first one of a message drops any other unfinished
     // message. Answers whether the piece was taken: on no, the page stops sending the message.
-    Q_INVOKABLE bool recibirTrozo(const QString &nombre, const QString &id, int total, int desde,
-                                  const QString &trozo);
+    Q_INVOKABLE bool recibirTrozo(
+        const QString &nombre, const QString &id, int total, int desde, const QString &trozo);
 
 private:
     // A long message being put together.

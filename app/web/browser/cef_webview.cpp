@@ -36,8 +36,9 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
 {
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
     // The handle is this view's own child: the receiver never outlives it.
-    m_navegador->canal()->setReceptor(
-        [this](const QString &nombre, QByteArray mensaje) { alMensaje(nombre, std::move(mensaje)); });
+    m_navegador->canal()->setReceptor([this](const QString &nombre, QByteArray mensaje) {
+        alMensaje(nombre, std::move(mensaje));
+    });
 }
 
 CefWebviewLogica::~CefWebviewLogica()

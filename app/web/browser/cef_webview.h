@@ -25,8 +25,8 @@ class CefWebviewLogica : public QObject {
     /// @brief Where the print channel's messages go; none drops them.
     Q_PROPERTY(PuenteImpresion *puente READ puente WRITE setPuente NOTIFY puenteChanged)
     /// @brief The window that shows this view, over which a print dialog opens.
-    Q_PROPERTY(QWindow *ventanaVista READ ventanaVista WRITE setVentanaVista NOTIFY
-                   ventanaVistaChanged)
+    Q_PROPERTY(
+        QWindow *ventanaVista READ ventanaVista WRITE setVentanaVista NOTIFY ventanaVistaChanged)
 
 public:
     explicit CefWebviewLogica(QObject *parent = nullptr);

@@ -20,8 +20,8 @@ std::optional<QByteArray> decodificar(QByteArray &&texto)
         sinRelleno.chop(1);
     if (sinRelleno.size() % 4 == 1)
         return std::nullopt;
-    auto bytes = QByteArray::fromBase64Encoding(std::move(texto),
-                                                QByteArray::AbortOnBase64DecodingErrors);
+    auto bytes
+        = QByteArray::fromBase64Encoding(std::move(texto), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
         return std::nullopt;
     // The document takes three quarters of its text's memory; the last quarter goes back.
@@ -53,7 +53,7 @@ std::optional<std::optional<Impresion>> pdfSencillo(QByteArray &mensaje)
     std::optional<QByteArray> pdf = decodificar(std::exchange(mensaje, {}));
     if (!pdf)
         return std::optional<Impresion>();
-    return std::optional<Impresion>(Impresion{std::move(*pdf), std::nullopt});
+    return std::optional<Impresion>(Impresion { std::move(*pdf), std::nullopt });
 }
 
 } // namespace
@@ -84,7 +84,7 @@ std::optional<Impresion> Impresion::desde(QByteArray mensaje)
         std::optional<QByteArray> bytes = decodificar(datos.toString().toLatin1());
         if (!bytes)
             return std::nullopt;
-        return Impresion{std::move(*bytes), std::nullopt};
+        return Impresion { std::move(*bytes), std::nullopt };
     }
 
     const QJsonValue url = objeto.value(QLatin1String("url"));
