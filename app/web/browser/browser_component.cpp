@@ -61,6 +61,9 @@ void CanalPagina::recibir(const QString &nombre, const QString &mensaje)
 bool CanalPagina::recibirTrozo(
     const QString &nombre, const QString &id, int total, int desde, const QString &trozo)
 {
+    // The web channel parses each piece into buffers of megabytes; those of the piece before are
+    // free by now, and handed back they do not pile up over a long message.
+    devolverMemoriaLibre();
     if (desde == 0) {
         descartar();
         // A character is at least one byte: a message this long is over the limit already.
@@ -83,9 +86,6 @@ bool CanalPagina::recibirTrozo(
     }
     m_parcial->bytes.append(bytes);
     m_parcial->recibidos += int(trozo.size());
-    // The web channel parses each piece into several buffers of megabytes, freed once this call
-    // returns: handed back before the next piece, they do not pile up over a long message.
-    QMetaObject::invokeMethod(this, &devolverMemoriaLibre, Qt::QueuedConnection);
     if (m_parcial->recibidos == total) {
         QByteArray mensaje = std::move(m_parcial->bytes);
         m_parcial.reset();
