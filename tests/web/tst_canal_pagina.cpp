@@ -126,6 +126,9 @@ private Q_SLOTS:
             << QList<Paso> { trozo(a, 10, 0, QStringLiteral("ñññññ")),
                    trozo(a, 10, 5, QStringLiteral("ñññññ"), false) }
             << QStringList {};
+        QTest::newRow("a whole message over the limit once in UTF-8")
+            << QList<Paso> { entero(QStringLiteral("ñññññññññ")), entero(QStringLiteral("ok")) }
+            << QStringList { QStringLiteral("ok") };
         QTest::newRow("a whole message over the limit") << QList<Paso> {
             entero(QStringLiteral("abcdefghijklmnopq")), entero(QStringLiteral("ok"))
         } << QStringList { QStringLiteral("ok") };

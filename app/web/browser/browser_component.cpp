@@ -54,8 +54,12 @@ void CanalPagina::recibir(const QString &nombre, const QString &mensaje)
 {
     // Whatever was unfinished will not go on: the page sends one message at a time.
     descartar();
-    if (m_nombres.contains(nombre) && mensaje.size() <= m_limite)
-        entregar(nombre, mensaje.toUtf8());
+    // A character is at least one byte: a message this long is over the limit already.
+    if (!m_nombres.contains(nombre) || mensaje.size() > m_limite)
+        return;
+    QByteArray bytes = mensaje.toUtf8();
+    if (bytes.size() <= m_limite)
+        entregar(nombre, std::move(bytes));
 }
 
 bool CanalPagina::recibirTrozo(

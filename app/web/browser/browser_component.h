@@ -26,9 +26,9 @@ public:
     // as it has read it (a signal would keep the sender's copy alive while the receiver works).
     using Receptor = std::function<void(const QString &nombre, QByteArray mensaje)>;
 
-    // The most a message may hold, as UTF-8: the largest one the channel carried as a single
-    // message (Chromium's limit for one message between its processes). A page that sends more
-    // is in error, and the program must not hold it all.
+    // The most a message may hold, as UTF-8: a PDF of some 190 MB as Base64, far beyond what
+    // the platform's pages print. A message is held whole until it is complete, so a page that
+    // sends more (gone wrong, or hostile) is refused before it can exhaust the program's memory.
     static constexpr qsizetype kLimite = qsizetype(256) << 20;
 
     explicit CanalPagina(QObject *parent = nullptr);
