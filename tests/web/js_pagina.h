@@ -7,8 +7,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QObject>
+#include <QPoint>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QVariant>
+
+#include <optional>
 
 // Goes inside the test's QML Window.
 inline constexpr const char *kEvaluarQml = R"(
@@ -49,4 +54,43 @@ inline QVariant jsEnPagina(QObject *ventana, QObject *web, const QString &codigo
         QTest::qWait(20);
     }
     return QStringLiteral("<timeout>");
+}
+
+// Where a click on the page's element lands in the window, taken once the page has drawn a frame
+// with it in view: right after a navigation Chromium drops input until the new document has been
+// painted, so a click sent as soon as the scripts are in could be lost.
+inline std::optional<QPoint> puntoDeElemento(QObject *ventana, QQuickItem *vista, QObject *web,
+                                             const QString &id)
+{
+    jsEnPagina(ventana, web, QStringLiteral(
+        "(function(){ document.getElementById(%1).scrollIntoView(); window.__pruebaPintada = false;"
+        " requestAnimationFrame(function(){ requestAnimationFrame(function(){"
+        " window.__pruebaPintada = true; }); }); return true; })()").arg(literalJs(id)));
+    const bool pintada = QTest::qWaitFor([&] {
+        return jsEnPagina(ventana, web, QStringLiteral("window.__pruebaPintada === true")).toBool();
+    }, 20000);
+    if (!pintada)
+        return std::nullopt;
+    const QVariantMap r = jsEnPagina(ventana, web, QStringLiteral(
+        "(function(){ var r = document.getElementById(%1).getBoundingClientRect();"
+        " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()").arg(literalJs(id)))
+                              .toMap();
+    if (!r.contains(QStringLiteral("x")))
+        return std::nullopt;
+    return vista->mapToScene(QPointF(r.value(QStringLiteral("x")).toDouble(),
+                                     r.value(QStringLiteral("y")).toDouble()))
+        .toPoint();
+}
+
+// A real click on the page's element, as the window receives it. False when the element is not
+// there or the page never drew it.
+inline bool clicEnElemento(QQuickWindow *ventana, QQuickItem *vista, QObject *web, const QString &id,
+                           Qt::MouseButton boton = Qt::LeftButton,
+                           Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const std::optional<QPoint> p = puntoDeElemento(ventana, vista, web, id);
+    if (!p)
+        return false;
+    QTest::mouseClick(ventana, boton, mods, *p);
+    return true;
 }

@@ -151,14 +151,7 @@ private:
     // A real mouse click at the centre of the element of the main view.
     void clic(const QString &id)
     {
-        const QVariantMap r = js(QStringLiteral(
-            "(function(){ var e = document.getElementById(%1); e.scrollIntoView();"
-            "var r = e.getBoundingClientRect(); return {x: r.left + r.width / 2, "
-            "y: r.top + r.height / 2}; })()").arg(literal(id))).toMap();
-        const QPoint p = m_principal->mapToScene(QPointF(r.value(QStringLiteral("x")).toDouble(),
-                                                         r.value(QStringLiteral("y")).toDouble()))
-                             .toPoint();
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, p);
+        QVERIFY2(clicEnElemento(m_window.get(), m_principal, web(m_principal), id), qPrintable(id));
     }
 
     void controlP()

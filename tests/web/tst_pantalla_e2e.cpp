@@ -334,16 +334,7 @@ private:
     void clicEnPagina(QQuickItem *vista, QObject *web, const QString &id, Qt::MouseButton boton = Qt::LeftButton,
                       Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        const QVariantMap r = js(web, QStringLiteral("(function(){ var e = document.getElementById(%1);"
-                                                     " e.scrollIntoView(); var r = e.getBoundingClientRect();"
-                                                     " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
-                                          .arg(literalJs(id)))
-                                  .toMap();
-        QVERIFY(r.contains(QStringLiteral("x")));
-        const QPoint p = vista->mapToScene(QPointF(r.value(QStringLiteral("x")).toDouble(),
-                                                   r.value(QStringLiteral("y")).toDouble()))
-                             .toPoint();
-        QTest::mouseClick(m_window.get(), boton, mods, p);
+        QVERIFY2(clicEnElemento(m_window.get(), vista, web, id, boton, mods), qPrintable(id));
     }
 
     // The notice in light and dark, when the test is asked for pictures, in this language and
