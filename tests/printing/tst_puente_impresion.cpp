@@ -122,6 +122,29 @@ private Q_SLOTS:
             QCOMPARE(*result->pagina, pagina.toString());
     }
 
+    // A large document must not exist twice: the page's own form is decoded in the message's
+    // memory, and a message someone else still holds is left as it was.
+    void thePagesFormIsDecodedInItsOwnMemory()
+    {
+        QByteArray bytes;
+        for (int i = 0; i < 100000; ++i)
+            bytes.append(char(i * 31 + i / 7));
+        QByteArray mensaje = pdfMessage(bytes).toUtf8();
+        const char *memoria = mensaje.constData();
+        const std::optional<Impresion> propia = Impresion::desde(std::move(mensaje));
+        QVERIFY(propia && propia->pdf);
+        QCOMPARE(*propia->pdf, bytes);
+        QCOMPARE(propia->pdf->constData(), memoria);
+
+        const QByteArray compartido = pdfMessage(bytes).toUtf8();
+        const QByteArray copia = compartido;
+        const std::optional<Impresion> ajena = Impresion::desde(compartido);
+        QVERIFY(ajena && ajena->pdf);
+        QCOMPARE(*ajena->pdf, bytes);
+        QCOMPARE(compartido, pdfMessage(bytes).toUtf8());
+        QCOMPARE(copia.constData(), compartido.constData());
+    }
+
     void aPdfReachesThePrintServiceUnchanged()
     {
         QByteArray bytes;
@@ -129,7 +152,7 @@ private Q_SLOTS:
             bytes.append(char(i * 7));
         PuenteImpresion bridge(nullptr);
         QWindow ventana;
-        bridge.imprimir(pdfMessage(bytes), &ventana);
+        bridge.imprimir(pdfMessage(bytes).toUtf8(), &ventana);
         QCOMPARE(m_service->jobs.size(), 1);
         QCOMPARE(m_service->jobs.first().pdf, bytes);
         QCOMPARE(m_service->jobs.first().nombre, QStringLiteral("Vecinara"));
@@ -176,7 +199,7 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("en"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(pdfMessage("%PDF-1.4"));
+        bridge.imprimir(pdfMessage("%PDF-1.4").toUtf8());
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
     }
@@ -204,7 +227,8 @@ private Q_SLOTS:
         PuenteImpresion bridge(&traducciones);
         m_browser->answer = answer;
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir((json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}")));
+        bridge.imprimir(
+            json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}").toUtf8());
         QCOMPARE(m_browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://app.example/es/recibo?id=4&p=1"))});
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), notice);
@@ -234,7 +258,7 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("en"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(message);
+        bridge.imprimir(message.toUtf8());
         QVERIFY(m_browser->opened.isEmpty());
         QVERIFY(m_service->jobs.isEmpty());
         QCOMPARE(notices.count(), errorNotice ? 1 : 0);
@@ -247,7 +271,7 @@ private Q_SLOTS:
         rootNavigatorKey().attach(nullptr);
         TraduccionesProvider traducciones(QStringLiteral("es"));
         PuenteImpresion bridge(&traducciones);
-        bridge.imprimir((json("{'tipo':'pagina','url':'http://app.example/a'}")));
+        bridge.imprimir(json("{'tipo':'pagina','url':'http://app.example/a'}").toUtf8());
         QCOMPARE(m_browser->opened.size(), 1);
     }
 
@@ -257,7 +281,7 @@ private Q_SLOTS:
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
         for (const QString &m : {json("{"), json("[]"), json("null"), json("{'tipo':'pdf','datos':'@@'}"), json("{'tipo':'pdf','datos':''}")})
-            bridge.imprimir(m);
+            bridge.imprimir(m.toUtf8());
         QVERIFY(m_service->jobs.isEmpty());
         QVERIFY(m_browser->opened.isEmpty());
         QCOMPARE(notices.count(), 0);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The embedded browser view in the real Chromium against the sample platform: channels, page
 // scripts, pop-up and print messages, in one browser start.
-#include "js_pagina.h"
 #include "core/services.h"
+#include "grabador_canal.h"
+#include "js_pagina.h"
 #include "sample_platform_process.h"
 #include "support/fakes.h"
 #include "web/browser/browser_component.h"
 #include "web/browser/cef_webview.h"
+#include "web/browser/page_scripts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,7 +78,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_principal = nullptr;
     std::unique_ptr<QSignalSpy> m_ventanas;
-    std::unique_ptr<QSignalSpy> m_impresiones;
+    std::unique_ptr<GrabadorCanal> m_impresiones;
     RecordingExternalBrowser *m_lanzador = nullptr;
 
     // A message sent on the channel now: it arrives after everything the page sent before.
@@ -124,6 +127,27 @@ private:
 
     static QString literal(const QString &s) { return literalJs(s); }
 
+    // Byte for byte, with the first difference named.
+    static void compararMensajes(
+        const QList<QByteArray> &recibidos, const QList<QByteArray> &esperados)
+    {
+        QCOMPARE(recibidos.size(), esperados.size());
+        for (qsizetype i = 0; i < esperados.size(); ++i) {
+            const QByteArray &r = recibidos.at(i);
+            const QByteArray &e = esperados.at(i);
+            qsizetype j = 0;
+            while (j < r.size() && j < e.size() && r.at(j) == e.at(j))
+                ++j;
+            QVERIFY2(r == e,
+                qPrintable(QStringLiteral("message %1 (%2 bytes, %3 expected) differs "
+                                          "at byte %4")
+                               .arg(i)
+                               .arg(r.size())
+                               .arg(e.size())
+                               .arg(j)));
+        }
+    }
+
     // A real mouse click at the centre of the element of the main view.
     void clic(const QString &id)
     {
@@ -161,10 +185,14 @@ private:
     QList<QJsonObject> impresionesRecibidas()
     {
         QList<QJsonObject> r;
-        for (const auto &args : *m_impresiones)
-            r << QJsonDocument::fromJson(args.at(0).toString().toUtf8()).object();
-        m_impresiones->clear();
+        for (const QByteArray &mensaje : m_impresiones->tomar())
+            r << QJsonDocument::fromJson(mensaje).object();
         return r;
+    }
+
+    static CanalPagina *canal(QQuickItem *vista)
+    {
+        return vista->property("logica").value<CefWebviewLogica *>()->navegador()->canal();
     }
 
 private Q_SLOTS:
@@ -190,7 +218,8 @@ private Q_SLOTS:
         m_principal = m_window->findChild<QQuickItem *>(QStringLiteral("principal"));
         QVERIFY(m_principal);
         m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString)));
-        m_impresiones = std::make_unique<QSignalSpy>(m_principal, SIGNAL(mensajeImpresion(QString)));
+        m_impresiones = std::make_unique<GrabadorCanal>(
+            canal(m_principal), QStringLiteral("vecinaraImprimir"));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(web(m_principal) != nullptr, 20000);
         QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login")));
@@ -212,7 +241,7 @@ private Q_SLOTS:
         js(QStringLiteral("external.JavaScriptChannel('otroCanal', 'x')"));
         js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'directo')"));
         QTRY_COMPARE(m_impresiones->size(), 1);
-        QCOMPARE(m_impresiones->takeFirst().at(0).toString(), QStringLiteral("directo"));
+        QCOMPARE(m_impresiones->tomar(), QList<QByteArray> { "directo" });
         QCOMPARE(m_ventanas->size(), 0);
     }
 
@@ -357,7 +386,7 @@ private Q_SLOTS:
         // The raw text keeps the kind first, as the page's serialiser wrote it.
         clic(QStringLiteral("imprimir"));
         QTRY_COMPARE(m_impresiones->size(), 1);
-        QVERIFY(m_impresiones->takeFirst().at(0).toString().startsWith(QStringLiteral("{\"tipo\":")));
+        QVERIFY(m_impresiones->tomar().first().startsWith("{\"tipo\":"));
         // A same-origin child frame: its print function and its key handler.
         QTRY_VERIFY(js(QStringLiteral("!!(frames[0].print && frames[0].print.__vecinara)")).toBool());
         js(QStringLiteral("frames[0].document.dispatchEvent(new KeyboardEvent('keydown', "
@@ -430,6 +459,163 @@ private Q_SLOTS:
         QVERIFY(datos == pdf);
     }
 
+    // The PDF message holds the document's bytes as standard Base64, whatever their values and
+    // however many are left after the last group of three.
+    void imprimirBytes_data()
+    {
+        QTest::addColumn<int>("tamano");
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("two bytes") << 2;
+        QTest::newRow("every byte value, whole groups") << 3 * 256;
+        QTest::newRow("one over whole groups") << 3 * 256 + 1;
+        QTest::newRow("more than a piece of the channel, two over whole groups")
+            << PaginaScripts::kTrozoCanal + 1;
+    }
+
+    void imprimirBytes()
+    {
+        QFETCH(int, tamano);
+        if (!js(QStringLiteral("location.pathname === '/pruebas/destino'")).toBool())
+            QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
+        m_impresiones->tomar();
+        QByteArray bytes(tamano, Qt::Uninitialized);
+        for (int i = 0; i < tamano; ++i)
+            bytes[i] = char((i * 7 + i / 256) & 255);
+        // A frame showing a PDF held as a Blob: the print script fetches it from there.
+        js(QStringLiteral("document.querySelectorAll('iframe.prueba').forEach(f => f.remove());"
+                          " var b = new Uint8Array(%1);"
+                          " for (var i = 0; i < b.length; i++) b[i] = (i * 7 + i / 256) & 255;"
+                          " var f = document.createElement('iframe'); f.className = 'prueba';"
+                          " f.src = URL.createObjectURL(new Blob([b], {type: 'application/pdf'}));"
+                          " document.body.appendChild(f); window.print(); true")
+                .arg(tamano));
+        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
+        compararMensajes(m_impresiones->tomar(),
+            { "{\"tipo\":\"pdf\",\"datos\":\"" + bytes.toBase64() + "\"}" });
+    }
+
+    // Messages of every length reach the program byte for byte as the page passed them, in the
+    // order it sent them. A message is written as texts each repeated a number of times, put
+    // together alike here and in the page.
+    void mensajesLargos_data()
+    {
+        QTest::addColumn<QJsonArray>("mensajes");
+        const int t = PaginaScripts::kTrozoCanal;
+        using Partes = std::initializer_list<std::pair<QString, int>>;
+        const auto mensaje = [](Partes partes) {
+            QJsonArray m;
+            for (const auto &[texto, veces] : partes)
+                m.append(QJsonArray { texto, veces });
+            return m;
+        };
+        QTest::newRow("ascii, several pieces")
+            << QJsonArray { mensaje({ { QStringLiteral("abcdefghij"), t / 4 } }) };
+        QTest::newRow("accented letters")
+            << QJsonArray { mensaje({ { QStringLiteral("áéíóúñ€"), 2 * t / 7 + 1 } }) };
+        QTest::newRow("emoji across the first cut, last in the message") << QJsonArray { mensaje(
+            { { QStringLiteral("x"), t - 1 }, { QStringLiteral("😀"), 1 } }) };
+        QTest::newRow("surrogate pairs across two cuts in a row")
+            << QJsonArray { mensaje({ { QStringLiteral("x"), t - 1 }, { QStringLiteral("𝄞"), 1 },
+                   { QStringLiteral("z"), t - 3 }, { QStringLiteral("🇪🇸"), 1 },
+                   { QStringLiteral("w"), 5 } }) };
+        QTest::newRow("one below the threshold")
+            << QJsonArray { mensaje({ { QStringLiteral("q"), t - 1 } }) };
+        QTest::newRow("at the threshold") << QJsonArray { mensaje({ { QStringLiteral("q"), t } }) };
+        QTest::newRow("one above the threshold")
+            << QJsonArray { mensaje({ { QStringLiteral("q"), t + 1 } }) };
+        QTest::newRow("empty") << QJsonArray { mensaje({}) };
+        QTest::newRow("two long ones, a short one between")
+            << QJsonArray { mensaje({ { QStringLiteral("a"), t + 5 } }),
+                   mensaje({ { QStringLiteral("corto ✓"), 1 } }),
+                   mensaje({ { QStringLiteral("b"), 2 * t + 7 }, { QStringLiteral("ß"), 3 } }) };
+    }
+
+    void mensajesLargos()
+    {
+        QFETCH(QJsonArray, mensajes);
+        if (!js(QStringLiteral("location.pathname === '/pruebas/destino'")).toBool())
+            QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
+        m_impresiones->tomar();
+        js(QStringLiteral("%1.forEach(m => external.JavaScriptChannel('vecinaraImprimir',"
+                          " m.map(p => p[0].repeat(p[1])).join('')));"
+                          " external.JavaScriptChannel('vecinaraImprimir', 'centinela'); true")
+                .arg(QString::fromUtf8(QJsonDocument(mensajes).toJson(QJsonDocument::Compact))));
+        QList<QByteArray> esperados;
+        for (const QJsonValue &m : mensajes) {
+            QString texto;
+            for (const QJsonValue &parte : m.toArray())
+                texto += parte.toArray().at(0).toString().repeated(parte.toArray().at(1).toInt());
+            esperados.append(texto.toUtf8());
+        }
+        esperados.append("centinela");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_impresiones->size() > 0 && m_impresiones->mensajes.constLast() == "centinela", 30000);
+        compararMensajes(m_impresiones->tomar(), esperados);
+    }
+
+    // A long message is still on its way when the page changes its address without leaving the
+    // document: it arrives whole.
+    void mensajeLargoYCambioDeDireccion()
+    {
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
+        m_impresiones->tomar();
+        js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'l'.repeat(%1));"
+                          " history.pushState({}, '', '/pruebas/otra'); location.hash = 'x';"
+                          " external.JavaScriptChannel('vecinaraImprimir', 'centinela'); true")
+                .arg(3 * PaginaScripts::kTrozoCanal));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_impresiones->size() > 0 && m_impresiones->mensajes.constLast() == "centinela", 30000);
+        compararMensajes(m_impresiones->tomar(),
+            { QByteArray(3 * PaginaScripts::kTrozoCanal, 'l'), "centinela" });
+    }
+
+    // A message cut short by a navigation is dropped, and nothing of it is kept.
+    void mensajeSinTerminarYNavegacion()
+    {
+        const QString destino = m_plataforma.platform + QStringLiteral("/pruebas/destino");
+        QVERIFY(ir(destino));
+        m_impresiones->tomar();
+        CanalPagina *canalPrincipal = canal(m_principal);
+        // The page's transport lets the first piece through and no other.
+        QVERIFY(js(QStringLiteral(
+                       "(function () { var t = qt.webChannelTransport, enviar = t.send, n = 0;"
+                       " t.send = function (m) { if (m.indexOf('\"recibirTrozo\"') >= 0 && ++n > 1)"
+                       " return; enviar.call(t, m); };"
+                       " external.JavaScriptChannel('vecinaraImprimir', 'u'.repeat(%1));"
+                       " return t.send !== enviar; })()")
+                       .arg(3 * PaginaScripts::kTrozoCanal))
+                    .toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(canalPrincipal->pendiente(), PaginaScripts::kTrozoCanal, 20000);
+        QVERIFY(ir(destino));
+        QCOMPARE(canalPrincipal->pendiente(), 0);
+        centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
+        QTRY_VERIFY(m_impresiones->size() > 0);
+        QCOMPARE(m_impresiones->tomar(), QList<QByteArray> { "centinela" });
+    }
+
+    // A message over the limit is dropped; the page goes on with its next message.
+    void mensajeDemasiadoLargo()
+    {
+        const int t = PaginaScripts::kTrozoCanal;
+        CanalPagina *canalPrincipal = canal(m_principal);
+        canalPrincipal->setLimite(2 * t + 2);
+        const auto restaurar
+            = qScopeGuard([&] { canalPrincipal->setLimite(CanalPagina::kLimite); });
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
+        m_impresiones->tomar();
+        // Within the limit in characters, over it in bytes: refused at its third piece.
+        js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'a'.repeat(%1) + 'ñ');"
+                          " external.JavaScriptChannel('vecinaraImprimir', 'b'.repeat(%1));"
+                          " external.JavaScriptChannel('vecinaraImprimir', 'después'); true")
+                .arg(2 * t + 1));
+        centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_impresiones->size() > 0 && m_impresiones->mensajes.constLast() == "centinela", 30000);
+        compararMensajes(m_impresiones->tomar(),
+            { QByteArray(2 * t + 1, 'b'), QStringLiteral("después").toUtf8(), "centinela" });
+        QCOMPARE(canalPrincipal->pendiente(), 0);
+    }
+
     void portapapeles()
     {
         QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/copiar")));
@@ -465,10 +651,9 @@ private Q_SLOTS:
         QTRY_VERIFY(m_impresiones->size() >= 1);
         centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
         QTRY_VERIFY(m_impresiones->size() >= 2);
-        const QList<QList<QVariant>> impresiones = *m_impresiones;
-        m_impresiones->clear();
+        const QList<QByteArray> impresiones = m_impresiones->tomar();
         QCOMPARE(impresiones.size(), 2);
-        QCOMPARE(impresiones.at(1).at(0).toString(), QStringLiteral("centinela"));
+        QCOMPARE(impresiones.at(1), QByteArray("centinela"));
     }
 
     void canalTempranoYVentanaEmergente()
@@ -479,7 +664,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((ventana = m_window->findChild<QQuickItem *>(QStringLiteral("ventana"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(web(ventana) != nullptr, 20000);
         QSignalSpy ventanaVentanas(ventana, SIGNAL(ventana(QString)));
-        QSignalSpy ventanaImpresiones(ventana, SIGNAL(mensajeImpresion(QString)));
+        GrabadorCanal ventanaImpresiones(canal(ventana), QStringLiteral("vecinaraImprimir"));
         const QString enlaces = m_plataforma.platform + QStringLiteral("/pruebas/enlaces");
         QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login"), ventana, false));
         QVERIFY(ir(enlaces, ventana, false));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "browser_component.h"
 
+#include "web/browser/memoria_libre.h"
 #include "web/browser/page_scripts.h"
 
 #include <QCoreApplication>
@@ -39,10 +40,68 @@ QStringList CanalPagina::nombres() const
     return result;
 }
 
+void CanalPagina::setReceptor(Receptor receptor)
+{
+    m_receptor = std::move(receptor);
+}
+
+void CanalPagina::descartar()
+{
+    m_parcial.reset();
+}
+
 void CanalPagina::recibir(const QString &nombre, const QString &mensaje)
 {
-    if (m_nombres.contains(nombre))
-        Q_EMIT this->mensaje(nombre, mensaje);
+    // Whatever was unfinished will not go on: the page sends one message at a time.
+    descartar();
+    // A character is at least one byte: a message this long is over the limit already.
+    if (!m_nombres.contains(nombre) || mensaje.size() > m_limite)
+        return;
+    QByteArray bytes = mensaje.toUtf8();
+    if (bytes.size() <= m_limite)
+        entregar(nombre, std::move(bytes));
+}
+
+bool CanalPagina::recibirTrozo(
+    const QString &nombre, const QString &id, int total, int desde, const QString &trozo)
+{
+    // The web channel parses each piece into buffers of megabytes; those of the piece before are
+    // free by now, and handed back they do not pile up over a long message.
+    devolverMemoriaLibre();
+    if (desde == 0) {
+        descartar();
+        // A character is at least one byte: a message this long is over the limit already.
+        if (!m_nombres.contains(nombre) || id.isEmpty() || total <= 0 || total > m_limite)
+            return false;
+        m_parcial = Parcial { nombre, id, total, 0, {} };
+        // Exact for ASCII, which a printed document's Base64 is.
+        m_parcial->bytes.reserve(total);
+    }
+    if (!m_parcial || m_parcial->id != id || m_parcial->nombre != nombre
+        || m_parcial->total != total || m_parcial->recibidos != desde || trozo.isEmpty()
+        || trozo.size() > total - desde || !m_nombres.contains(nombre)) {
+        descartar();
+        return false;
+    }
+    const QByteArray bytes = trozo.toUtf8();
+    if (bytes.size() > m_limite - m_parcial->bytes.size()) {
+        descartar();
+        return false;
+    }
+    m_parcial->bytes.append(bytes);
+    m_parcial->recibidos += int(trozo.size());
+    if (m_parcial->recibidos == total) {
+        QByteArray mensaje = std::move(m_parcial->bytes);
+        m_parcial.reset();
+        entregar(nombre, std::move(mensaje));
+    }
+    return true;
+}
+
+void CanalPagina::entregar(const QString &nombre, QByteArray mensaje)
+{
+    if (m_receptor)
+        m_receptor(nombre, std::move(mensaje));
 }
 
 Navegador::Navegador(QObject *parent)
@@ -51,10 +110,6 @@ Navegador::Navegador(QObject *parent)
     , m_canal(new CanalPagina(this))
 {
     m_canalWeb->registerObject(QStringLiteral("vecinaraCanal"), m_canal);
-    connect(m_canal, &CanalPagina::mensaje, this, [this](const QString &n, const QString &t) {
-        if (!m_cerrado)
-            Q_EMIT mensajeCanal(n, t);
-    });
 }
 
 Navegador::~Navegador()
@@ -75,6 +130,11 @@ void Navegador::notificarListo()
     Q_EMIT listoChanged();
     if (auto listo = std::exchange(m_alEstarListo, nullptr))
         listo(true);
+}
+
+void Navegador::notificarCargaIniciada()
+{
+    m_canal->descartar();
 }
 
 void Navegador::notificarCargaTerminada(const QUrl &url)
@@ -130,6 +190,7 @@ void Navegador::cerrar()
         return;
     m_cerrado = true;
     m_canal->setNombres({});
+    m_canal->descartar();
     auto scripts = std::exchange(m_scripts, {});
     for (auto &aceptado : scripts)
         aceptado(false);

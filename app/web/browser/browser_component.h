@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -12,26 +13,60 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
-// The object a page reaches through external.JavaScriptChannel: forwards messages of the
-// registered names and drops the others.
+// The object a page reaches through external.JavaScriptChannel: hands on the whole messages of
+// the registered names, as UTF-8, in the order the page sent them, and drops the others. A long
+// message comes in pieces (see canal.js) and is put together here, one message at a time.
 class CanalPagina : public QObject {
     Q_OBJECT
 
 public:
+    // A whole message goes to one receiver, which owns it from then on and may free it as soon
+    // as it has read it (a signal would keep the sender's copy alive while the receiver works).
+    using Receptor = std::function<void(const QString &nombre, QByteArray mensaje)>;
+
+    // The most a message may hold, as UTF-8: a PDF of some 190 MB as Base64, far beyond what
+    // the platform's pages print. A message is held whole until it is complete, so a page that
+    // sends more (gone wrong, or hostile) is refused before it can exhaust the program's memory.
+    static constexpr qsizetype kLimite = qsizetype(256) << 20;
+
     explicit CanalPagina(QObject *parent = nullptr);
 
     void setNombres(const QStringList &nombres);
     [[nodiscard]] QStringList nombres() const;
+    void setReceptor(Receptor receptor);
+    [[nodiscard]] const Receptor &receptor() const { return m_receptor; }
+    void setLimite(qsizetype bytes) { m_limite = bytes; }
+    // Bytes held of a message that has not come whole yet.
+    [[nodiscard]] qsizetype pendiente() const { return m_parcial ? m_parcial->bytes.size() : 0; }
+    // Drops a message left unfinished: the document that was sending it has gone.
+    void descartar();
 
-    // Called by the page over the web channel.
+    // Called by the page over the web channel: a message sent whole.
     Q_INVOKABLE void recibir(const QString &nombre, const QString &mensaje);
-
-Q_SIGNALS:
-    void mensaje(const QString &nombre, const QString &texto);
+    // A piece of the long message `id` of `total` characters, starting at character `desde`.
+    // The pieces come in order from 0; the first one of a message drops any other unfinished
+    // message. Answers whether the piece was taken: on no, the page stops sending the message.
+    Q_INVOKABLE bool recibirTrozo(
+        const QString &nombre, const QString &id, int total, int desde, const QString &trozo);
 
 private:
+    // A long message being put together.
+    struct Parcial {
+        QString nombre;
+        QString id;
+        int total = 0;
+        int recibidos = 0; // characters, as the page counts them
+        QByteArray bytes;
+    };
+
+    void entregar(const QString &nombre, QByteArray mensaje);
+
     QSet<QString> m_nombres;
+    Receptor m_receptor;
+    qsizetype m_limite = kLimite;
+    std::optional<Parcial> m_parcial;
 };
 
 // Handle of one browser of the component. The view that shows it binds to its state and
@@ -59,6 +94,8 @@ public:
 
     // Reports of the view that shows this browser.
     Q_INVOKABLE void notificarListo();
+    // A new document is on its way: a message the old one left unfinished will never end.
+    Q_INVOKABLE void notificarCargaIniciada();
     Q_INVOKABLE void notificarCargaTerminada(const QUrl &url);
     Q_INVOKABLE void scriptAceptado(int id);
 
@@ -75,8 +112,6 @@ Q_SIGNALS:
     void cerradoChanged();
     // Load end of a page of this browser.
     void cargaTerminada(const QUrl &url);
-    // A message on a registered channel.
-    void mensajeCanal(const QString &nombre, const QString &texto);
     // Requests to the view.
     void scriptPedido(int id, const QString &script);
     void recargaPedida();

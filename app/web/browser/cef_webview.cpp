@@ -35,7 +35,10 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
     , m_aviso(new AvisoConexion(nuevoTemporizador(), Services::fuenteRed(), this))
 {
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
-    connect(m_navegador, &Navegador::mensajeCanal, this, &CefWebviewLogica::alMensaje);
+    // The handle is this view's own child: the receiver never outlives it.
+    m_navegador->canal()->setReceptor([this](const QString &nombre, QByteArray mensaje) {
+        alMensaje(nombre, std::move(mensaje));
+    });
 }
 
 CefWebviewLogica::~CefWebviewLogica()
@@ -46,6 +49,22 @@ CefWebviewLogica::~CefWebviewLogica()
 void CefWebviewLogica::setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica)
 {
     fabricaTemporizador() = std::move(fabrica);
+}
+
+void CefWebviewLogica::setPuente(PuenteImpresion *puente)
+{
+    if (m_puente == puente)
+        return;
+    m_puente = puente;
+    Q_EMIT puenteChanged();
+}
+
+void CefWebviewLogica::setVentanaVista(QWindow *ventana)
+{
+    if (m_ventanaVista == ventana)
+        return;
+    m_ventanaVista = ventana;
+    Q_EMIT ventanaVistaChanged();
 }
 
 void CefWebviewLogica::setIntercepta(bool intercepta)
@@ -193,7 +212,7 @@ void CefWebviewLogica::impresionDelNavegador(const QUrl &actual)
     mensaje.insert(QStringLiteral("tipo"), QStringLiteral("pagina"));
     mensaje.insert(QStringLiteral("url"), actual.toString(QUrl::FullyEncoded));
     // QJsonObject orders keys alphabetically, which puts "tipo" before "url" as the page does.
-    Q_EMIT mensajeImpresion(QString::fromUtf8(QJsonDocument(mensaje).toJson(QJsonDocument::Compact)));
+    imprimir(QJsonDocument(mensaje).toJson(QJsonDocument::Compact));
 }
 
 void CefWebviewLogica::atajoImpresion()
@@ -215,15 +234,23 @@ void CefWebviewLogica::desechar()
         component->quit();
 }
 
-void CefWebviewLogica::alMensaje(const QString &nombre, const QString &texto)
+void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
 {
     if (m_desechada)
         return;
     if (nombre == kCanalImprimir) {
-        Q_EMIT mensajeImpresion(texto);
+        imprimir(std::move(mensaje));
     } else if (nombre == kCanalVentana && m_intercepta) {
-        const QString direccion = direccionVentana(texto);
+        const QString direccion = direccionVentana(QString::fromUtf8(mensaje));
         if (!direccion.isEmpty())
             Q_EMIT ventana(direccion);
     }
+}
+
+void CefWebviewLogica::imprimir(QByteArray mensaje)
+{
+    // Every view, main or pop-up, prints through the same bridge; its dialog opens over the
+    // view's own window.
+    if (m_puente)
+        m_puente->imprimir(std::move(mensaje), m_ventanaVista);
 }

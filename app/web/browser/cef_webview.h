@@ -3,11 +3,13 @@
 
 #include "web/browser/aviso_conexion.h"
 #include "web/browser/browser_component.h"
+#include "web/printing/puente_impresion.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QWindow>
 
 // What one embedded browser view does: creates its browser, registers the page channels and
 // runs the page scripts at every load end, and turns channel messages into pop-up and print
@@ -20,6 +22,11 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(Navegador *navegador READ navegador CONSTANT)
     /// @brief The notice over a page that failed to load, and its tries.
     Q_PROPERTY(AvisoConexion *aviso READ aviso CONSTANT)
+    /// @brief Where the print channel's messages go; none drops them.
+    Q_PROPERTY(PuenteImpresion *puente READ puente WRITE setPuente NOTIFY puenteChanged)
+    /// @brief The window that shows this view, over which a print dialog opens.
+    Q_PROPERTY(
+        QWindow *ventanaVista READ ventanaVista WRITE setVentanaVista NOTIFY ventanaVistaChanged)
 
 public:
     explicit CefWebviewLogica(QObject *parent = nullptr);
@@ -29,6 +36,10 @@ public:
     void setIntercepta(bool intercepta);
     [[nodiscard]] Navegador *navegador() const { return m_navegador; }
     [[nodiscard]] AvisoConexion *aviso() const { return m_aviso; }
+    [[nodiscard]] PuenteImpresion *puente() const { return m_puente; }
+    void setPuente(PuenteImpresion *puente);
+    [[nodiscard]] QWindow *ventanaVista() const { return m_ventanaVista; }
+    void setVentanaVista(QWindow *ventana);
 
     enum class Recarga { Ninguna, Normal, SinCache };
     // What a key the page left unhandled asks for: F5 and Control+R reload, with Shift (or
@@ -76,15 +87,16 @@ public:
 
 Q_SIGNALS:
     void interceptaChanged();
+    void puenteChanged();
+    void ventanaVistaChanged();
     // An accepted pop-up address.
     void ventana(const QString &url);
-    // A message on the print channel.
-    void mensajeImpresion(const QString &mensaje);
     // A reload key: reload the page, bypassing the cache when asked.
     void recargaPorTeclaPedida(bool sinCache);
 
 private:
-    void alMensaje(const QString &nombre, const QString &texto);
+    void alMensaje(const QString &nombre, QByteArray mensaje);
+    void imprimir(QByteArray mensaje);
     void siguientePaso(QStringList pendientes);
 
     bool m_intercepta = false;
@@ -92,4 +104,6 @@ private:
     bool m_desechada = false;
     Navegador *m_navegador = nullptr;
     AvisoConexion *m_aviso = nullptr;
+    QPointer<PuenteImpresion> m_puente;
+    QPointer<QWindow> m_ventanaVista;
 };

@@ -30,6 +30,7 @@ QString canal()
 {
     const QString webChannel = recurso(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     QString script = recurso(QStringLiteral(":/vecinara/scripts/canal.js"));
+    script.replace(QStringLiteral("\"__VECINARA_TROZO__\""), QString::number(kTrozoCanal));
     return script.replace(QStringLiteral("/*QWEBCHANNEL*/"), webChannel);
 }
 

@@ -6,6 +6,12 @@
 // The program's page scripts, held as resources.
 namespace PaginaScripts {
 
+// Characters (UTF-16 code units, as the page counts) of the longest message the page channel
+// sends whole; a longer one goes in pieces of this size. Small enough that the web channel's
+// parsing of one piece stays a few megabytes, large enough that a 20 MB document takes few
+// round trips.
+inline constexpr int kTrozoCanal = 1 << 20;
+
 // Defines external.JavaScriptChannel at document creation and forwards over the web channel.
 [[nodiscard]] QString canal();
 // Clipboard writing with a fallback through a hidden text field.

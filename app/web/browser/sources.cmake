@@ -4,6 +4,7 @@ target_sources(vecinara_web_core PRIVATE
     web/browser/aviso_conexion.cpp web/browser/aviso_conexion.h
     web/browser/browser_component.cpp web/browser/browser_component.h
     web/browser/cef_webview.cpp web/browser/cef_webview.h
+    web/browser/memoria_libre.cpp web/browser/memoria_libre.h
     web/browser/mensaje_ventana.cpp web/browser/mensaje_ventana.h
     web/browser/page_scripts.cpp web/browser/page_scripts.h
 )

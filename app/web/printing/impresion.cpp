@@ -5,82 +5,86 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cstring>
+
 namespace {
 
-// Characters per slice: a multiple of four, so every slice decodes on its own.
-constexpr qsizetype kTrozo = 64 * 1024;
-
-// Strict: a stray character must not silently shorten the document. Characters outside
-// Latin-1 become '?', which is not Base64 either.
-std::optional<QByteArray> decodificar(QStringView texto)
+// Strict standard Base64, decoded over its own text: a stray character must not silently
+// shorten the document.
+std::optional<QByteArray> decodificar(QByteArray &&texto)
 {
     // The decoder drops a lone character after the last full group (less than a byte), which
     // would turn the data "J" into an empty document.
-    QStringView sinRelleno = texto;
-    while (sinRelleno.endsWith(u'='))
+    QByteArrayView sinRelleno = texto;
+    while (sinRelleno.endsWith('='))
         sinRelleno.chop(1);
     if (sinRelleno.size() % 4 == 1)
         return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(texto.size() / 4 * 3 + 3);
-    for (qsizetype desde = 0; desde < texto.size(); desde += kTrozo) {
-        const QStringView trozo = texto.sliced(desde, std::min(kTrozo, texto.size() - desde));
-        // Padding belongs at the very end only.
-        if (desde + kTrozo < texto.size() && trozo.contains(u'='))
-            return std::nullopt;
-        const auto parte = QByteArray::fromBase64Encoding(trozo.toLatin1(),
-                                                          QByteArray::AbortOnBase64DecodingErrors);
-        if (!parte)
-            return std::nullopt;
-        bytes += *parte;
-    }
-    return bytes;
+    auto bytes
+        = QByteArray::fromBase64Encoding(std::move(texto), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return std::nullopt;
+    // The document takes three quarters of its text's memory; the last quarter goes back.
+    bytes.decoded.squeeze();
+    return std::move(*bytes);
 }
 
-// The PDF message exactly as the page's serialiser writes it, read straight from the text: no
-// JSON tree and no whole copies of a text a third larger than the document. None when the
-// message has any other shape (spaces, escapes, more fields), which the JSON reader handles.
-std::optional<std::optional<Impresion>> pdfSencillo(QStringView mensaje)
+// The PDF message exactly as the page's serialiser writes it, read straight from the bytes: no
+// JSON tree, and the Base64 decoded where it lies, so the document never exists twice. None
+// when the message has any other shape (spaces, escapes, more fields), which the JSON reader
+// handles; the message is then left as it was.
+std::optional<std::optional<Impresion>> pdfSencillo(QByteArray &mensaje)
 {
-    static const QString inicio = QStringLiteral("{\"tipo\":\"pdf\",\"datos\":\"");
-    static const QString fin = QStringLiteral("\"}");
+    static constexpr QByteArrayView inicio("{\"tipo\":\"pdf\",\"datos\":\"");
+    static constexpr QByteArrayView fin("\"}");
     if (mensaje.size() < inicio.size() + fin.size() || !mensaje.startsWith(inicio)
         || !mensaje.endsWith(fin))
         return std::nullopt;
-    const QStringView datos
-        = mensaje.sliced(inicio.size(), mensaje.size() - inicio.size() - fin.size());
-    if (datos.contains(u'"') || datos.contains(u'\\'))
+    const qsizetype largo = mensaje.size() - inicio.size() - fin.size();
+    const QByteArrayView datos(mensaje.constData() + inicio.size(), largo);
+    if (datos.contains('"') || datos.contains('\\'))
         return std::nullopt;
     if (datos.isEmpty())
         return std::optional<Impresion>();
-    const std::optional<QByteArray> bytes = decodificar(datos);
-    if (!bytes)
+    // The Base64 text to the front, where it is decoded.
+    char *bytes = mensaje.data();
+    std::memmove(bytes, bytes + inicio.size(), size_t(largo));
+    mensaje.truncate(largo);
+    std::optional<QByteArray> pdf = decodificar(std::exchange(mensaje, {}));
+    if (!pdf)
         return std::optional<Impresion>();
-    return std::optional<Impresion>(Impresion{*bytes, std::nullopt});
+    return std::optional<Impresion>(Impresion { std::move(*pdf), std::nullopt });
 }
 
 } // namespace
 
 std::optional<Impresion> Impresion::desde(const QString &mensaje)
 {
+    return desde(mensaje.toUtf8());
+}
+
+std::optional<Impresion> Impresion::desde(QByteArray mensaje)
+{
     if (auto sencillo = pdfSencillo(mensaje))
         return *sencillo;
 
     QJsonParseError error{};
-    const QJsonDocument documento = QJsonDocument::fromJson(mensaje.toUtf8(), &error);
+    const QJsonDocument documento = QJsonDocument::fromJson(mensaje, &error);
+    // The tree holds all that is needed from here on.
+    mensaje = QByteArray();
     if (error.error != QJsonParseError::NoError || !documento.isObject())
         return std::nullopt;
     const QJsonObject objeto = documento.object();
 
     if (objeto.value(QLatin1String("tipo")) == QLatin1String("pdf")) {
         const QJsonValue datos = objeto.value(QLatin1String("datos"));
-        const QString texto = datos.toString();
-        if (!datos.isString() || texto.isEmpty())
+        if (!datos.isString() || datos.toString().isEmpty())
             return std::nullopt;
-        const std::optional<QByteArray> bytes = decodificar(texto);
+        // Characters outside Latin-1 become '?', which is not Base64 either.
+        std::optional<QByteArray> bytes = decodificar(datos.toString().toLatin1());
         if (!bytes)
             return std::nullopt;
-        return Impresion{*bytes, std::nullopt};
+        return Impresion { std::move(*bytes), std::nullopt };
     }
 
     const QJsonValue url = objeto.value(QLatin1String("url"));

@@ -12,7 +12,10 @@ struct Impresion {
     std::optional<QByteArray> pdf;
     std::optional<QString> pagina;
 
-    // Reads one message; none for text that is not a JSON object, a PDF form without data or
-    // with data that is not standard Base64.
+    // Reads one message in UTF-8; none for text that is not a JSON object, a PDF form without
+    // data or with data that is not standard Base64. Takes the message by value: a PDF message
+    // of the page's own form is decoded in its own memory, with no second copy of the document.
+    [[nodiscard]] static std::optional<Impresion> desde(QByteArray mensaje);
+    // The same for a message as text.
     [[nodiscard]] static std::optional<Impresion> desde(const QString &mensaje);
 };

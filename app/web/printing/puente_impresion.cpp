@@ -27,9 +27,9 @@ PuenteImpresion::PuenteImpresion(TraduccionesProvider *traducciones, QObject *pa
 {
 }
 
-void PuenteImpresion::imprimir(const QString &mensaje, QWindow *ventana)
+void PuenteImpresion::imprimir(QByteArray mensaje, QWindow *ventana)
 {
-    const std::optional<Impresion> impresion = Impresion::desde(mensaje);
+    const std::optional<Impresion> impresion = Impresion::desde(std::move(mensaje));
     if (!impresion)
         return;
     if (impresion->pdf) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,9 +21,10 @@ class PuenteImpresion : public QObject {
 public:
     explicit PuenteImpresion(TraduccionesProvider *traducciones, QObject *parent = nullptr);
 
-    // The print channel's handler; `ventana` is the window of the view that sent it. Malformed
-    // messages and page addresses that are not http(s) are dropped without a word.
-    Q_INVOKABLE void imprimir(const QString &mensaje, QWindow *ventana = nullptr);
+    // The print channel's handler, for a message in UTF-8; `ventana` is the window of the view
+    // that sent it. Malformed messages and page addresses that are not http(s) are dropped
+    // without a word. The message is freed as soon as it has been read.
+    void imprimir(QByteArray mensaje, QWindow *ventana = nullptr);
 
     // Hands the PDF, unchanged, to the print service under the name "Vecinara"; `terminado`
     // runs once the request has ended. A job the queue refused shows "imprimir_error"; a job

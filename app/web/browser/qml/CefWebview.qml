@@ -18,8 +18,6 @@ Item {
 
     // An accepted pop-up address, cleaned.
     signal ventana(string url)
-    // A message of the print channel.
-    signal mensajeImpresion(string mensaje)
 
     readonly property alias logica: logica
     // Whether the browser has finished its first load; until then the page background covers
@@ -29,14 +27,12 @@ Item {
     CefWebviewLogica {
         id: logica
         intercepta: vista.intercepta
+        puente: PuenteImpresion
+        ventanaVista: vista.Window.window
         onVentana: url => vista.ventana(url)
-        onMensajeImpresion: mensaje => vista.mensajeImpresion(mensaje)
     }
 
     onRecargasChanged: logica.recargar()
-    // Every view, main or pop-up, prints through the same bridge; its dialog opens over the
-    // view's own window.
-    onMensajeImpresion: mensaje => PuenteImpresion.imprimir(mensaje, vista.Window.window)
     Component.onCompleted: logica.iniciar(vista.urlInicial)
     Component.onDestruction: logica.desechar()
 
@@ -72,6 +68,8 @@ Item {
                 forceActiveFocus()
             }
             onLoadingChanged: info => {
+                if (info.status === WebEngineView.LoadStartedStatus)
+                    logica.navegador.notificarCargaIniciada()
                 if (info.status === WebEngineView.LoadFailedStatus)
                     logica.aviso.cargaFallida(info.url, info.errorDomain, info.errorCode)
                 else if (info.status === WebEngineView.LoadSucceededStatus && !info.isErrorPage)

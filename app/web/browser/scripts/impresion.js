@@ -32,21 +32,38 @@
         return null;
     }
 
-    // The browser's own encoder, off the script's thread: the data address of the bytes, its
-    // fixed prefix removed, is their standard Base64 text.
+    var ALFABETO = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+
+    // Standard Base64 of the bytes, written as bytes and read back as text in one go. The
+    // browser's own encoders would need the bytes as a Blob, whose copy lives in the program's
+    // process until the page lets it go, or as a text of one character per byte, which is three
+    // times slower.
     function base64(datos) {
-        return new Promise(function (resolver, rechazar) {
-            var lector = new FileReader();
-            lector.onload = function () {
-                var direccion = lector.result;
-                resolver(direccion.slice(direccion.indexOf(',') + 1));
-            };
-            lector.onerror = function () {
-                rechazar(lector.error);
-            };
-            // Without a type the prefix holds no comma of its own.
-            lector.readAsDataURL(new Blob([datos]));
-        });
+        var bytes = new Uint8Array(datos);
+        var n = bytes.length;
+        var letras = new Uint8Array(64);
+        for (var k = 0; k < 64; k++) {
+            letras[k] = ALFABETO.charCodeAt(k);
+        }
+        var salida = new Uint8Array(Math.ceil(n / 3) * 4);
+        var i = 0;
+        var j = 0;
+        for (; i + 2 < n; i += 3) {
+            var grupo = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+            salida[j++] = letras[grupo >> 18];
+            salida[j++] = letras[(grupo >> 12) & 63];
+            salida[j++] = letras[(grupo >> 6) & 63];
+            salida[j++] = letras[grupo & 63];
+        }
+        if (i < n) {
+            var dos = i + 1 < n;
+            var resto = (bytes[i] << 16) | (dos ? bytes[i + 1] << 8 : 0);
+            salida[j++] = letras[resto >> 18];
+            salida[j++] = letras[(resto >> 12) & 63];
+            salida[j++] = dos ? letras[(resto >> 6) & 63] : 61; // '='
+            salida[j++] = 61;
+        }
+        return new TextDecoder().decode(salida);
     }
 
     function paginaActual() {
@@ -65,7 +82,7 @@
                 if (!respuesta.ok) {
                     throw new Error('HTTP ' + respuesta.status);
                 }
-                return respuesta.blob();
+                return respuesta.arrayBuffer();
             })
             .then(base64)
             .then(function (datos) {
