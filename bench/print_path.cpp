@@ -29,23 +29,22 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 
-long rssKb()
+// A "<field> <n> kB" line of this process's status, VmRSS by default.
+long rssKb(const QByteArray &campo = QByteArrayLiteral("VmRSS:"))
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &linea : status.readAll().split('\n'))
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').first().toLong();
+        if (linea.startsWith(campo))
+            return linea.mid(campo.size()).trimmed().split(' ').first().toLong();
     return 0;
 }
 
@@ -170,22 +169,14 @@ int main(int argc, char *argv[])
     if (!esperar([&] { return web()->property("activeFocus").toBool(); }, 10000))
         return fallo("the view did not take the focus");
 
-    std::atomic<bool> midiendo { true };
+    // Peaks from here on, kept by the kernel: a sampling thread would take processor time from
+    // the print it measures.
+    const qint64 pid = QCoreApplication::applicationPid();
     const long base = rssKb();
-    const long baseArbol = treeRssKb(QCoreApplication::applicationPid());
-    std::atomic<long> pico { base }, picoArbol { baseArbol };
-    std::thread muestreo([&] {
-        while (midiendo) {
-            pico = std::max(pico.load(), rssKb());
-            picoArbol = std::max(picoArbol.load(), treeRssKb(QCoreApplication::applicationPid()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    const auto terminarMuestreo = [&] {
-        midiendo = false;
-        if (muestreo.joinable())
-            muestreo.join();
-    };
+    const long baseArbol = treeRssKb(pid);
+    resetTreePeaks(pid);
+    const auto crecimiento = [&] { return rssKb(QByteArrayLiteral("VmHWM:")) - base; };
+    const auto crecimientoArbol = [&] { return treePeakRssKb(pid) - baseArbol; };
 
     reloj.start();
     if (suelo) {
@@ -198,26 +189,23 @@ int main(int argc, char *argv[])
     }
     QPrintDialog *dialogo = nullptr;
     if (!esperar([&] { return (dialogo = dialogoImpresionVisible()) != nullptr; }, 120000)) {
-        terminarMuestreo();
         return fallo("no print dialog");
     }
     const qint64 dialogoMs = vigia.mostradoMs;
     if (suelo) {
-        terminarMuestreo();
         dialogo->reject();
         std::printf("dialog_ms=%lld bytes_ms=%lld\n", static_cast<long long>(dialogoMs),
             static_cast<long long>(medido->recibidoMs));
         return 0;
     }
 
-    if (!elegirEnDialogo(dialogo, { cola })) {
-        terminarMuestreo();
+    if (!elegirEnDialogo(dialogo, { cola }))
         return fallo("the queue is not in the dialog");
-    }
     const qint64 aceptado = reloj.elapsed();
     dialogo->accept();
     const bool acabado = esperar([&] { return medido->fin.has_value(); }, 120000);
-    terminarMuestreo();
+    const long growth = crecimiento();
+    const long treeGrowth = crecimientoArbol();
     if (!acabado || *medido->fin != ResultadoImpresion::Enviado)
         return fallo("the job did not reach the queue");
     const qint64 trabajoMs = medido->finMs - aceptado;
@@ -242,8 +230,7 @@ int main(int argc, char *argv[])
                 "tree_growth_kb=%ld\n",
         static_cast<long long>(dialogoMs), static_cast<long long>(medido->recibidoMs),
         static_cast<long long>(trabajoMs), static_cast<long long>(lpMs),
-        static_cast<long long>(medido->pdf.size()), pico.load() - base,
-        picoArbol.load() - baseArbol);
+        static_cast<long long>(medido->pdf.size()), growth, treeGrowth);
     std::fflush(stdout);
     return 0;
 }

@@ -63,3 +63,18 @@ long treePssKb(qint64 rootPid)
 {
     return sumField(rootPid, "smaps_rollup", "Pss:");
 }
+
+void resetTreePeaks(qint64 rootPid)
+{
+    for (qint64 pid : processTree(rootPid)) {
+        QFile f(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+        // "5" resets the peak resident size only; the pages themselves are untouched.
+        if (f.open(QIODevice::WriteOnly))
+            f.write("5");
+    }
+}
+
+long treePeakRssKb(qint64 rootPid)
+{
+    return sumField(rootPid, "status", "VmHWM:");
+}

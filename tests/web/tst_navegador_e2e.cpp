@@ -6,6 +6,7 @@
 #include "js_pagina.h"
 #include "sample_platform_process.h"
 #include "support/fakes.h"
+#include "support/test_http_server.h"
 #include "web/browser/browser_component.h"
 #include "web/browser/cef_webview.h"
 #include "web/browser/page_scripts.h"
@@ -492,6 +493,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
         compararMensajes(m_impresiones->tomar(),
             { "{\"tipo\":\"pdf\",\"datos\":\"" + bytes.toBase64() + "\"}" });
+    }
+
+    // A PDF served without its length, or with the length of an encoded body, reaches the
+    // program whole all the same: the length given is only where the page starts.
+    void imprimirPdfDeLongitudIncierta_data()
+    {
+        QTest::addColumn<bool>("conLongitud");
+        QTest::addColumn<QByteArray>("codificacion");
+        QTest::newRow("no length, in pieces") << false << QByteArray();
+        QTest::newRow("length of a deflated body") << true << QByteArray("deflate");
+    }
+
+    void imprimirPdfDeLongitudIncierta()
+    {
+        QFETCH(bool, conLongitud);
+        QFETCH(QByteArray, codificacion);
+        // Several pieces that are not whole groups of three, in the network and in the page.
+        QByteArray bytes(3 * 65536 + 2, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 13 + i / 251) & 255);
+        ScriptedAnswer respuesta { 200, "application/pdf", bytes };
+        respuesta.lengthKnown = conLongitud;
+        respuesta.splitAt = { 1000, 70001, 140002 };
+        respuesta.pauseMs = 100;
+        if (!codificacion.isEmpty()) {
+            // zlib's stream, as HTTP's "deflate" is, without qCompress's own length in front.
+            respuesta.body = qCompress(bytes, 9).mid(4);
+            respuesta.headers.append({ QByteArray("Content-Encoding"), codificacion });
+        }
+        TestHttpServer servidor;
+        QVERIFY(servidor.listen());
+        servidor.answer(QStringLiteral("/documento.pdf"), respuesta);
+        m_impresiones->tomar();
+        QVERIFY(ir(servidor.url(QStringLiteral("/documento.pdf")), nullptr, false));
+        js(QStringLiteral("window.print()"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
+        compararMensajes(m_impresiones->tomar(),
+            { "{\"tipo\":\"pdf\",\"datos\":\"" + bytes.toBase64() + "\"}" });
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
     }
 
     // Messages of every length reach the program byte for byte as the page passed them, in the
