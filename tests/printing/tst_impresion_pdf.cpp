@@ -38,6 +38,14 @@ QByteArray sampleDocument(int pages)
     return buffer.data();
 }
 
+// The printer writes a PDF file at `dpi` instead of going to a print queue.
+void escribirEnArchivo(QPrinter &printer, const QString &file, int dpi)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setResolution(dpi);
+}
+
 int pageCount(const QString &file)
 {
     QPdfDocument document;
@@ -56,9 +64,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("job.pdf"));
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out);
-        printer.setResolution(150);
+        escribirEnArchivo(printer, out, 150);
         printer.setDocName(QStringLiteral("Vecinara"));
         QVERIFY(imprimirPaginasPdf(printer, sampleDocument(4)));
         QCOMPARE(pageCount(out), 4);
@@ -87,9 +93,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("bands.pdf"));
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out);
-        printer.setResolution(300);
+        escribirEnArchivo(printer, out, 300);
         printer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QVERIFY(imprimirPaginasPdf(printer, sampleDocument(8)));
         QPdfDocument printed;
@@ -115,9 +119,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("range.pdf"));
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(out);
-        printer.setResolution(100);
+        escribirEnArchivo(printer, out, 100);
         QPageRanges ranges;
         ranges.addRange(2, 3);
         printer.setPageRanges(ranges);

@@ -375,10 +375,14 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(botonPrincipal(PantallaX11::capturar(window->frame)), 30000);
             return;
         }
-        // Past the manifest's end, the window shows the page's next colours, and no offer.
+        // Past the manifest's end, the window shows the page's next colours, and no offer. A
+        // colour once seen counts as seen: the page changes it four times a second, and the
+        // wait looks at the screen again after the loop that saw it.
         for (const QRgb color : { kVerde, kAzulPagina, kVerde }) {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                zonaDeColor(PantallaX11::capturar(window->frame), color, 0, 200), 30000);
+            bool visto = false;
+            QTRY_VERIFY_WITH_TIMEOUT(visto = visto
+                    || zonaDeColor(PantallaX11::capturar(window->frame), color, 0, 200),
+                30000);
         }
         QVERIFY(!botonPrincipal(PantallaX11::capturar(window->frame)));
     }
