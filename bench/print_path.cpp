@@ -13,7 +13,7 @@
 #include "../tests/printing/vista_prueba.h"
 #include "core/services.h"
 #include "process_tree.h"
-#include "web/printing/print_service.h"
+#include "web/printing/dialog_print_service.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -2,6 +2,11 @@
 #include "build_settings.h"
 
 #include <QByteArray>
+#include <QFileInfo>
+
+#if defined(Q_OS_UNIX)
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -22,5 +27,16 @@ QString platformHost() { return setting("VECINARA_PLATFORM_HOST", VECINARA_PLATF
 QString documentsHost() { return setting("VECINARA_DOCUMENTS_HOST", VECINARA_DOCUMENTS_HOST); }
 QString platformDomain() { return setting("VECINARA_PLATFORM_DOMAIN", VECINARA_PLATFORM_DOMAIN); }
 QString versionFull() { return QStringLiteral(VECINARA_VERSION_FULL); }
+
+QString libraryFolder()
+{
+#if defined(Q_OS_UNIX)
+    // This function's own library, wherever the program or a test loaded it from.
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<void *>(&libraryFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+#endif
+    return {};
+}
 
 } // namespace BuildSettings

@@ -16,5 +16,8 @@ namespace BuildSettings {
 [[nodiscard]] QString platformDomain();
 // The program's version "1.0.2+13" as built.
 [[nodiscard]] QString versionFull();
+// The folder of the program's logic library, the data folder, where the libraries the program
+// loads on demand lie; empty where the system cannot tell.
+[[nodiscard]] QString libraryFolder();
 
 } // namespace BuildSettings

@@ -155,6 +155,21 @@ private Q_SLOTS:
         QVERIFY2(m_listing.contains(path), qPrintable(joinedLines(m_listing)));
     }
 
+    // The library the program loads with the first print lies beside its logic library, where
+    // the program looks for it.
+    void holdsThePrintingLibraryBesideTheLogicLibrary()
+    {
+        const auto carpetaDe = [this](const QString &nombre) -> QString {
+            for (const QString &ruta : m_listing)
+                if (ruta.endsWith(QLatin1Char('/') + nombre))
+                    return ruta.left(ruta.size() - nombre.size());
+            return {};
+        };
+        const QString logica = carpetaDe(QStringLiteral("libvecinara_core.so"));
+        QVERIFY2(!logica.isEmpty(), qPrintable(joinedLines(m_listing)));
+        QCOMPARE(carpetaDe(QStringLiteral("libvecinara_printing.so")), logica);
+    }
+
     void iconsAtEverySize_data()
     {
         QTest::addColumn<int>("size");

@@ -8,7 +8,7 @@
 #include "root/notice_service.h"
 #include "support/fakes.h"
 #include "web/printing/cups_print_queue.h"
-#include "web/printing/print_service.h"
+#include "web/printing/dialog_print_service.h"
 #include "web/printing/puente_impresion.h"
 
 #include <QBuffer>

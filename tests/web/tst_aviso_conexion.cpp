@@ -44,13 +44,17 @@ class TestAvisoConexion : public QObject {
     struct Banco {
         TemporizadorManual *timer = nullptr;
         FuenteRed red;
+        int pedidasRed = 0;
         std::unique_ptr<AvisoConexion> aviso;
         std::unique_ptr<QSignalSpy> cargas;
         Banco()
         {
             auto t = std::make_unique<TemporizadorManual>();
             timer = t.get();
-            aviso = std::make_unique<AvisoConexion>(std::move(t), &red);
+            aviso = std::make_unique<AvisoConexion>(std::move(t), [this] {
+                ++pedidasRed;
+                return &red;
+            });
             cargas = std::make_unique<QSignalSpy>(aviso.get(), &AvisoConexion::cargar);
         }
     };
@@ -139,15 +143,24 @@ private Q_SLOTS:
     void theNetworkComingBackTriesAtOnce()
     {
         Banco b;
-        Q_EMIT b.red.redDisponible(); // no notice: nothing to try
-        QCOMPARE(b.cargas->size(), 0);
+        // A start that goes well never makes the system's network monitor.
+        b.aviso->cargaLograda();
+        QCOMPARE(b.pedidasRed, 0);
         b.aviso->cargaFallida(m_url, QWebEngineLoadingInfo::DnsErrorDomain, -800);
+        QCOMPARE(b.pedidasRed, 1);
         Q_EMIT b.red.redDisponible();
         QCOMPARE(b.cargas->size(), 1);
         QCOMPARE(b.cargas->last().at(0).toUrl(), m_url);
         // The button does the same.
         b.aviso->reintentar();
         QCOMPARE(b.cargas->size(), 2);
+        // Once the notice has gone, the network's return tries nothing; the monitor was asked
+        // for once.
+        b.aviso->cargaLograda();
+        Q_EMIT b.red.redDisponible();
+        QCOMPARE(b.cargas->size(), 2);
+        b.aviso->cargaFallida(m_url, QWebEngineLoadingInfo::DnsErrorDomain, -800);
+        QCOMPARE(b.pedidasRed, 1);
     }
 
     void otherFailuresLeaveThePageAndTheNoticeAlone()

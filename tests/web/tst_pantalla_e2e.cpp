@@ -111,11 +111,14 @@ private Q_SLOTS:
                                                  .toString()
                                                  .replace(QStringLiteral("{host}"), QStringLiteral("127.0.0.1")));
         QCOMPARE(texto(aviso, "avisoReintentar"), QStringLiteral("Retry"));
+        // The keyboard went from the page to the notice, and comes back with the page.
+        QTRY_VERIFY(aviso->hasActiveFocus());
         capturas(QStringLiteral("en"));
 
         QVERIFY(m_plataforma.start(QStringLiteral("%1,0,0").arg(m_puerto)));
         // No input: the next try (at most 10 s away by now) finds the platform.
         QTRY_VERIFY_WITH_TIMEOUT(!aviso->isVisible(), 45000);
+        QTRY_VERIFY(web(principal())->property("activeFocus").toBool());
         QVERIFY(m_plataforma.count(QStringLiteral("REQUEST platform GET /en/login")) >= 1);
         QTRY_COMPARE_WITH_TIMEOUT(js(web(principal()), QStringLiteral("document.title")).toString(),
                                   QStringLiteral("Vecinara - Sign in"), 20000);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -70,13 +71,12 @@ std::chrono::milliseconds AvisoConexion::plazo(int hechos)
     return kPlazos[std::clamp<std::size_t>(std::size_t(std::max(hechos, 0)), 0, kPlazos.size() - 1)];
 }
 
-AvisoConexion::AvisoConexion(std::unique_ptr<Temporizador> temporizador, FuenteRed *red,
-                             QObject *parent)
+AvisoConexion::AvisoConexion(std::unique_ptr<Temporizador> temporizador,
+                             std::function<FuenteRed *()> red, QObject *parent)
     : QObject(parent)
     , m_temporizador(std::move(temporizador))
+    , m_red(std::move(red))
 {
-    if (red)
-        connect(red, &FuenteRed::redDisponible, this, &AvisoConexion::reintentar);
 }
 
 void AvisoConexion::cargaFallida(const QUrl &url, int dominio, int codigo)
@@ -84,6 +84,11 @@ void AvisoConexion::cargaFallida(const QUrl &url, int dominio, int codigo)
     const Causa nueva = causa(dominio, codigo);
     if (nueva == Causa::Ninguna || url.isEmpty())
         return;
+    if (m_red) {
+        // From now on a network that comes back is a reason to try at once.
+        if (FuenteRed *red = std::exchange(m_red, nullptr)())
+            connect(red, &FuenteRed::redDisponible, this, &AvisoConexion::reintentar);
+    }
     if (m_direccion != url)
         m_hechos = 0; // another address failed: its own schedule from the start
     const bool cambia = m_causa != nueva || m_direccion != url;

@@ -57,7 +57,10 @@ public:
     // The wait before the next try, after `hechos` tries since the first failure.
     [[nodiscard]] static std::chrono::milliseconds plazo(int hechos);
 
-    AvisoConexion(std::unique_ptr<Temporizador> temporizador, FuenteRed *red,
+    // `red` answers the system's network reports when asked; it is asked on the first failed
+    // load only, since making it loads the system's network monitor, which a start that goes
+    // well does not need.
+    AvisoConexion(std::unique_ptr<Temporizador> temporizador, std::function<FuenteRed *()> red,
                   QObject *parent = nullptr);
 
     [[nodiscard]] bool visible() const { return m_causa != Causa::Ninguna; }
@@ -78,6 +81,7 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<Temporizador> m_temporizador;
+    std::function<FuenteRed *()> m_red;
     Causa m_causa = Causa::Ninguna;
     QUrl m_direccion;
     int m_hechos = 0;

@@ -32,7 +32,7 @@ std::unique_ptr<Temporizador> nuevoTemporizador()
 CefWebviewLogica::CefWebviewLogica(QObject *parent)
     : QObject(parent)
     , m_navegador(BrowserComponent::instance()->nuevoNavegador(this))
-    , m_aviso(new AvisoConexion(nuevoTemporizador(), Services::fuenteRed(), this))
+    , m_aviso(new AvisoConexion(nuevoTemporizador(), &Services::fuenteRed, this))
 {
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
     // The handle is this view's own child: the receiver never outlives it.

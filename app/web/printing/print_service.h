@@ -2,18 +2,13 @@
 #pragma once
 
 #include "core/services.h"
-#include "print_queue.h"
 
 #include <QByteArray>
-#include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
 
-class QPrinter;
 class QWindow;
 
 // How a print request ended for the user.
@@ -35,33 +30,13 @@ public:
         = 0;
 };
 
-// The user's choices in an accepted print dialog. Orientation and paper size are kept only
-// where they differ from the chosen printer's own defaults.
-[[nodiscard]] TrabajoImpresion trabajoDesde(QPrinter &printer);
-
-// The real print service: the system's print dialog, then the bytes, unchanged, to the chosen
-// queue or file on a thread of its own, so the window keeps drawing while a large job travels.
-class DialogPrintService final : public PrintService {
-public:
-    explicit DialogPrintService(std::unique_ptr<PrintQueue> cola);
-    ~DialogPrintService() override;
-
-    void imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
-        std::function<void(ResultadoImpresion)> terminado) override;
-
-private:
-    std::unique_ptr<PrintQueue> m_cola;
-    // One job after another, in the order they were accepted.
-    QThreadPool m_hilo;
-    // Owns the watchers of running jobs: with the service gone, their answers are dropped.
-    QObject m_contexto;
-};
-
 namespace Services {
 inline PrintService *printService()
 {
     return Slot<PrintService>::get();
 }
+// The print service of the printing library (the system's dialog, the queues), loaded with the
+// first print.
 [[nodiscard]] std::unique_ptr<PrintService> makePrintService();
 } // namespace Services
 

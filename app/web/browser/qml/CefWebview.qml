@@ -38,8 +38,8 @@ Item {
 
     // Gives the keyboard to the page, or to the notice while one covers it.
     function enfocar() {
-        if (avisoConexion.visible)
-            avisoConexion.forceActiveFocus()
+        if (avisoConexion.mostrado)
+            avisoConexion.item.forceActiveFocus()
         else if (capaWeb.item)
             capaWeb.item.forceActiveFocus()
     }
@@ -135,16 +135,31 @@ Item {
         visible: !vista.primeraCargaTerminada
     }
 
-    VistaAvisoConexion {
+    // The notice's file (and the controls style it brings) loads with the first failed load, by
+    // its address, so a start that goes well does not even compile it on its way to the page; it
+    // stays once made.
+    Connections {
+        target: logica.aviso
+        function onCambiado() {
+            if (logica.aviso.visible && avisoConexion.status === Loader.Null)
+                avisoConexion.setSource("VistaAvisoConexion.qml", { estado: logica.aviso })
+        }
+    }
+
+    Loader {
         id: avisoConexion
-        objectName: "avisoConexion"
         anchors.fill: parent
-        estado: logica.aviso
+        readonly property bool mostrado: item !== null && item.visible
+        onLoaded: {
+            item.objectName = "avisoConexion"
+            avisoConexion.seguirTeclado()
+            item.visibleChanged.connect(avisoConexion.seguirTeclado)
+        }
         // The keyboard follows the notice in and back out, when the page had it.
-        onVisibleChanged: {
-            if (visible && capaWeb.item && capaWeb.item.activeFocus)
-                forceActiveFocus()
-            else if (!visible && activeFocus && capaWeb.item)
+        function seguirTeclado() {
+            if (item.visible && capaWeb.item && capaWeb.item.activeFocus)
+                item.forceActiveFocus()
+            else if (!item.visible && item.activeFocus && capaWeb.item)
                 capaWeb.item.forceActiveFocus()
         }
         Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
