@@ -151,7 +151,6 @@ Item {
         anchors.fill: parent
         readonly property bool mostrado: item !== null && item.visible
         onLoaded: {
-            item.objectName = "avisoConexion"
             avisoConexion.seguirTeclado()
             item.visibleChanged.connect(avisoConexion.seguirTeclado)
         }

@@ -10,6 +10,7 @@ import Vecinara.Web
 
 FocusScope {
     id: aviso
+    objectName: "avisoConexion"
 
     required property AvisoConexion estado
 
