@@ -127,7 +127,8 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
                 return terminar({});
             std::optional<UpdateInfo> nueva;
             try {
-                nueva = masNueva(UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type")));
+                nueva = masNueva(
+                    UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type")));
             } catch (...) {
                 nueva.reset();
             }

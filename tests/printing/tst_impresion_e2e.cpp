@@ -6,6 +6,7 @@
 #include "dialogo_impresion.h"
 #include "printing_fakes.h"
 #include "support/fakes.h"
+#include "support/webengine_test_main.h"
 #include "vista_prueba.h"
 #include "web/sample_platform_process.h"
 
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
@@ -160,14 +160,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QtWebEngineQuick::initialize();
-    // A widget application: the system's print dialog is a widget.
-    QApplication app(argc, argv);
-    TestImpresionE2e test;
-    return QTest::qExec(&test, argc, argv);
-}
+// A widget application: the system's print dialog is a widget.
+VECINARA_WEBENGINE_TEST_MAIN(TestImpresionE2e, QApplication)
 
 #include "tst_impresion_e2e.moc"

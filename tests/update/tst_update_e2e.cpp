@@ -380,8 +380,8 @@ private Q_SLOTS:
         // wait looks at the screen again after the loop that saw it.
         for (const QRgb color : { kVerde, kAzulPagina, kVerde }) {
             bool visto = false;
-            QTRY_VERIFY_WITH_TIMEOUT(visto = visto
-                    || zonaDeColor(PantallaX11::capturar(window->frame), color, 0, 200),
+            QTRY_VERIFY_WITH_TIMEOUT(
+                visto = visto || zonaDeColor(PantallaX11::capturar(window->frame), color, 0, 200),
                 30000);
         }
         QVERIFY(!botonPrincipal(PantallaX11::capturar(window->frame)));

@@ -7,6 +7,7 @@
 #include "sample_platform_process.h"
 #include "support/fakes.h"
 #include "support/test_http_server.h"
+#include "support/webengine_test_main.h"
 #include "web/browser/browser_component.h"
 #include "web/browser/cef_webview.h"
 #include "web/browser/page_scripts.h"
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
@@ -733,13 +733,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QtWebEngineQuick::initialize();
-    QGuiApplication app(argc, argv);
-    TestNavegadorE2e test;
-    return QTest::qExec(&test, argc, argv);
-}
+VECINARA_WEBENGINE_TEST_MAIN(TestNavegadorE2e, QGuiApplication)
 
 #include "tst_navegador_e2e.moc"

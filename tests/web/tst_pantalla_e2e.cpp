@@ -10,6 +10,7 @@
 #include "screens/desktop_webview_screen.h"
 #include "support/fakes.h"
 #include "support/quick_items.h"
+#include "support/webengine_test_main.h"
 #include "theme/desktop_settings.h"
 #include "web/browser/cef_webview.h"
 
@@ -23,7 +24,6 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
@@ -379,13 +379,6 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-int main(int argc, char *argv[])
-{
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QtWebEngineQuick::initialize();
-    QApplication app(argc, argv);
-    TestPantallaE2e test;
-    return QTest::qExec(&test, argc, argv);
-}
+VECINARA_WEBENGINE_TEST_MAIN(TestPantallaE2e, QApplication)
 
 #include "tst_pantalla_e2e.moc"

@@ -71,8 +71,8 @@ std::chrono::milliseconds AvisoConexion::plazo(int hechos)
     return kPlazos[std::clamp<std::size_t>(std::size_t(std::max(hechos, 0)), 0, kPlazos.size() - 1)];
 }
 
-AvisoConexion::AvisoConexion(std::unique_ptr<Temporizador> temporizador,
-                             std::function<FuenteRed *()> red, QObject *parent)
+AvisoConexion::AvisoConexion(
+    std::unique_ptr<Temporizador> temporizador, std::function<FuenteRed *()> red, QObject *parent)
     : QObject(parent)
     , m_temporizador(std::move(temporizador))
     , m_red(std::move(red))

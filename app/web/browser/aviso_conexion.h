@@ -61,7 +61,7 @@ public:
     // load only, since making it loads the system's network monitor, which a start that goes
     // well does not need.
     AvisoConexion(std::unique_ptr<Temporizador> temporizador, std::function<FuenteRed *()> red,
-                  QObject *parent = nullptr);
+        QObject *parent = nullptr);
 
     [[nodiscard]] bool visible() const { return m_causa != Causa::Ninguna; }
     [[nodiscard]] bool inseguro() const { return m_causa == Causa::Certificado; }
