@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace InstaladorPaquetes {
 
 const QStringList &agentes()
