@@ -119,9 +119,13 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(programPath(), copy));
         m_process.start(copy, {});
         QVERIFY(m_process.waitForStarted());
+        // The window exists, unmapped, while the program tries to start: only a mapped one
+        // would be shown.
         bool sawWindow = false;
-        while (!m_process.waitForFinished(50))
-            sawWindow = sawWindow || X11Windows::findByTitle(kTitle).has_value();
+        while (!m_process.waitForFinished(50)) {
+            const auto window = X11Windows::findByTitle(kTitle);
+            sawWindow = sawWindow || (window && window->viewable);
+        }
         QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_process.exitCode(), 1);
         QVERIFY(!sawWindow);
