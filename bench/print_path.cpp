@@ -6,6 +6,7 @@
 //            whole print; then `lp` of the same bytes to the same queue.
 //   floor:   the same message, prepared in the page beforehand, sent over the bare channel until
 //            the print dialog is shown.
+// Both start once the program and its browser helpers are idle, the document shown.
 // Prints "dialog_ms=<n> bytes_ms=<n>" (bytes: when the print service was handed the decoded
 // document) and, for program, "job_ms=<n> lp_ms=<n> bytes=<n> growth_kb=<n> tree_growth_kb=<n>".
 //   bench_print_path <program|floor> <pdf address> <queue>
@@ -87,6 +88,9 @@ protected:
     }
 };
 
+// Processor time below a tenth of this window, in ms, is an idle program.
+constexpr int kVentanaOcio = 500;
+
 int fallo(const char *porque)
 {
     std::fprintf(stderr, "bench_print_path: %s\n", porque);
@@ -162,6 +166,24 @@ int main(int argc, char *argv[])
                 60000)
             || js(QStringLiteral("typeof window.__mensaje")).toString() != QLatin1String("string"))
             return fallo("the floor's message could not be prepared");
+    }
+    // A user prints a document that is on screen: the browser's PDF viewer opens the document
+    // in a process of its own after the page is complete, and takes a core for seconds with a
+    // large one. Both modes start once the program and its helpers are idle, so neither has that
+    // work in its figures.
+    {
+        QElapsedTimer quieto;
+        quieto.start();
+        long antes = treeCpuMs(QCoreApplication::applicationPid());
+        bool ocioso = false;
+        while (!ocioso && quieto.elapsed() < 60000) {
+            QTest::qWait(kVentanaOcio);
+            const long ahora = treeCpuMs(QCoreApplication::applicationPid());
+            ocioso = ahora - antes < kVentanaOcio / 10;
+            antes = ahora;
+        }
+        if (!ocioso)
+            return fallo("the view did not become idle");
     }
     // The keys go where the user's would: the view has the focus.
     window->requestActivate();

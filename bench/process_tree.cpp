@@ -7,6 +7,8 @@
 
 #include <set>
 
+#include <unistd.h>
+
 namespace {
 
 // The process and every process whose ancestry leads to it.
@@ -77,4 +79,21 @@ void resetTreePeaks(qint64 rootPid)
 long treePeakRssKb(qint64 rootPid)
 {
     return sumField(rootPid, "status", "VmHWM:");
+}
+
+long treeCpuMs(qint64 rootPid)
+{
+    static const long ticks = sysconf(_SC_CLK_TCK);
+    long total = 0;
+    for (qint64 pid : processTree(rootPid)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray s = stat.readAll();
+        // After the name: state is the first field, utime and stime the 12th and 13th.
+        const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            total += fields.at(11).toLong() + fields.at(12).toLong();
+    }
+    return ticks > 0 ? total * 1000 / ticks : 0;
 }

@@ -17,3 +17,6 @@ void resetTreePeaks(qint64 rootPid);
 // Sum of VmHWM, in kB, over the process and all its descendants: the sum of each process's own
 // peak, an upper bound on the tree's peak at any one moment.
 long treePeakRssKb(qint64 rootPid);
+// Processor time, in ms, that the process and all its descendants have used so far (their
+// threads included).
+long treeCpuMs(qint64 rootPid);

@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(texto.join(QLatin1Char(' ')), opciones);
     }
 
-    // Orientation and paper go to the queue only where they differ from the printer's own.
+    // Orientation and paper go to the queue only where they differ from what the dialog showed.
     void onlyAChangedLayoutIsTheUsers_data()
     {
         QTest::addColumn<bool>("apaisado");
@@ -199,13 +199,14 @@ private Q_SLOTS:
         QFETCH(bool, carta);
         QPrinter printer;
         printer.setPrinterName(QStringLiteral("vecinara"));
-        const QPageSize propio = printer.pageLayout().pageSize();
+        const QPageLayout inicial = printer.pageLayout();
+        const QPageSize propio = inicial.pageSize();
         const QPageSize otro(propio.id() == QPageSize::Letter ? QPageSize::A5 : QPageSize::Letter);
         if (apaisado)
             printer.setPageOrientation(QPageLayout::Landscape);
         if (carta)
             printer.setPageSize(otro);
-        const TrabajoImpresion t = trabajoDesde(printer);
+        const TrabajoImpresion t = trabajoDesde(printer, inicial);
         QCOMPARE(t.impresora, QStringLiteral("vecinara"));
         QCOMPARE(t.orientacion.has_value(), apaisado);
         QCOMPARE(t.papel.has_value(), carta);

@@ -28,7 +28,7 @@ EnvioImpresion escribirArchivo(const QString &archivo, const QByteArray &pdf)
 
 } // namespace
 
-TrabajoImpresion trabajoDesde(QPrinter &printer)
+TrabajoImpresion trabajoDesde(QPrinter &printer, const QPageLayout &inicial)
 {
     TrabajoImpresion t;
     t.impresora = printer.printerName();
@@ -40,13 +40,12 @@ TrabajoImpresion trabajoDesde(QPrinter &printer)
     t.duplex = printer.duplex();
     t.color = printer.colorMode();
 
-    // What the chosen printer would do untouched: only a change from that is the user's.
-    QPrinter propia;
-    propia.setPrinterName(t.impresora);
+    // Only a change from what the dialog showed is the user's. A layout is compared, not looked
+    // up again: each printer Qt opens costs a fetch and a read of its PPD.
     const QPageLayout elegida = printer.pageLayout();
-    if (elegida.orientation() != propia.pageLayout().orientation())
+    if (elegida.orientation() != inicial.orientation())
         t.orientacion = elegida.orientation();
-    if (!elegida.pageSize().isEquivalentTo(propia.pageLayout().pageSize()))
+    if (!elegida.pageSize().isEquivalentTo(inicial.pageSize()))
         t.papel = elegida.pageSize();
 
     if (QPrintEngine *motor = printer.printEngine()) {
@@ -79,16 +78,18 @@ void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombr
     auto *dialogo = new QPrintDialog(printer.get());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setWindowTitle(nombre);
+    // The dialog starts from this, and keeps it for whichever printer the user picks.
+    const QPageLayout inicial = printer->pageLayout();
     dialogo->winId();
     if (QWindow *sobre = ventana ? ventana : QGuiApplication::focusWindow())
         dialogo->windowHandle()->setTransientParent(sobre);
     QObject::connect(dialogo, &QDialog::finished, &m_contexto,
-        [this, printer, pdf, nombre, terminado = std::move(terminado)](int resultado) {
+        [this, printer, inicial, pdf, nombre, terminado = std::move(terminado)](int resultado) {
             if (resultado != QDialog::Accepted) {
                 terminado(ResultadoImpresion::Cancelado);
                 return;
             }
-            const TrabajoImpresion trabajo = trabajoDesde(*printer);
+            const TrabajoImpresion trabajo = trabajoDesde(*printer, inicial);
             auto *vigia = new QFutureWatcher<EnvioImpresion>(&m_contexto);
             QObject::connect(vigia, &QFutureWatcherBase::finished, vigia, [vigia, terminado] {
                 vigia->deleteLater();

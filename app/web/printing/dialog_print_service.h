@@ -5,15 +5,17 @@
 #include "print_service.h"
 
 #include <QObject>
+#include <QPageLayout>
 #include <QThreadPool>
 
 #include <memory>
 
 class QPrinter;
 
-// The user's choices in an accepted print dialog. Orientation and paper size are kept only
-// where they differ from the chosen printer's own defaults.
-[[nodiscard]] TrabajoImpresion trabajoDesde(QPrinter &printer);
+// The user's choices in an accepted print dialog. Orientation and paper size are kept only where
+// they differ from `inicial`, the printer's layout when the dialog opened: the dialog shows it
+// for any printer chosen, and a printer left at it prints on its own defaults.
+[[nodiscard]] TrabajoImpresion trabajoDesde(QPrinter &printer, const QPageLayout &inicial);
 
 // The real print service: the system's print dialog, then the bytes, unchanged, to the chosen
 // queue or file on a thread of its own, so the window keeps drawing while a large job travels.
