@@ -13,9 +13,10 @@ struct Paso {
     Tipo tipo = Trozo;
     QString nombre = QStringLiteral("vecinaraImprimir");
     QString id;
-    int total = 0;
     int desde = 0;
     QString texto;
+    bool ultimo = false;
+    int previsto = 0;
     bool tomado = true; // what a piece is answered
 };
 
@@ -28,10 +29,25 @@ Paso entero(const QString &texto, const QString &nombre = QStringLiteral("vecina
     return p;
 }
 
-Paso trozo(const QString &id, int total, int desde, const QString &texto, bool tomado = true,
+// A piece that is not the last one of its message.
+Paso trozo(const QString &id, int desde, const QString &texto, bool tomado = true,
     const QString &nombre = QStringLiteral("vecinaraImprimir"))
 {
-    return { Paso::Trozo, nombre, id, total, desde, texto, tomado };
+    return { Paso::Trozo, nombre, id, desde, texto, false, 0, tomado };
+}
+
+// The last piece of a message.
+Paso ultimo(const QString &id, int desde, const QString &texto, bool tomado = true,
+    const QString &nombre = QStringLiteral("vecinaraImprimir"))
+{
+    return { Paso::Trozo, nombre, id, desde, texto, true, 0, tomado };
+}
+
+// A first piece that announces the message's length.
+Paso anunciando(int previsto, Paso p)
+{
+    p.previsto = previsto;
+    return p;
 }
 
 Paso suceso(Paso::Tipo tipo)
@@ -55,76 +71,89 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entregados");
 
         const QString a = QStringLiteral("a");
-        QTest::newRow("pieces in order") << QList<Paso> { trozo(a, 7, 0, QStringLiteral("abc")),
-            trozo(a, 7, 3, QStringLiteral("dé")), trozo(a, 7, 5, QStringLiteral("\U0001F600")) }
-                                         << QStringList { QStringLiteral("abcdé\U0001F600") };
+        const QString b = QStringLiteral("b");
+        QTest::newRow("pieces in order")
+            << QList<Paso> { anunciando(7, trozo(a, 0, QStringLiteral("abc"))),
+                   trozo(a, 3, QStringLiteral("dé")), ultimo(a, 5, QStringLiteral("\U0001F600")) }
+            << QStringList { QStringLiteral("abcdé\U0001F600") };
+        QTest::newRow("a length not known beforehand") << QList<Paso> {
+            trozo(a, 0, QStringLiteral("abc")), ultimo(a, 3, QStringLiteral("de"))
+        } << QStringList { QStringLiteral("abcde") };
+        QTest::newRow("an announced length is only a hint") << QList<Paso> {
+            anunciando(2, trozo(a, 0, QStringLiteral("abc"))), ultimo(a, 3, QStringLiteral("de"))
+        } << QStringList { QStringLiteral("abcde") };
+        QTest::newRow("a message in one last piece")
+            << QList<Paso> { ultimo(a, 0, QStringLiteral("abc")) }
+            << QStringList { QStringLiteral("abc") };
         QTest::newRow("whole messages between long ones, in order")
-            << QList<Paso> { entero(QStringLiteral("uno")), trozo(a, 4, 0, QStringLiteral("do")),
-                   trozo(a, 4, 2, QStringLiteral("s!")), entero(QString()),
-                   trozo(QStringLiteral("b"), 4, 0, QStringLiteral("tres")),
-                   entero(QStringLiteral("cuatro")) }
+            << QList<Paso> { entero(QStringLiteral("uno")), trozo(a, 0, QStringLiteral("do")),
+                   ultimo(a, 2, QStringLiteral("s!")), entero(QString()),
+                   ultimo(b, 0, QStringLiteral("tres")), entero(QStringLiteral("cuatro")) }
             << QStringList { QStringLiteral("uno"), QStringLiteral("dos!"), QString(),
                    QStringLiteral("tres"), QStringLiteral("cuatro") };
-        QTest::newRow("a piece skipped") << QList<Paso> { trozo(a, 6, 0, QStringLiteral("ab")),
-            trozo(a, 6, 4, QStringLiteral("ef"), false),
-            trozo(a, 6, 2, QStringLiteral("cd"), false) }
+        QTest::newRow("a piece skipped") << QList<Paso> { trozo(a, 0, QStringLiteral("ab")),
+            ultimo(a, 4, QStringLiteral("ef"), false), ultimo(a, 2, QStringLiteral("cd"), false) }
                                          << QStringList {};
-        QTest::newRow("a piece sent twice") << QList<Paso> { trozo(a, 6, 0, QStringLiteral("ab")),
-            trozo(a, 6, 2, QStringLiteral("cd")), trozo(a, 6, 2, QStringLiteral("cd"), false) }
+        QTest::newRow("a piece sent twice") << QList<Paso> { trozo(a, 0, QStringLiteral("ab")),
+            trozo(a, 2, QStringLiteral("cd")), ultimo(a, 2, QStringLiteral("cd"), false) }
                                             << QStringList {};
-        QTest::newRow("a piece of another message in the middle")
-            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
-                   trozo(QStringLiteral("b"), 4, 2, QStringLiteral("cd"), false),
-                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
-            << QStringList {};
+        QTest::newRow("a piece after the last") << QList<Paso> { trozo(a, 0, QStringLiteral("ab")),
+            ultimo(a, 2, QStringLiteral("cd")), ultimo(a, 4, QStringLiteral("ef"), false) }
+                                                << QStringList { QStringLiteral("abcd") };
+        QTest::newRow("a piece of another message in the middle") << QList<Paso> {
+            trozo(a, 0, QStringLiteral("ab")), ultimo(b, 2, QStringLiteral("cd"), false),
+            ultimo(a, 2, QStringLiteral("cd"), false)
+        } << QStringList {};
         QTest::newRow("a piece of another name in the middle")
-            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
-                   trozo(a, 4, 2, QStringLiteral("cd"), false, QStringLiteral("vecinaraVentana")) }
+            << QList<Paso> { trozo(a, 0, QStringLiteral("ab")),
+                   ultimo(a, 2, QStringLiteral("cd"), false, QStringLiteral("vecinaraVentana")) }
             << QStringList {};
-        QTest::newRow("a piece with another total") << QList<Paso> {
-            trozo(a, 4, 0, QStringLiteral("ab")), trozo(a, 5, 2, QStringLiteral("cd"), false)
-        } << QStringList {};
-        QTest::newRow("a piece past the total") << QList<Paso> {
-            trozo(a, 4, 0, QStringLiteral("ab")), trozo(a, 4, 2, QStringLiteral("cde"), false)
-        } << QStringList {};
-        QTest::newRow("an empty piece") << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
-            trozo(a, 4, 2, QString(), false) }
-                                        << QStringList {};
+        QTest::newRow("an empty piece")
+            << QList<Paso> { trozo(a, 0, QStringLiteral("ab")), ultimo(a, 2, QString(), false) }
+            << QStringList {};
         QTest::newRow("a new long message drops the unfinished one")
-            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")),
-                   trozo(QStringLiteral("b"), 2, 0, QStringLiteral("xy")),
-                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QList<Paso> { trozo(a, 0, QStringLiteral("ab")), ultimo(b, 0, QStringLiteral("xy")),
+                   ultimo(a, 2, QStringLiteral("cd"), false) }
             << QStringList { QStringLiteral("xy") };
         QTest::newRow("a whole message drops the unfinished one")
-            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")), entero(QStringLiteral("corto")),
-                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QList<Paso> { trozo(a, 0, QStringLiteral("ab")), entero(QStringLiteral("corto")),
+                   ultimo(a, 2, QStringLiteral("cd"), false) }
             << QStringList { QStringLiteral("corto") };
         QTest::newRow("a navigation drops the unfinished one")
-            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")), suceso(Paso::Navegacion),
-                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QList<Paso> { trozo(a, 0, QStringLiteral("ab")), suceso(Paso::Navegacion),
+                   ultimo(a, 2, QStringLiteral("cd"), false) }
             << QStringList {};
         QTest::newRow("the channels gone in the middle")
-            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab")), suceso(Paso::SinNombres),
-                   trozo(a, 4, 2, QStringLiteral("cd"), false) }
+            << QList<Paso> { trozo(a, 0, QStringLiteral("ab")), suceso(Paso::SinNombres),
+                   ultimo(a, 2, QStringLiteral("cd"), false) }
             << QStringList {};
         QTest::newRow("an unregistered name")
-            << QList<Paso> { trozo(a, 4, 0, QStringLiteral("ab"), false, QStringLiteral("otro")),
-                   trozo(a, 4, 2, QStringLiteral("cd"), false, QStringLiteral("otro")),
+            << QList<Paso> { trozo(a, 0, QStringLiteral("ab"), false, QStringLiteral("otro")),
+                   ultimo(a, 2, QStringLiteral("cd"), false, QStringLiteral("otro")),
                    entero(QStringLiteral("x"), QStringLiteral("otro")) }
             << QStringList {};
         QTest::newRow("a first piece that does not start at 0")
-            << QList<Paso> { trozo(a, 4, 2, QStringLiteral("cd"), false) } << QStringList {};
-        QTest::newRow("no id") << QList<Paso> { trozo(QString(), 2, 0, QStringLiteral("ab"),
-            false) } << QStringList {};
+            << QList<Paso> { ultimo(a, 2, QStringLiteral("cd"), false) } << QStringList {};
+        QTest::newRow("no id") << QList<Paso> { ultimo(QString(), 0, QStringLiteral("ab"), false) }
+                               << QStringList {};
         // The limit is 16 bytes here.
         QTest::newRow("announced over the limit")
-            << QList<Paso> { trozo(a, 17, 0, QStringLiteral("abcdefgh"), false) } << QStringList {};
-        QTest::newRow("at the limit") << QList<Paso> { trozo(a, 16, 0, QStringLiteral("abcdefgh")),
-            trozo(a, 16, 8, QStringLiteral("ijklmnop")) }
-                                      << QStringList { QStringLiteral("abcdefghijklmnop") };
+            << QList<Paso> { anunciando(17, trozo(a, 0, QStringLiteral("abcdefgh"), false)) }
+            << QStringList {};
+        QTest::newRow("announced as negative")
+            << QList<Paso> { anunciando(-1, ultimo(a, 0, QStringLiteral("abc"), false)) }
+            << QStringList {};
+        QTest::newRow("at the limit")
+            << QList<Paso> { anunciando(16, trozo(a, 0, QStringLiteral("abcdefgh"))),
+                   ultimo(a, 8, QStringLiteral("ijklmnop")) }
+            << QStringList { QStringLiteral("abcdefghijklmnop") };
+        QTest::newRow("over the limit, not announced") << QList<Paso> {
+            trozo(a, 0, QStringLiteral("abcdefgh")), trozo(a, 8, QStringLiteral("ijklmnop")),
+            ultimo(a, 16, QStringLiteral("q"), false)
+        } << QStringList {};
         QTest::newRow("over the limit once in UTF-8")
-            << QList<Paso> { trozo(a, 10, 0, QStringLiteral("ñññññ")),
-                   trozo(a, 10, 5, QStringLiteral("ñññññ"), false) }
+            << QList<Paso> { anunciando(10, trozo(a, 0, QStringLiteral("ñññññ"))),
+                   ultimo(a, 5, QStringLiteral("ñññññ"), false) }
             << QStringList {};
         QTest::newRow("a whole message over the limit once in UTF-8")
             << QList<Paso> { entero(QStringLiteral("ñññññññññ")), entero(QStringLiteral("ok")) }
@@ -154,7 +183,8 @@ private Q_SLOTS:
                 canal.recibir(p.nombre, p.texto);
                 break;
             case Paso::Trozo:
-                QVERIFY2(canal.recibirTrozo(p.nombre, p.id, p.total, p.desde, p.texto) == p.tomado,
+                QVERIFY2(canal.recibirTrozo(p.nombre, p.id, p.desde, p.texto, p.previsto, p.ultimo)
+                        == p.tomado,
                     qPrintable(QStringLiteral("step %1").arg(i)));
                 break;
             case Paso::Navegacion:

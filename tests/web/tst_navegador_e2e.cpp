@@ -6,6 +6,7 @@
 #include "js_pagina.h"
 #include "sample_platform_process.h"
 #include "support/fakes.h"
+#include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "support/webengine_test_main.h"
 #include "web/browser/browser_component.h"
@@ -531,6 +532,42 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
         compararMensajes(m_impresiones->tomar(),
             { "{\"tipo\":\"pdf\",\"datos\":\"" + bytes.toBase64() + "\"}" });
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
+    }
+
+    // A PDF whose body breaks off after several pieces have gone: those are dropped, the page is
+    // printed instead, and the channel goes on with later messages.
+    void imprimirPdfCortado()
+    {
+        const int anunciados = 4 * PaginaScripts::kTrozoCanal;
+        FaultyHttpServer roto;
+        QVERIFY(roto.listen());
+        QByteArray cabecera = FaultyHttpServer::head(200, "application/pdf", anunciados);
+        // Fetched from the page's origin, which is another.
+        cabecera.insert(cabecera.size() - 2, "Access-Control-Allow-Origin: *\r\n");
+        roto.fault(QStringLiteral("/roto.pdf"),
+            { cabecera + QByteArray(anunciados * 3 / 4, 'x'), FaultyHttpServer::End::Abort });
+        TestHttpServer servidor;
+        QVERIFY(servidor.listen());
+        servidor.answer(QStringLiteral("/pagina"),
+            { 200, "text/html; charset=utf-8",
+                "<!doctype html><embed type=\"application/pdf\" src=\""
+                    + roto.url(QStringLiteral("/roto.pdf")).toUtf8() + "\">" });
+        const QString pagina = servidor.url(QStringLiteral("/pagina"));
+        QVERIFY(ir(pagina, nullptr, false));
+        m_impresiones->tomar();
+        const int antes = roto.hits(QStringLiteral("/roto.pdf"));
+        js(QStringLiteral("window.print()"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() >= 1, 30000);
+        QCOMPARE(roto.hits(QStringLiteral("/roto.pdf")), antes + 1);
+        QCOMPARE(impresionesRecibidas(),
+            (QList<QJsonObject> {
+                QJsonObject { { QStringLiteral("tipo"), QStringLiteral("pagina") },
+                    { QStringLiteral("url"), pagina } } }));
+        QCOMPARE(canal(m_principal)->pendiente(), 0);
+        centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
+        QTRY_VERIFY(m_impresiones->size() > 0);
+        QCOMPARE(m_impresiones->tomar(), QList<QByteArray> { "centinela" });
         QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
     }
 

@@ -62,24 +62,23 @@ void CanalPagina::recibir(const QString &nombre, const QString &mensaje)
         entregar(nombre, std::move(bytes));
 }
 
-bool CanalPagina::recibirTrozo(
-    const QString &nombre, const QString &id, int total, int desde, const QString &trozo)
+bool CanalPagina::recibirTrozo(const QString &nombre, const QString &id, int desde,
+    const QString &trozo, int previsto, bool ultimo)
 {
     // The web channel parses each piece into buffers of megabytes; those of the piece before are
     // free by now, and handed back they do not pile up over a long message.
     devolverMemoriaLibre();
     if (desde == 0) {
         descartar();
-        // A character is at least one byte: a message this long is over the limit already.
-        if (!m_nombres.contains(nombre) || id.isEmpty() || total <= 0 || total > m_limite)
+        // A character is at least one byte: a message announced this long is over the limit.
+        if (!m_nombres.contains(nombre) || id.isEmpty() || previsto < 0 || previsto > m_limite)
             return false;
-        m_parcial = Parcial { nombre, id, total, 0, {} };
+        m_parcial = Parcial { nombre, id, 0, {} };
         // Exact for ASCII, which a printed document's Base64 is.
-        m_parcial->bytes.reserve(total);
+        m_parcial->bytes.reserve(previsto);
     }
     if (!m_parcial || m_parcial->id != id || m_parcial->nombre != nombre
-        || m_parcial->total != total || m_parcial->recibidos != desde || trozo.isEmpty()
-        || trozo.size() > total - desde || !m_nombres.contains(nombre)) {
+        || m_parcial->recibidos != desde || trozo.isEmpty() || !m_nombres.contains(nombre)) {
         descartar();
         return false;
     }
@@ -89,8 +88,8 @@ bool CanalPagina::recibirTrozo(
         return false;
     }
     m_parcial->bytes.append(bytes);
-    m_parcial->recibidos += int(trozo.size());
-    if (m_parcial->recibidos == total) {
+    m_parcial->recibidos += trozo.size();
+    if (ultimo) {
         QByteArray mensaje = std::move(m_parcial->bytes);
         m_parcial.reset();
         entregar(nombre, std::move(mensaje));

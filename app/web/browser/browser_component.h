@@ -45,19 +45,20 @@ public:
 
     // Called by the page over the web channel: a message sent whole.
     Q_INVOKABLE void recibir(const QString &nombre, const QString &mensaje);
-    // A piece of the long message `id` of `total` characters, starting at character `desde`.
+    // A piece of the long message `id`, starting at character `desde`; `ultimo` marks its end.
     // The pieces come in order from 0; the first one of a message drops any other unfinished
-    // message. Answers whether the piece was taken: on no, the page stops sending the message.
-    Q_INVOKABLE bool recibirTrozo(
-        const QString &nombre, const QString &id, int total, int desde, const QString &trozo);
+    // message. `previsto` is the length in characters the page expects (0: not known), only a
+    // hint for the memory to set aside. Answers whether the piece was taken: on no, the page
+    // stops sending the message.
+    Q_INVOKABLE bool recibirTrozo(const QString &nombre, const QString &id, int desde,
+        const QString &trozo, int previsto, bool ultimo);
 
 private:
     // A long message being put together.
     struct Parcial {
         QString nombre;
         QString id;
-        int total = 0;
-        int recibidos = 0; // characters, as the page counts them
+        qsizetype recibidos = 0; // characters, as the page counts them
         QByteArray bytes;
     };
 

@@ -36,7 +36,11 @@ QString canal()
 
 QString portapapeles() { return recurso(QStringLiteral(":/vecinara/scripts/portapapeles.js")); }
 
-QString scriptImpresionCef() { return recurso(QStringLiteral(":/vecinara/scripts/impresion.js")); }
+QString scriptImpresionCef()
+{
+    QString script = recurso(QStringLiteral(":/vecinara/scripts/impresion.js"));
+    return script.replace(QStringLiteral("\"__VECINARA_TROZO__\""), QString::number(kTrozoCanal));
+}
 
 QString atajoImpresion()
 {

@@ -7,9 +7,9 @@
 namespace PaginaScripts {
 
 // Characters (UTF-16 code units, as the page counts) of the longest message the page channel
-// sends whole; a longer one goes in pieces of this size. Small enough that the web channel's
-// parsing of one piece stays a few megabytes, large enough that a 20 MB document takes few
-// round trips.
+// sends whole; a longer one goes in pieces of this size, as does the print script's PDF. Small
+// enough that the web channel's parsing of one piece stays a few megabytes, large enough that a
+// 20 MB document takes few round trips.
 inline constexpr int kTrozoCanal = 1 << 20;
 
 // Defines external.JavaScriptChannel at document creation and forwards over the web channel.

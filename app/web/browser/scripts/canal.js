@@ -3,6 +3,7 @@
 // channel. Runs at document creation; calls made before the channel is connected are queued.
 // A long message goes in pieces, each once the program has taken the one before: as one
 // message, its whole text would be parsed at once in the program and held there several times.
+// The program's own scripts may also send a long message while they are still making it.
 (function () {
     /*QWEBCHANNEL*/
 
@@ -13,23 +14,36 @@
     var mensajes = 0;
 
     var canal = null;
+    // Messages not sent yet: a text, or the pieces of a message still being made.
     var cola = [];
     // A long message is on its way: later messages wait behind it, so all arrive in order.
     var enviando = false;
 
     function JavaScriptChannel(nombre, mensaje) {
-        cola.push([String(nombre), String(mensaje)]);
+        cola.push({ nombre: String(nombre), texto: String(mensaje) });
+        siguiente();
+    }
+
+    // For the program's own scripts: a long message sent while it is being made. `fuente` has
+    // `previsto` (its expected length in characters, 0 if unknown), `siguiente()`, a promise of
+    // the next piece as { texto, ultimo }, rejected when the message cannot be finished, and
+    // `cancelar()`, for when the program has dropped it.
+    function porPartes(nombre, fuente) {
+        cola.push({ nombre: String(nombre), fuente: fuente });
         siguiente();
     }
 
     function siguiente() {
         while (canal && !enviando && cola.length > 0) {
             var m = cola.shift();
-            if (m[1].length <= TROZO) {
-                canal.recibir(m[0], m[1]);
+            if (m.fuente) {
+                enviando = true;
+                enviarPorPartes(m.nombre, m.fuente);
+            } else if (m.texto.length <= TROZO) {
+                canal.recibir(m.nombre, m.texto);
             } else {
                 enviando = true;
-                enviarEnTrozos(m[0], m[1]);
+                enviarPorPartes(m.nombre, fuenteDeTexto(m.texto));
             }
         }
     }
@@ -48,28 +62,54 @@
         return hasta;
     }
 
-    function enviarEnTrozos(nombre, texto) {
+    // A long text, cut into pieces as they are asked for.
+    function fuenteDeTexto(texto) {
+        var desde = 0;
+        return {
+            previsto: texto.length,
+            siguiente: function () {
+                var hasta = fin(texto, desde);
+                var parte = { texto: texto.substring(desde, hasta), ultimo: hasta >= texto.length };
+                desde = hasta;
+                return Promise.resolve(parte);
+            },
+            cancelar: function () {
+                texto = '';
+            }
+        };
+    }
+
+    // Each piece once the program has taken the one before.
+    function enviarPorPartes(nombre, fuente) {
         var id = documento + '-' + (++mensajes);
         var desde = 0;
-        function enviarTrozo() {
-            var hasta = fin(texto, desde);
-            canal.recibirTrozo(nombre, id, texto.length, desde, texto.substring(desde, hasta),
+        function terminar() {
+            enviando = false;
+            siguiente();
+        }
+        function enviar(parte) {
+            canal.recibirTrozo(nombre, id, desde, parte.texto, fuente.previsto, parte.ultimo,
                 function (tomado) {
-                    desde = hasta;
-                    // A refused piece ends the message: the program has dropped it.
-                    if (tomado === true && desde < texto.length) {
-                        enviarTrozo();
+                    desde += parte.texto.length;
+                    if (tomado === true && !parte.ultimo) {
+                        pedir();
                         return;
                     }
-                    texto = null;
-                    enviando = false;
-                    siguiente();
+                    // A refused piece ends the message: the program has dropped it.
+                    if (tomado !== true) {
+                        fuente.cancelar();
+                    }
+                    terminar();
                 });
         }
-        enviarTrozo();
+        function pedir() {
+            fuente.siguiente().then(enviar, terminar);
+        }
+        pedir();
     }
 
     try {
+        Object.defineProperty(JavaScriptChannel, 'porPartes', { value: porPartes });
         Object.defineProperty(window.external, 'JavaScriptChannel', {
             value: JavaScriptChannel,
             configurable: true,

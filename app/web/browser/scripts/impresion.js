@@ -35,96 +35,165 @@
     var ALFABETO = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
     var ANTES = '{"tipo":"pdf","datos":"';
     var DESPUES = '"}';
-    var MAXIMO_PREVISTO = 256 * 1024 * 1024;
+    // Characters of Base64 per piece of the message.
+    var TROZO = "__VECINARA_TROZO__";
+    // Pieces made ahead of the channel: enough that it never waits, few enough that the page
+    // does not hold the document again.
+    var ADELANTO = 2;
 
     // The PDF message, as JSON.stringify({tipo: 'pdf', datos: <standard Base64>}) would write
-    // it (Base64 needs no escaping), built as bytes while the document arrives: the encoding
-    // keeps pace with the download instead of following it, and the text is read from the
-    // bytes in one go, with no copy of the document as a whole or as a text of one character
-    // per byte. The browser's own encoders would need the bytes as a Blob, whose copy lives in
-    // the program's process until the page lets it go.
-    function MensajePdf(esperados) {
+    // it (Base64 needs no escaping), made in pieces for the page channel while the response's
+    // body arrives: reading, encoding and sending keep pace with one another, and the document
+    // is never whole in the page, as bytes or as text. The browser's own encoders would need
+    // the bytes as a Blob, whose copy lives in the program's process until the page lets it go.
+    // A body that breaks off leaves the message unfinished, which the program drops, and calls
+    // `alFallar` with the error.
+    function fuenteDelPdf(respuesta, alFallar) {
         var letras = new Uint8Array(64);
         for (var k = 0; k < 64; k++) {
             letras[k] = ALFABETO.charCodeAt(k);
         }
-        var salida = new Uint8Array(ANTES.length + Math.ceil(esperados / 3) * 4 + DESPUES.length);
+        var decodificador = new TextDecoder();
+        var lector = respuesta.body.getReader();
+        // The Base64 of the piece being made.
+        var parte = new Uint8Array(TROZO);
         var j = 0;
-        // Bytes of an unfinished group of three, carried to the next part.
+        var primera = true;
+        // Bytes of an unfinished group of three, carried to the next part of the body.
         var resto = [];
+        // Pieces made and not asked for yet; a request waiting for the next one.
+        var hechas = [];
+        var pedido = null;
+        var fallo = null;
+        var leyendo = false;
+        var acabado = false;
 
-        function reservar(n) {
-            if (j + n <= salida.length) {
-                return;
-            }
-            var mayor = new Uint8Array(Math.max(salida.length * 2, j + n));
-            mayor.set(salida.subarray(0, j));
-            salida = mayor;
-        }
-        function escribirTexto(texto) {
-            reservar(texto.length);
-            for (var k = 0; k < texto.length; k++) {
-                salida[j++] = texto.charCodeAt(k);
-            }
-        }
         function grupo(a, b, c) {
             var g = (a << 16) | (b << 8) | c;
-            salida[j++] = letras[g >> 18];
-            salida[j++] = letras[(g >> 12) & 63];
-            salida[j++] = letras[(g >> 6) & 63];
-            salida[j++] = letras[g & 63];
+            parte[j++] = letras[g >> 18];
+            parte[j++] = letras[(g >> 12) & 63];
+            parte[j++] = letras[(g >> 6) & 63];
+            parte[j++] = letras[g & 63];
         }
-
-        escribirTexto(ANTES);
-        this.anadir = function (bytes) {
+        function cerrar(ultimo) {
+            var texto = decodificador.decode(parte.subarray(0, j));
+            j = 0;
+            if (primera) {
+                texto = ANTES + texto;
+                primera = false;
+            }
+            if (ultimo) {
+                texto += DESPUES;
+                acabado = true;
+            }
+            hechas.push({ texto: texto, ultimo: ultimo });
+        }
+        function anadir(bytes) {
             var n = bytes.length;
             var i = 0;
-            reservar(Math.ceil((n + resto.length) / 3) * 4);
             while (resto.length > 0 && resto.length < 3 && i < n) {
                 resto.push(bytes[i++]);
             }
             if (resto.length === 3) {
+                if (j + 4 > TROZO) {
+                    cerrar(false);
+                }
                 grupo(resto[0], resto[1], resto[2]);
                 resto = [];
             }
-            for (; i + 2 < n; i += 3) {
-                grupo(bytes[i], bytes[i + 1], bytes[i + 2]);
+            while (i + 2 < n) {
+                if (j + 4 > TROZO) {
+                    cerrar(false);
+                }
+                // The groups that fit in this piece, without a check for each.
+                var hasta = Math.min(n - 2, i + ((TROZO - j) >> 2) * 3);
+                for (; i < hasta; i += 3) {
+                    grupo(bytes[i], bytes[i + 1], bytes[i + 2]);
+                }
             }
             for (; i < n; i++) {
                 resto.push(bytes[i]);
             }
-        };
-        this.texto = function () {
-            reservar(4 + DESPUES.length);
+        }
+        function terminar() {
+            if (j + 4 > TROZO) {
+                cerrar(false);
+            }
             if (resto.length > 0) {
                 var dos = resto.length > 1;
                 var g = (resto[0] << 16) | (dos ? resto[1] << 8 : 0);
-                salida[j++] = letras[g >> 18];
-                salida[j++] = letras[(g >> 12) & 63];
-                salida[j++] = dos ? letras[(g >> 6) & 63] : 61; // '='
-                salida[j++] = 61;
+                parte[j++] = letras[g >> 18];
+                parte[j++] = letras[(g >> 12) & 63];
+                parte[j++] = dos ? letras[(g >> 6) & 63] : 61; // '='
+                parte[j++] = 61;
                 resto = [];
             }
-            escribirTexto(DESPUES);
-            return new TextDecoder().decode(salida.subarray(0, j));
-        };
-    }
-
-    // The response's body read as it arrives into a PDF message.
-    function leerMensaje(respuesta) {
-        // Only a hint for the first buffer (an encoded body has another length), and one that a
-        // wrong header cannot make huge.
-        var longitud = Number(respuesta.headers.get('Content-Length'));
-        var mensaje = new MensajePdf(longitud > 0 && longitud <= MAXIMO_PREVISTO ? longitud : 0);
-        var lector = respuesta.body.getReader();
-        function siguiente(parte) {
-            if (parte.done) {
-                return mensaje.texto();
-            }
-            mensaje.anadir(parte.value);
-            return lector.read().then(siguiente);
+            cerrar(true);
         }
-        return lector.read().then(siguiente);
+        function responder() {
+            if (!pedido) {
+                return;
+            }
+            if (hechas.length > 0) {
+                var p = pedido;
+                pedido = null;
+                p.ok(hechas.shift());
+            } else if (fallo) {
+                var q = pedido;
+                pedido = null;
+                q.mal(fallo);
+            }
+        }
+        function leer() {
+            if (leyendo || acabado || fallo || hechas.length >= ADELANTO) {
+                return;
+            }
+            leyendo = true;
+            lector.read().then(function (trozo) {
+                leyendo = false;
+                if (trozo.done) {
+                    terminar();
+                } else {
+                    anadir(trozo.value);
+                }
+                responder();
+                leer();
+            }).catch(function (e) {
+                leyendo = false;
+                if (fallo) {
+                    return;
+                }
+                fallo = e;
+                hechas = [];
+                alFallar(e);
+                responder();
+            });
+        }
+
+        // Only a hint of the length, for the memory the program sets aside: an encoded body has
+        // another, and a wrong header must not make it huge.
+        var longitud = Number(respuesta.headers.get('Content-Length'));
+        var previsto = 0;
+        if (!respuesta.headers.get('Content-Encoding') && longitud > 0 && longitud < 0x7fffffff) {
+            previsto = ANTES.length + Math.ceil(longitud / 3) * 4 + DESPUES.length;
+        }
+        leer();
+        return {
+            previsto: previsto,
+            siguiente: function () {
+                return new Promise(function (ok, mal) {
+                    pedido = { ok: ok, mal: mal };
+                    responder();
+                    leer();
+                });
+            },
+            // The program dropped the message: nothing more is read or made.
+            cancelar: function () {
+                fallo = fallo || new Error('cancelled');
+                hechas = [];
+                lector.cancel().catch(function () {});
+            }
+        };
     }
 
     function paginaActual() {
@@ -137,19 +206,20 @@
             paginaActual();
             return;
         }
+        function sinPdf(e) {
+            console.log('[vecinara] pdf:', e);
+            paginaActual();
+        }
         fetch(pdf)
             .then(function (respuesta) {
                 // An error page is not the document to print.
                 if (!respuesta.ok) {
                     throw new Error('HTTP ' + respuesta.status);
                 }
-                return leerMensaje(respuesta);
+                external.JavaScriptChannel.porPartes('vecinaraImprimir',
+                    fuenteDelPdf(respuesta, sinPdf));
             })
-            .then(enviar)
-            .catch(function (e) {
-                console.log('[vecinara] pdf:', e);
-                paginaActual();
-            });
+            .catch(sinPdf);
     }
     imprimir.__vecinara = true;
 
