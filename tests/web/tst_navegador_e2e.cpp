@@ -571,6 +571,31 @@ private Q_SLOTS:
         QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/destino")));
     }
 
+    // A PDF over the channel's limit is refused at its first piece: the page stops reading it,
+    // prints nothing in its place, and goes on with its next message.
+    void imprimirPdfDemasiadoLargo()
+    {
+        CanalPagina *canalPrincipal = canal(m_principal);
+        canalPrincipal->setLimite(2 * PaginaScripts::kTrozoCanal);
+        const auto restaurar
+            = qScopeGuard([&] { canalPrincipal->setLimite(CanalPagina::kLimite); });
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/documentos/informe.pdf?mb=4")));
+        m_impresiones->tomar();
+        // The page's transport notes the first piece it sends.
+        QVERIFY(js(QStringLiteral("(function () { var t = qt.webChannelTransport, enviar = t.send;"
+                                  " t.send = function (m) { if (m.indexOf('\"recibirTrozo\"') >= 0)"
+                                  " window.__trozoEnviado = true; enviar.call(t, m); };"
+                                  " window.print(); return t.send !== enviar; })()"))
+                    .toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(QStringLiteral("window.__trozoEnviado === true")).toBool(), 30000);
+        // Behind the print's message, whichever way that ends.
+        centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_impresiones->size() > 0, 30000);
+        QCOMPARE(m_impresiones->tomar(), QList<QByteArray> { "centinela" });
+        QCOMPARE(canalPrincipal->pendiente(), 0);
+    }
+
     // Messages of every length reach the program byte for byte as the page passed them, in the
     // order it sent them. A message is written as texts each repeated a number of times, put
     // together alike here and in the page.

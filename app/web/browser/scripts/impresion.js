@@ -151,6 +151,9 @@
             leyendo = true;
             lector.read().then(function (trozo) {
                 leyendo = false;
+                if (fallo) {
+                    return;
+                }
                 if (trozo.done) {
                     terminar();
                 } else {
@@ -170,8 +173,8 @@
             });
         }
 
-        // Only a hint of the length, for the memory the program sets aside: an encoded body has
-        // another, and a wrong header must not make it huge.
+        // Only a hint of the length, for the memory the program sets aside; an encoded body has
+        // another length, so none is given for one.
         var longitud = Number(respuesta.headers.get('Content-Length'));
         var previsto = 0;
         if (!respuesta.headers.get('Content-Encoding') && longitud > 0 && longitud < 0x7fffffff) {
