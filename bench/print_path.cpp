@@ -37,18 +37,6 @@ Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 
-// A "<field> <n> kB" line of this process's status, VmRSS by default.
-long rssKb(const QByteArray &campo = QByteArrayLiteral("VmRSS:"))
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &linea : status.readAll().split('\n'))
-        if (linea.startsWith(campo))
-            return linea.mid(campo.size()).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 // The real service, with the moments the bench needs: the bytes received, the job's end.
 class ServicioMedido final : public PrintService {
 public:
@@ -194,10 +182,10 @@ int main(int argc, char *argv[])
     // Peaks from here on, kept by the kernel: a sampling thread would take processor time from
     // the print it measures.
     const qint64 pid = QCoreApplication::applicationPid();
-    const long base = rssKb();
+    const long base = statusKb(pid, QByteArrayLiteral("VmRSS:"));
     const long baseArbol = treeRssKb(pid);
     resetTreePeaks(pid);
-    const auto crecimiento = [&] { return rssKb(QByteArrayLiteral("VmHWM:")) - base; };
+    const auto crecimiento = [&] { return statusKb(pid, QByteArrayLiteral("VmHWM:")) - base; };
     const auto crecimientoArbol = [&] { return treePeakRssKb(pid) - baseArbol; };
 
     reloj.start();

@@ -11,6 +11,17 @@
 
 namespace {
 
+// The fields of /proc/<pid>/stat after the process's name, from its state on; empty when the
+// process has gone.
+QList<QByteArray> statFields(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray s = stat.readAll();
+    return s.mid(s.lastIndexOf(')') + 2).split(' ');
+}
+
 // The process and every process whose ancestry leads to it.
 std::set<qint64> processTree(qint64 rootPid)
 {
@@ -24,11 +35,7 @@ std::set<qint64> processTree(qint64 rootPid)
             const qint64 pid = p.toLongLong(&ok);
             if (!ok || tree.count(pid))
                 continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray s = stat.readAll();
-            const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+            const QList<QByteArray> fields = statFields(pid);
             if (fields.size() > 1 && tree.count(fields.at(1).toLongLong())) {
                 tree.insert(pid);
                 grew = true;
@@ -38,19 +45,25 @@ std::set<qint64> processTree(qint64 rootPid)
     return tree;
 }
 
+// One "<field>: <n> kB" line of a file under /proc/<pid>/; 0 where there is none.
+long fieldKb(qint64 pid, const char *file, const QByteArray &field)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
 // Sum over the tree of one "<field>: <n> kB" line of a file under /proc/<pid>/.
 long sumField(qint64 rootPid, const char *file, const QByteArray &field)
 {
     long total = 0;
-    for (qint64 pid : processTree(rootPid)) {
-        QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : f.readAll().split('\n')) {
-            if (line.startsWith(field))
-                total += line.mid(field.size()).trimmed().split(' ').first().toLong();
-        }
-    }
+    for (qint64 pid : processTree(rootPid))
+        total += fieldKb(pid, file, field);
     return total;
 }
 
@@ -86,14 +99,15 @@ long treeCpuMs(qint64 rootPid)
     static const long ticks = sysconf(_SC_CLK_TCK);
     long total = 0;
     for (qint64 pid : processTree(rootPid)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        // After the name: state is the first field, utime and stime the 12th and 13th.
-        const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+        // From the state as the first field: utime and stime are the 12th and 13th.
+        const QList<QByteArray> fields = statFields(pid);
         if (fields.size() > 12)
             total += fields.at(11).toLong() + fields.at(12).toLong();
     }
     return ticks > 0 ? total * 1000 / ticks : 0;
+}
+
+long statusKb(qint64 pid, const QByteArray &field)
+{
+    return fieldKb(pid, "status", field);
 }

@@ -3,6 +3,7 @@
 // embedded browser's helper processes included).
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 // Sum of VmRSS, in kB, over the process and all its descendants.
@@ -20,3 +21,5 @@ long treePeakRssKb(qint64 rootPid);
 // Processor time, in ms, that the process and all its descendants have used so far (their
 // threads included).
 long treeCpuMs(qint64 rootPid);
+// One "<field>: <n> kB" line of the process's /proc status ("VmRSS:", "VmHWM:"); 0 if none.
+long statusKb(qint64 pid, const QByteArray &field);

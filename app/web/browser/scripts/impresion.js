@@ -75,6 +75,12 @@
             parte[j++] = letras[(g >> 6) & 63];
             parte[j++] = letras[g & 63];
         }
+        // A group of four more characters closes the piece when it has no room for them.
+        function hacerSitio() {
+            if (j + 4 > TROZO) {
+                cerrar(false);
+            }
+        }
         function cerrar(ultimo) {
             var texto = decodificador.decode(parte.subarray(0, j));
             j = 0;
@@ -95,16 +101,12 @@
                 resto.push(bytes[i++]);
             }
             if (resto.length === 3) {
-                if (j + 4 > TROZO) {
-                    cerrar(false);
-                }
+                hacerSitio();
                 grupo(resto[0], resto[1], resto[2]);
                 resto = [];
             }
             while (i + 2 < n) {
-                if (j + 4 > TROZO) {
-                    cerrar(false);
-                }
+                hacerSitio();
                 // The groups that fit in this piece, without a check for each.
                 var hasta = Math.min(n - 2, i + ((TROZO - j) >> 2) * 3);
                 for (; i < hasta; i += 3) {
@@ -116,32 +118,30 @@
             }
         }
         function terminar() {
-            if (j + 4 > TROZO) {
-                cerrar(false);
-            }
+            hacerSitio();
             if (resto.length > 0) {
+                // The last one or two bytes, padded with zero bits, then '=' for each missing.
                 var dos = resto.length > 1;
-                var g = (resto[0] << 16) | (dos ? resto[1] << 8 : 0);
-                parte[j++] = letras[g >> 18];
-                parte[j++] = letras[(g >> 12) & 63];
-                parte[j++] = dos ? letras[(g >> 6) & 63] : 61; // '='
-                parte[j++] = 61;
+                grupo(resto[0], dos ? resto[1] : 0, 0);
+                if (!dos) {
+                    parte[j - 2] = 61;
+                }
+                parte[j - 1] = 61;
                 resto = [];
             }
             cerrar(true);
         }
+        // Answers a waiting request once there is a piece or a failure to answer it with.
         function responder() {
-            if (!pedido) {
+            if (!pedido || (hechas.length === 0 && !fallo)) {
                 return;
             }
+            var p = pedido;
+            pedido = null;
             if (hechas.length > 0) {
-                var p = pedido;
-                pedido = null;
                 p.ok(hechas.shift());
-            } else if (fallo) {
-                var q = pedido;
-                pedido = null;
-                q.mal(fallo);
+            } else {
+                p.mal(fallo);
             }
         }
         function leer() {
