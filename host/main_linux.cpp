@@ -3,14 +3,24 @@
 #include "engine/engine.h"
 #include "engine/qt_quick_engine.h"
 #include "linux/host_window.h"
+#include "single_instance.h"
+#include "support_log.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcHost, "vecinara.host")
+
+using namespace std::chrono_literals;
 
 // The arguments after the program's path, as UTF-8 texts.
 std::vector<std::string> CollectArguments()
@@ -40,9 +50,33 @@ int main(int argc, char *argv[])
     // application module; linking it into the program instead would cost every start its load.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
+    // What goes wrong from here on is kept for support, to the very end of the run.
+    SupportLog supportLog(SupportLog::defaultPath());
+    SupportLog::install(supportLog);
+    // The profile's lock is let go after the application object, which ends the engine's
+    // processes with it.
+    LocalSingleInstance instance(LocalSingleInstance::userPlaces());
     // A widget application: the system's print dialog is a widget.
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    const auto stopListening = qScopeGuard([&instance] { instance.stopListening(); });
+
+    // Before the engine starts or the profile is touched: a second start leaves the profile to
+    // the program that has it, and brings that program's window forward instead.
+    switch (instance.claim(5s)) {
+    case SingleInstance::Role::Later:
+        return 0;
+    case SingleInstance::Role::Failed:
+        std::fputs("Vecinara is already running for this user but does not answer; "
+                   "close it, or end its process, and start it again.\n",
+            stderr);
+        return 1;
+    case SingleInstance::Role::First:
+        break;
+    }
+    if (instance.tookOverStaleLock())
+        qCWarning(lcHost) << "took over the lock left by a program that ended without releasing"
+                          << "it:" << instance.places().lockFile;
     IdentifyToDesktop();
 
     engine::EngineProject project = engine::makeProject("data");
@@ -53,5 +87,6 @@ int main(int argc, char *argv[])
     if (!window.OpenWindow(QStringLiteral("Vecinara - Gestión de comunidades"), {10, 10}, {1280, 720}))
         return 1;
     window.SetQuitWhenClosed(true);
+    instance.setShowRequested([&window] { window.BringToFront(); });
     return QApplication::exec();
 }

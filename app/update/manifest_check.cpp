@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "update_http_client.h"
 
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcManifiesto, "vecinara.update")
 
 // Failures in which no server answered at all: the connection, the name, the route or the
 // proxy could not be had. TLS failures and every HTTP answer are not among them.
@@ -92,44 +95,67 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
     };
     const auto status
         = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute); };
+    // Why the check failed, for the support log; once, as the check ends once.
+    const auto registrar = [st](const QString &motivo) {
+        if (!st->resuelto)
+            qCWarning(lcManifiesto).noquote() << "the update check failed:" << motivo;
+    };
+    const QString demasiado = QStringLiteral("the manifest is over %1 bytes").arg(kCuerpoMaximo);
     // True once the body has grown past what a manifest may be; the check has then failed.
-    const auto leerLlegado = [reply, st, terminar] {
+    const auto leerLlegado = [reply, st, terminar, registrar, demasiado] {
         if (st->resuelto)
             return true;
         st->cuerpo += reply->readAll();
         if (st->cuerpo.size() <= kCuerpoMaximo)
             return false;
+        registrar(demasiado);
         terminar({});
         return true;
     };
 
-    QObject::connect(limite, &QTimer::timeout, contexto, [status, terminar] {
+    QObject::connect(limite, &QTimer::timeout, contexto, [status, terminar, registrar, limiteMs] {
+        registrar(QStringLiteral("no whole answer within %1 ms").arg(limiteMs));
         terminar({ std::nullopt, !status().isValid() });
     });
     // A manifest that states a length past the limit is refused before its body.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, contexto, [reply, status, terminar] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (status().toInt() == 200 && length.isValid() && length.toLongLong() > kCuerpoMaximo)
-            terminar({});
-    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, contexto,
+        [reply, status, terminar, registrar, demasiado] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (status().toInt() == 200 && length.isValid()
+                && length.toLongLong() > kCuerpoMaximo) {
+                registrar(demasiado);
+                terminar({});
+            }
+        });
     QObject::connect(reply, &QNetworkReply::readyRead, contexto, leerLlegado);
-    QObject::connect(
-        reply, &QNetworkReply::finished, contexto, [reply, st, status, terminar, leerLlegado] {
+    QObject::connect(reply, &QNetworkReply::finished, contexto,
+        [reply, st, status, terminar, leerLlegado, registrar] {
             if (st->resuelto)
                 return;
             if (reply->error() != QNetworkReply::NoError) {
                 const bool sinRed = !status().isValid() && sinRespuestaDeRed(reply->error());
+                registrar(reply->errorString());
                 return terminar({ std::nullopt, sinRed });
             }
             if (leerLlegado())
                 return;
-            if (status().toInt() != 200)
+            if (status().toInt() != 200) {
+                registrar(QStringLiteral("HTTP status %1").arg(status().toInt()));
                 return terminar({});
+            }
             std::optional<UpdateInfo> nueva;
             try {
-                nueva = masNueva(
-                    UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type")));
+                std::optional<UpdateInfo> leida
+                    = UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type"));
+                if (!leida)
+                    registrar(QStringLiteral("the manifest holds no release this program reads"));
+                nueva = masNueva(std::move(leida));
+            } catch (const std::exception &e) {
+                registrar(
+                    QStringLiteral("the manifest was refused: ") + QString::fromUtf8(e.what()));
+                nueva.reset();
             } catch (...) {
+                registrar(QStringLiteral("the manifest was refused"));
                 nueva.reset();
             }
             terminar({ nueva });

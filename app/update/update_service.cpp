@@ -9,8 +9,31 @@
 #include "update_http_client.h"
 #include "update_rules.h"
 
+#include "update_exception.h"
+
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QTimer>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcServicio, "vecinara.update")
+
+// What a failure of the update says, for the support log.
+QString motivo(const std::exception_ptr &fallo)
+{
+    try {
+        std::rethrow_exception(fallo);
+    } catch (const UpdateException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+} // namespace
 
 static_assert(UpdateService::kSnoozeMs == ReglasActualizacion::kPosponerMs);
 
@@ -74,13 +97,18 @@ void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, Downl
     DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, std::move(onProgress),
         [this, esperado, done](const QString &fichero, const CarpetaInstalador::Destino &destino,
             std::exception_ptr fallo) {
-            if (fallo)
+            if (fallo) {
+                qCWarning(lcServicio).noquote() << "the update's download failed:" << motivo(fallo);
                 return done({}, fallo);
+            }
             DigestInstalador::verificar(
                 this, fichero, esperado, [fichero, destino, done](std::exception_ptr f) {
                     // An installer that cannot be verified is never kept, nor its own folder.
-                    if (f)
+                    if (f) {
+                        qCWarning(lcServicio).noquote()
+                            << "the downloaded update was refused:" << motivo(f);
                         CarpetaInstalador::retirar(destino);
+                    }
                     done(f ? QString() : fichero, f);
                 });
         });

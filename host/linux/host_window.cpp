@@ -103,6 +103,20 @@ bool HostWindow::Reveal()
     return wasVisible;
 }
 
+void HostWindow::BringToFront()
+{
+    if (!m_window)
+        return;
+    const Qt::WindowStates states = m_window->windowStates();
+    if (states & Qt::WindowMinimized)
+        m_window->setWindowStates(states & ~Qt::WindowMinimized);
+    if (!m_window->isVisible())
+        m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+    NativeWindow::activate(*m_window, m_content);
+}
+
 void HostWindow::SetBackground(QRgb colour)
 {
     // Both windows: the content shows the colour until its first frame, the frame wherever the

@@ -44,6 +44,10 @@ public:
     void SetQuitWhenClosed(bool value) { m_quitWhenClosed = value; }
     // Shows the window in its normal state.
     bool Reveal();
+    // Puts the window in front of the others and gives it the keyboard, as when the user picks
+    // it: shown, restored when minimised (a maximised or full-screen window stays so), raised
+    // and activated.
+    void BringToFront();
     // The colour the window and its content show wherever nothing has been drawn yet.
     void SetBackground(QRgb colour);
     [[nodiscard]] QRect ClientArea() const;

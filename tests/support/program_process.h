@@ -24,6 +24,7 @@ inline QProcessEnvironment programEnvironment(const QTemporaryDir &home, const Q
     // Whatever else the program or Qt keeps per user stays in `home` too, not in the tester's.
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("xdg-data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("xdg-cache")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("xdg-state")));
     env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), platformHost);
     return env;
 }
@@ -35,4 +36,10 @@ inline bool storeWelcomeSeen(const QTemporaryDir &home)
     QFile prefs(home.filePath(QStringLiteral("config/preferences.json")));
     return prefs.open(QIODevice::WriteOnly)
         && prefs.write("{\"format\": 1, \"values\": {\"welcome_shown\": {\"flag\": true}}}") > 0;
+}
+
+// The program's support log when started with programEnvironment(home, ...).
+inline QString supportLogPath(const QTemporaryDir &home)
+{
+    return home.filePath(QStringLiteral("xdg-state/Vecinara/vecinara.log"));
 }

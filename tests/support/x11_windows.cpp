@@ -44,14 +44,23 @@ QString title(xcb_connection_t *c, xcb_window_t w)
 
 std::optional<Window> findByTitle(const QString &wanted)
 {
+    std::vector<Window> all = findAllByTitle(wanted);
+    if (all.empty())
+        return std::nullopt;
+    return all.front();
+}
+
+std::vector<Window> findAllByTitle(const QString &wanted)
+{
+    std::vector<Window> result;
     Connection conn;
     if (!conn.ok())
-        return std::nullopt;
+        return result;
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn.c)).data;
     std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
         xcb_query_tree_reply(conn.c, xcb_query_tree(conn.c, screen->root), nullptr), &std::free);
     if (!tree)
-        return std::nullopt;
+        return result;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         const xcb_window_t w = children[i];
@@ -67,9 +76,9 @@ std::optional<Window> findByTitle(const QString &wanted)
         found.id = w;
         found.frame = QRect(geo->x, geo->y, geo->width + 2 * geo->border_width, geo->height + 2 * geo->border_width);
         found.viewable = attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-        return found;
+        result.push_back(found);
     }
-    return std::nullopt;
+    return result;
 }
 
 bool requestClose(std::uint32_t window)

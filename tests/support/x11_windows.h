@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // What a person sees of another program's top-level windows on the X display (where they are,
 // and their pixels), and the close request a window manager would send.
@@ -19,6 +20,8 @@ struct Window {
 
 // The top-level window with exactly this title, if any.
 std::optional<Window> findByTitle(const QString &title);
+// Every top-level window with exactly this title, bottom to top.
+std::vector<Window> findAllByTitle(const QString &title);
 // Sends WM_DELETE_WINDOW, as the close button would.
 bool requestClose(std::uint32_t window);
 // How many pixels of a screen area (root coordinates) show exactly this colour (0xRRGGBB).

@@ -4,6 +4,7 @@
 #include "web/browser/aviso_conexion.h"
 #include "web/browser/cef_webview.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineLoadingInfo>
@@ -183,6 +184,32 @@ private Q_SLOTS:
         b.aviso->cargaFallida(otra, kConexion, kRechazada);
         QCOMPARE(b.timer->plazos.last(), 5s);
         QCOMPARE(b.aviso->host(), QStringLiteral("docs.example.com"));
+    }
+
+    // Each failure reaches the support log once, without the address's query: not each try that
+    // repeats it, nor a load cut short on purpose.
+    void failuresAreLoggedOnce()
+    {
+        Banco b;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("comunidades\\?|id=4|-3 ")));
+        QTest::ignoreMessage(QtWarningMsg,
+            "a page failed to load: "
+            "https://app.example.com/es/comunidades error -102 in domain 2");
+        b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        b.timer->vencer();
+        b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        b.aviso->cargaFallida(QUrl(QStringLiteral("https://app.example.com/otra")),
+            QWebEngineLoadingInfo::InternalErrorDomain, -3);
+        QTest::ignoreMessage(QtWarningMsg,
+            "a page failed to load: "
+            "https://app.example.com/es/comunidades error -105 in domain 2");
+        b.aviso->cargaFallida(m_url, kConexion, -105);
+        // After a load that worked, the same failure is news again.
+        b.aviso->cargaLograda();
+        QTest::ignoreMessage(QtWarningMsg,
+            "a page failed to load: "
+            "https://app.example.com/es/comunidades error -105 in domain 2");
+        b.aviso->cargaFallida(m_url, kConexion, -105);
     }
 
     void reloadKeys_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "aviso_conexion.h"
 
+#include <QLoggingCategory>
 #include <QWebEngineLoadingInfo>
 
 #include <algorithm>
@@ -10,6 +11,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+Q_LOGGING_CATEGORY(lcCarga, "vecinara.web")
+
+// Chromium's code for a load that was cut short on purpose (a new navigation): no failure.
+constexpr int kErrAborted = -3;
 
 // Chromium's network error codes that the browser files outside the connection range.
 constexpr int kErrTimedOut = -7;
@@ -81,6 +87,15 @@ AvisoConexion::AvisoConexion(
 
 void AvisoConexion::cargaFallida(const QUrl &url, int dominio, int codigo)
 {
+    // For support: each failure once, not each of the tries that repeat it.
+    const QUrl donde
+        = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (codigo != kErrAborted && (donde != m_ultimoFallo || codigo != m_ultimoCodigo)) {
+        m_ultimoFallo = donde;
+        m_ultimoCodigo = codigo;
+        qCWarning(lcCarga).noquote() << "a page failed to load:" << donde.toString() << "error"
+                                     << codigo << "in domain" << dominio;
+    }
     const Causa nueva = causa(dominio, codigo);
     if (nueva == Causa::Ninguna || url.isEmpty())
         return;
@@ -101,6 +116,8 @@ void AvisoConexion::cargaFallida(const QUrl &url, int dominio, int codigo)
 
 void AvisoConexion::cargaLograda()
 {
+    m_ultimoFallo.clear();
+    m_ultimoCodigo = 0;
     m_temporizador->detener();
     m_hechos = 0;
     if (m_causa == Causa::Ninguna)

@@ -85,4 +85,7 @@ private:
     Causa m_causa = Causa::Ninguna;
     QUrl m_direccion;
     int m_hechos = 0;
+    // The last failure written to the log, so that the tries that repeat it are not.
+    QUrl m_ultimoFallo;
+    int m_ultimoCodigo = 0;
 };

@@ -5,6 +5,7 @@
 #include "web/browser/mensaje_ventana.h"
 #include "web/browser/page_scripts.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -27,12 +28,26 @@ std::unique_ptr<Temporizador> nuevoTemporizador()
     return std::make_unique<TemporizadorQt>();
 }
 
+// The registered clock when there is one (a test's own), else one of this process.
+qint64 relojMonotono()
+{
+    if (const Clock *reloj = Services::clock())
+        return reloj->monotonicMs();
+    static const QElapsedTimer desdeInicio = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return desdeInicio.elapsed();
+}
+
 } // namespace
 
 CefWebviewLogica::CefWebviewLogica(QObject *parent)
     : QObject(parent)
     , m_navegador(BrowserComponent::instance()->nuevoNavegador(this))
     , m_aviso(new AvisoConexion(nuevoTemporizador(), &Services::fuenteRed, this))
+    , m_detenida(new AvisoPaginaDetenida(&relojMonotono, this))
 {
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
     // The handle is this view's own child: the receiver never outlives it.
@@ -178,7 +193,9 @@ bool CefWebviewLogica::teclaSinManejar(int tecla, int modificadores)
     const Recarga recarga = recargaPorTecla(tecla, Qt::KeyboardModifiers(modificadores));
     if (recarga == Recarga::Ninguna || m_desechada)
         return false;
-    if (m_aviso->visible())
+    if (m_detenida->visible())
+        m_detenida->recargar();
+    else if (m_aviso->visible())
         m_aviso->reintentar();
     else
         Q_EMIT recargaPorTeclaPedida(recarga == Recarga::SinCache);
@@ -221,6 +238,16 @@ void CefWebviewLogica::atajoImpresion()
         return;
     BrowserComponent::instance()->ejecutarScript(m_navegador, PaginaScripts::atajoImpresion(),
                                                  [](bool) {});
+}
+
+void CefWebviewLogica::procesoTerminado(int estado, int codigo, const QUrl &actual)
+{
+    if (m_desechada)
+        return;
+    // A process that ends before the first page was committed leaves the view without an
+    // address: the page it was making is the one it was created at.
+    m_detenida->procesoTerminado(
+        estado, codigo, actual.isEmpty() ? QUrl(m_navegador->direccion()) : actual);
 }
 
 void CefWebviewLogica::desechar()

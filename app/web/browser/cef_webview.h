@@ -2,6 +2,7 @@
 #pragma once
 
 #include "web/browser/aviso_conexion.h"
+#include "web/browser/aviso_pagina_detenida.h"
 #include "web/browser/browser_component.h"
 #include "web/printing/puente_impresion.h"
 
@@ -22,6 +23,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(Navegador *navegador READ navegador CONSTANT)
     /// @brief The notice over a page that failed to load, and its tries.
     Q_PROPERTY(AvisoConexion *aviso READ aviso CONSTANT)
+    /// @brief The notice over a page whose process ended, and its one reload.
+    Q_PROPERTY(AvisoPaginaDetenida *detenida READ detenida CONSTANT)
     /// @brief Where the print channel's messages go; none drops them.
     Q_PROPERTY(PuenteImpresion *puente READ puente WRITE setPuente NOTIFY puenteChanged)
     /// @brief The window that shows this view, over which a print dialog opens.
@@ -36,6 +39,7 @@ public:
     void setIntercepta(bool intercepta);
     [[nodiscard]] Navegador *navegador() const { return m_navegador; }
     [[nodiscard]] AvisoConexion *aviso() const { return m_aviso; }
+    [[nodiscard]] AvisoPaginaDetenida *detenida() const { return m_detenida; }
     [[nodiscard]] PuenteImpresion *puente() const { return m_puente; }
     void setPuente(PuenteImpresion *puente);
     [[nodiscard]] QWindow *ventanaVista() const { return m_ventanaVista; }
@@ -82,6 +86,9 @@ public:
     // Control+P caught by the view before the page sees it: prints the way the page's own key
     // handler would.
     Q_INVOKABLE void atajoImpresion();
+    // The process that drew the page ended (WebEngineView's status and exit code) while the view
+    // showed `actual`.
+    Q_INVOKABLE void procesoTerminado(int estado, int codigo, const QUrl &actual);
     // Closes the browser, and for the main view ends the component. Runs once.
     Q_INVOKABLE void desechar();
 
@@ -104,6 +111,7 @@ private:
     bool m_desechada = false;
     Navegador *m_navegador = nullptr;
     AvisoConexion *m_aviso = nullptr;
+    AvisoPaginaDetenida *m_detenida = nullptr;
     QPointer<PuenteImpresion> m_puente;
     QPointer<QWindow> m_ventanaVista;
 };

@@ -36,6 +36,13 @@ struct AvisoConexionForeign {
     QML_UNCREATABLE("Owned by its browser view")
 };
 
+struct AvisoPaginaDetenidaForeign {
+    Q_GADGET
+    QML_FOREIGN(AvisoPaginaDetenida)
+    QML_NAMED_ELEMENT(AvisoPaginaDetenida)
+    QML_UNCREATABLE("Owned by its browser view")
+};
+
 struct CefWebviewLogicaForeign {
     Q_GADGET
     QML_FOREIGN(CefWebviewLogica)

@@ -2,6 +2,7 @@
 # The embedded browser: component, page channel, view and page scripts.
 target_sources(vecinara_web_core PRIVATE
     web/browser/aviso_conexion.cpp web/browser/aviso_conexion.h
+    web/browser/aviso_pagina_detenida.cpp web/browser/aviso_pagina_detenida.h
     web/browser/browser_component.cpp web/browser/browser_component.h
     web/browser/cef_webview.cpp web/browser/cef_webview.h
     web/browser/memoria_libre.cpp web/browser/memoria_libre.h
@@ -19,5 +20,6 @@ qt_add_resources(vecinara_web_core vecinara_page_scripts
         web/browser/scripts/intercepcion.js
 )
 list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml web/browser/qml/IndicadorProgreso.qml
-    web/browser/qml/VistaAvisoConexion.qml)
+    web/browser/qml/VistaAvisoConexion.qml web/browser/qml/MarcoAviso.qml
+    web/browser/qml/VistaAvisoPaginaDetenida.qml)
 list(APPEND VECINARA_WEB_QML_TYPE_HEADERS web/browser/qml_browser.h)

@@ -7,9 +7,12 @@
 #include "print_service.h"
 #include "root/notice_service.h"
 
+#include <QLoggingCategory>
 #include <QUrl>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPuente, "vecinara.printing")
 
 // Only pages the user could open themselves: absolute web addresses, nothing that would run a
 // local program or open a file through the desktop's handlers.
@@ -51,6 +54,7 @@ void PuenteImpresion::imprimirPdf(const QByteArray &pdf, QWindow *ventana,
 {
     PrintService *servicio = Services::printService();
     if (!servicio) {
+        qCWarning(lcPuente) << "a PDF could not be printed: no print service";
         avisar(rootNavigatorKey().currentContext(), QStringLiteral("imprimir_error"));
         if (terminado)
             terminado(ResultadoImpresion::Rechazado);
@@ -62,6 +66,8 @@ void PuenteImpresion::imprimirPdf(const QByteArray &pdf, QWindow *ventana,
             ResultadoImpresion resultado) {
             // The screen shown when the job ends hears of a refusal; a bridge gone by then
             // (its engine closed) has nobody left to tell.
+            if (resultado == ResultadoImpresion::Rechazado)
+                qCWarning(lcPuente) << "the print job of a PDF was refused";
             if (resultado == ResultadoImpresion::Rechazado && puente)
                 puente->avisar(rootNavigatorKey().currentContext(),
                                QStringLiteral("imprimir_error"));
@@ -79,6 +85,12 @@ void PuenteImpresion::imprimirEnNavegador(NoticeService *contexto, const QString
         ExternalBrowser *navegador = Services::externalBrowser();
         abierta = navegador && navegador->open(direccion);
     }
+    if (!abierta)
+        qCWarning(lcPuente) << "a page to print could not be opened in the browser:"
+                            << direccion
+                                   .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                       | QUrl::RemoveFragment)
+                                   .toString();
     avisar(aviso,
            abierta ? QStringLiteral("imprimir_navegador") : QStringLiteral("imprimir_error"));
 }

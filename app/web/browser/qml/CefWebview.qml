@@ -38,7 +38,9 @@ Item {
 
     // Gives the keyboard to the page, or to the notice while one covers it.
     function enfocar() {
-        if (avisoConexion.mostrado)
+        if (avisoDetenida.mostrado)
+            avisoDetenida.item.forceActiveFocus()
+        else if (avisoConexion.mostrado)
             avisoConexion.item.forceActiveFocus()
         else if (capaWeb.item)
             capaWeb.item.forceActiveFocus()
@@ -87,6 +89,8 @@ Item {
                 if (logica.abrirExterna(request.url))
                     request.reject()
             }
+            // The process drawing the page ended: the page comes back by itself, or the notice.
+            onRenderProcessTerminated: (estado, codigo) => logica.procesoTerminado(estado, codigo, web.url)
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
 
@@ -125,6 +129,10 @@ Item {
                 target: logica.aviso
                 function onCargar(url) { web.url = url }
             }
+            Connections {
+                target: logica.detenida
+                function onCargar(url) { web.url = url }
+            }
         }
     }
 
@@ -159,6 +167,29 @@ Item {
             if (item.visible && capaWeb.item && capaWeb.item.activeFocus)
                 item.forceActiveFocus()
             else if (!item.visible && item.activeFocus && capaWeb.item)
+                capaWeb.item.forceActiveFocus()
+        }
+        Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
+    }
+
+    // The notice over a page whose process keeps ending: its file loads the first time it shows.
+    Connections {
+        target: logica.detenida
+        function onCambiado() {
+            if (logica.detenida.visible && avisoDetenida.status === Loader.Null)
+                avisoDetenida.setSource("VistaAvisoPaginaDetenida.qml", { estado: logica.detenida })
+        }
+    }
+
+    Loader {
+        id: avisoDetenida
+        anchors.fill: parent
+        readonly property bool mostrado: item !== null && item.visible
+        // The keyboard follows the notice in and back out, when the page had it.
+        onMostradoChanged: {
+            if (mostrado && capaWeb.item && capaWeb.item.activeFocus)
+                item.forceActiveFocus()
+            else if (!mostrado && item && item.activeFocus && capaWeb.item)
                 capaWeb.item.forceActiveFocus()
         }
         Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
