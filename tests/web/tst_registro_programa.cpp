@@ -21,35 +21,36 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 
-// The processes below `root` that draw pages (Chromium's renderers), found through /proc.
-QList<qint64> renderers(qint64 root)
+// The processes that draw the pages of the program started with this environment: those the
+// engine's zygotes forked. They need not lie below the program in the process tree, nor carry a
+// command line of their own, but they carry its environment; the program's direct children are
+// the zygotes themselves.
+QList<qint64> renderers(qint64 program, const QProcessEnvironment &env)
 {
-    QHash<qint64, qint64> parent;
+    const QByteArray mark = "\0VECINARA_DATA_DIR="
+        + QFile::encodeName(env.value(QStringLiteral("VECINARA_DATA_DIR"))) + '\0';
+    QList<qint64> found;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &name : pids) {
         bool number = false;
         const qint64 pid = name.toLongLong(&number);
         if (!number)
             continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)
+            || !cmdline.readAll().contains("QtWebEngineProcess"))
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly) || !('\0' + environ.readAll()).contains(mark))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
             continue;
-        // "pid (name) state ppid ...": the name may hold spaces, so read after its ')'.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1)
-            parent.insert(pid, rest.at(1).toLongLong());
-    }
-    QList<qint64> found;
-    for (auto it = parent.cbegin(); it != parent.cend(); ++it) {
-        qint64 up = it.value();
-        while (up > 1 && up != root)
-            up = parent.value(up, 0);
-        if (up != root)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(it.key()));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=renderer"))
-            found.append(it.key());
+        if (rest.size() > 1 && rest.at(1).toLongLong() != program)
+            found.append(pid);
     }
     return found;
 }
@@ -87,7 +88,7 @@ private Q_SLOTS:
         });
         QTRY_VERIFY_WITH_TIMEOUT(platform.hits(QStringLiteral("/dibujada")) == 1, 60000);
         QCOMPARE(platform.hits(QStringLiteral("/es/panel")), 1);
-        QList<qint64> drawing = renderers(program.processId());
+        QList<qint64> drawing = renderers(program.processId(), env);
         QVERIFY(!drawing.isEmpty());
 
         QElapsedTimer t;
@@ -115,7 +116,7 @@ private Q_SLOTS:
 
         // Killed again within the minute: the notice shows instead of another load.
         QTRY_COMPARE_WITH_TIMEOUT(platform.hits(QStringLiteral("/dibujada")), 2, 30000);
-        drawing = renderers(program.processId());
+        drawing = renderers(program.processId(), env);
         QVERIFY(!drawing.isEmpty());
         for (qint64 pid : std::as_const(drawing))
             ::kill(pid_t(pid), SIGKILL);
