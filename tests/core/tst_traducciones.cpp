@@ -84,6 +84,14 @@ const std::vector<Fila> &tabla()
             "La connessione con {host} non è sicura, quindi la pagina non è stata aperta. "
             "Controlla la data del computer e la rete, oppure contatta il tuo amministratore." },
         { "reintentar", "Reintentar", "Retry", "Riprova" },
+        { "pagina_detenida_titulo", "La página se ha detenido", "The page stopped",
+            "La pagina si è interrotta" },
+        { "pagina_detenida_texto",
+            "La página ha dejado de funcionar de forma inesperada. Vuelve a cargarla para "
+            "continuar.",
+            "The page stopped working unexpectedly. Reload it to carry on.",
+            "La pagina ha smesso di funzionare in modo imprevisto. Ricaricala per continuare." },
+        { "recargar", "Recargar", "Reload", "Ricarica" },
     };
     return t;
 }
