@@ -62,6 +62,8 @@ QString firmaDePrueba(const QByteArray &datos)
 
 QString mensaje(std::exception_ptr fallo)
 {
+    if (!fallo)
+        return {};
     try {
         std::rethrow_exception(fallo);
     } catch (const UpdateException &e) {
