@@ -10,8 +10,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <type_traits>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -70,6 +77,39 @@ struct LibCrypto {
         }();
         return cargada ? &*cargada : nullptr;
     }
+};
+
+// While a mapped file is checked, the pages already read are handed back every few
+// milliseconds: they come again from the system's file cache if touched, so the program's own
+// memory does not grow by the whole installer. The check reads the mapping front to back once.
+class SoltarPaginas {
+public:
+    SoltarPaginas(uchar *datos, qint64 tamano)
+    {
+#ifdef Q_OS_LINUX
+        m_hilo = std::thread([this, datos, tamano] {
+            while (!m_fin.load()) {
+                madvise(datos, size_t(tamano), MADV_DONTNEED);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+#else
+        Q_UNUSED(datos);
+        Q_UNUSED(tamano);
+#endif
+    }
+    ~SoltarPaginas()
+    {
+        m_fin.store(true);
+        if (m_hilo.joinable())
+            m_hilo.join();
+    }
+    SoltarPaginas(const SoltarPaginas &) = delete;
+    SoltarPaginas &operator=(const SoltarPaginas &) = delete;
+
+private:
+    std::atomic<bool> m_fin { false };
+    std::thread m_hilo;
 };
 
 // The exact bytes of a canonical Base64 text of `tamano` bytes; nothing for any other text
@@ -164,7 +204,10 @@ void verificar(QObject *contexto, const QString &fichero, const std::optional<QS
             resultado->problema = file.errorString();
             return;
         }
-        resultado->veredicto = comprobar(QByteArrayView(datos, tamano), firma, clave);
+        {
+            const SoltarPaginas soltar(datos, tamano);
+            resultado->veredicto = comprobar(QByteArrayView(datos, tamano), firma, clave);
+        }
         file.unmap(datos);
     });
     QObject::connect(hilo, &QThread::finished, contexto, [fichero, firma, resultado, hecho] {

@@ -182,6 +182,15 @@ private Q_SLOTS:
             << QByteArray() << std::optional(firmaDePrueba({})) << true << QString();
         QTest::newRow("another file")
             << QByteArray(kInstalador + "rm -rf ~\n") << std::optional(buena) << true << invalido;
+        // Large enough that the pages already read are handed back while the check runs.
+        QByteArray grande(48 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < grande.size(); ++i)
+            grande[i] = char((i * 2654435761u) >> 24);
+        const QString firmaGrande = firmaDePrueba(grande);
+        QTest::newRow("a large file") << grande << std::optional(firmaGrande) << true << QString();
+        grande[grande.size() - 1] = char(grande.at(grande.size() - 1) ^ 1);
+        QTest::newRow("a large file, its last byte changed")
+            << grande << std::optional(firmaGrande) << true << invalido;
         QTest::newRow("no signature, a key built in")
             << kInstalador << std::optional<QString>() << true << invalido;
         QTest::newRow("no signature, no key")
