@@ -116,7 +116,7 @@ private Q_SLOTS:
             contenido = f.readAll();
         }
         QProcess terminado;
-        terminado.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+        terminado.start(QStringLiteral("sleep"), { QStringLiteral("0.1") });
         QVERIFY(terminado.waitForStarted());
         const QByteArray pid = QByteArray::number(terminado.processId());
         QVERIFY(terminado.waitForFinished());

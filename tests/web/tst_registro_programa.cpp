@@ -37,8 +37,7 @@ QList<qint64> renderers(qint64 program, const QProcessEnvironment &env)
         if (!number)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly)
-            || !cmdline.readAll().contains("QtWebEngineProcess"))
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains("QtWebEngineProcess"))
             continue;
         QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
         if (!environ.open(QIODevice::ReadOnly) || !('\0' + environ.readAll()).contains(mark))
