@@ -222,6 +222,7 @@ Popup {
                         objectName: "barraProgreso"
                         Layout.fillWidth: true
                         indeterminate: !dialogo.controlador.hayProgreso
+                                       || dialogo.controlador.instalando
                         value: dialogo.controlador.progreso
                         Accessible.name: estado.text
                     }
@@ -230,7 +231,9 @@ Popup {
                         objectName: "estadoDescarga"
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
-                        text: dialogo.controlador.hayProgreso
+                        text: dialogo.controlador.instalando
+                              ? dialogo.texto("actualizacion_instalando")
+                              : dialogo.controlador.hayProgreso
                               ? dialogo.texto("actualizacion_descargando") + " "
                                 + Math.round(dialogo.controlador.progreso * 100) + "%"
                               : dialogo.texto("actualizacion_descargando")
@@ -292,6 +295,19 @@ Popup {
                 onClicked: dialogo.controlador.descargarEInstalar()
             }
             Item { width: 8; height: 1 }
+            // Only while an optional release downloads: stops it and takes its file away.
+            BotonActualizacion {
+                id: botonCancelar
+                objectName: "botonCancelar"
+                visible: dialogo.controlador.puedeCancelar
+                flat: true
+                acento: dialogo.azul
+                text: dialogo.texto("actualizacion_cancelar")
+                Material.foreground: dialogo.azul
+                KeyNavigation.tab: botonCancelar
+                KeyNavigation.backtab: botonCancelar
+                onClicked: dialogo.controlador.cancelar()
+            }
             BotonActualizacion {
                 id: botonAhoraNo
                 objectName: "botonAhoraNo"
