@@ -42,17 +42,25 @@ void DetachedProcessLauncher::startWatched(
     process->setStandardOutputFile(QProcess::nullDevice());
     auto cola = std::make_shared<QByteArray>();
     auto hecho = std::make_shared<bool>(false);
-    const auto terminar = [process, cola, hecho, ended](int status, const QString &extra) {
-        if (*hecho)
+    // Its owner gone (the program closing), the program runs on to its end unwatched: QProcess
+    // would kill it (an installer halfway) or wait for it, and a root one cannot be killed.
+    QObject::connect(context, &QObject::destroyed, process, [process] {
+        process->setParent(nullptr);
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    });
+    const QPointer<QObject> dueno(context);
+    const auto terminar = [process, cola, hecho, ended, dueno](int status, const QString &extra) {
+        if (*hecho || !dueno)
             return;
         *hecho = true;
         QString texto = QString::fromLocal8Bit(*cola);
         if (!extra.isEmpty())
             texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + extra;
         // Later, never from inside start(): a program that is not there fails at once.
-        QTimer::singleShot(0, process, [process, ended, status, texto] {
+        QTimer::singleShot(0, process, [process, ended, status, texto, dueno] {
             process->deleteLater();
-            ended(status, texto);
+            if (dueno)
+                ended(status, texto);
         });
     };
     QObject::connect(process, &QProcess::readyReadStandardError, process, [process, cola] {

@@ -651,6 +651,27 @@ private Q_SLOTS:
             QCOMPARE(InicioInstalador::lineaDeError(fin->second), linea);
     }
 
+    // The program closes while the installer runs: the installer is neither killed nor waited
+    // for, and runs to its end; nothing is reported to the owner that has gone.
+    void aWatchedProgramOutlivesItsOwner()
+    {
+        const QString go = m_env->home.filePath(QStringLiteral("go"));
+        const QString done = m_env->home.filePath(QStringLiteral("done"));
+        DetachedProcessLauncher launcher;
+        bool reported = false;
+        auto contexto = std::make_unique<QObject>();
+        launcher.startWatched(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; touch '%2'")
+                    .arg(go, done) },
+            contexto.get(), [&](int, const QString &) { reported = true; });
+        contexto.reset();
+        QFile(go).open(QIODevice::WriteOnly);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(done), 10000);
+        QTest::qWait(0);
+        QVERIFY(!reported);
+    }
+
     void theErrorLineIsAptsLastError_data()
     {
         QTest::addColumn<QString>("salida");

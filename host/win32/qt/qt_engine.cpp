@@ -38,7 +38,8 @@ public:
         // installer runs) go to the host, which closes the main window and so ends its message
         // loop; Qt's own loop never runs in this program, so QCoreApplication::exit cannot.
         QObject::connect(qml, &QQmlEngine::quit, m_view.get(), [this] { ended(0); });
-        QObject::connect(qml, &QQmlEngine::exit, m_view.get(), [this](int status) { ended(status); });
+        QObject::connect(
+            qml, &QQmlEngine::exit, m_view.get(), [this](int status) { ended(status); });
 
         m_hasEngine = load(project);
         // Creating the native window now gives the host its handle before anything is shown.
