@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "update_service.h"
 
+#include "core/build_settings.h"
 #include "core/services.h"
 #include "installer_digest.h"
 #include "installer_download.h"
 #include "installer_launch.h"
+#include "installer_signature.h"
 #include "manifest_check.h"
 #include "update_exception.h"
 #include "update_http_client.h"
@@ -23,6 +25,7 @@ UpdateService::UpdateService(QObject *parent)
 UpdateService::UpdateService(std::unique_ptr<UpdateHttpClient> client, QObject *parent)
     : QObject(parent)
     , m_client(std::move(client))
+    , m_updatePublicKey(BuildSettings::updatePublicKey())
 {
 }
 
@@ -76,6 +79,7 @@ bool UpdateService::omitir(const UpdateInfo &info)
 void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done)
 {
     const std::optional<QString> esperado = info.sha256();
+    const std::optional<QString> firma = info.signature();
     m_cancelado = false;
     const int intento = ++m_intento;
     if (m_destino && !m_instalando)
@@ -83,13 +87,13 @@ void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, Downl
     m_destino.reset();
     m_cancelar = DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, m_downloadCap,
         std::move(onProgress),
-        [this, esperado, done, intento](const QString &fichero,
+        [this, esperado, firma, done, intento](const QString &fichero,
             const CarpetaInstalador::Destino &destino, std::exception_ptr fallo) {
             m_cancelar = nullptr;
             if (fallo)
                 return done({}, fallo);
             m_destino = destino;
-            DigestInstalador::verificar(this, fichero, esperado, [=, this](std::exception_ptr f) {
+            const auto terminar = [this, fichero, done, intento](std::exception_ptr f) {
                 // A cancelled attempt that a newer one has followed: its folder is gone.
                 if (intento != m_intento)
                     return;
@@ -101,7 +105,13 @@ void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, Downl
                     m_destino.reset();
                 }
                 done(f ? QString() : fichero, f);
-            });
+            };
+            DigestInstalador::verificar(
+                this, fichero, esperado, [this, fichero, firma, terminar](std::exception_ptr f) {
+                    if (f)
+                        return terminar(f);
+                    FirmaInstalador::verificar(this, fichero, firma, m_updatePublicKey, terminar);
+                });
         });
 }
 

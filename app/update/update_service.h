@@ -58,8 +58,8 @@ public:
     // Hides this build until a different one is published. Answers whether it was stored.
     bool omitir(const UpdateInfo &info);
 
-    // Streams the installer into the temporary folder and verifies its digest. A failed
-    // attempt takes its own folder with it.
+    // Streams the installer into the temporary folder and verifies its digest and, with a
+    // public key, its signature. A failed attempt takes its own folder with it.
     void descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done);
     // Stops the running download or verification: its file and folder go, and `done` of
     // descargar reports a failure.
@@ -76,12 +76,16 @@ public:
     void setIdleLimit(int ms) { m_idleLimitMs = ms; }
     // The most a download without a published size may bring (tests lower it).
     void setDownloadCap(qint64 bytes) { m_downloadCap = bytes; }
+    // The raw Ed25519 key that must have signed every installer; the build's own unless a test
+    // sets another. Empty: no signature is required.
+    void setUpdatePublicKey(const QByteArray &key) { m_updatePublicKey = key; }
 
 private:
     std::unique_ptr<UpdateHttpClient> m_client;
     int m_manifestLimitMs = kManifestLimitMs;
     int m_idleLimitMs = kIdleLimitMs;
     qint64 m_downloadCap = kDownloadCap;
+    QByteArray m_updatePublicKey;
     // Stops the download in flight; empty when none is.
     std::function<void()> m_cancelar;
     bool m_cancelado = false;

@@ -4,6 +4,7 @@
 #include "core/fuente_red.h"
 #include "core/process_launcher.h"
 #include "fixtures.h"
+#include "release_signing.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
@@ -30,6 +31,12 @@ Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 namespace {
 
 const QString kRuta = QStringLiteral("/downloads/latest.json");
+
+// Signed as a release is, for a program built with the test key.
+QString firma(const QByteArray &instalador)
+{
+    return FirmaPublicacion::firmar(instalador, FirmaPublicacion::claveDePrueba());
+}
 
 } // namespace
 
@@ -190,7 +197,8 @@ private Q_SLOTS:
         r.splitAt = { 420 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), hex(installer));
+        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"),
+            hex(installer), firma(installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
 
@@ -219,7 +227,8 @@ private Q_SLOTS:
         r.splitAt = { 5 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar(
+            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         QSignalSpy progreso(controlador(), SIGNAL(progresoChanged()));
         click(QStringLiteral("Descargar e instalar"));
@@ -236,7 +245,8 @@ private Q_SLOTS:
     {
         m_server->answer(
             QStringLiteral("/d/setup.sh"), ScriptedAnswer { 503, "text/plain", "busy" });
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar(
+            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY(visible("cajaError"));
@@ -334,7 +344,7 @@ private Q_SLOTS:
         qputenv("VECINARA_PRUEBA_RAIZ_SISTEMA", QFile::encodeName(root));
         const QByteArray paquete = "!<arch>\n" + QByteArray(3000, 'd');
         m_server->answer(QStringLiteral("/d/v.deb"), { 200, "application/octet-stream", paquete });
-        publicar("\"build\": 14", QStringLiteral("/d/v.deb"), hex(paquete));
+        publicar("\"build\": 14", QStringLiteral("/d/v.deb"), hex(paquete), firma(paquete));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
 
@@ -422,7 +432,7 @@ private Q_SLOTS:
         r.splitAt = { 10 };
         r.pauseMs = 800;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -732,18 +742,22 @@ private Q_SLOTS:
     }
 
 private:
-    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest)
+    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest,
+        const QString &signature = {})
     {
         QByteArray plataforma = "\"url\": \"" + url.toUtf8() + "\"";
         if (!digest.isEmpty())
             plataforma += ", \"sha256\": \"" + digest.toUtf8() + "\"";
+        if (!signature.isEmpty())
+            plataforma += ", \"signature\": \"" + signature.toUtf8() + "\"";
         return "{" + top + ", \"platforms\": {\"linux\": {" + plataforma + "}}}";
     }
 
-    void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"), const QString &digest = {})
+    void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"),
+        const QString &digest = {}, const QString &signature = {})
     {
-        m_server->answer(
-            kRuta, { 200, "application/json", manifiesto(top, m_server->url(path), digest) });
+        m_server->answer(kRuta,
+            { 200, "application/json", manifiesto(top, m_server->url(path), digest, signature) });
     }
 
     void start(const QByteArray &contenido

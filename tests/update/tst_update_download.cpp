@@ -66,6 +66,9 @@ private Q_SLOTS:
         QVERIFY(m_faulty->listen());
         Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
         m_service = std::make_unique<UpdateService>(std::make_unique<NetworkUpdateHttpClient>());
+        // The download and its digest, whatever key the build has: the signature has its own
+        // tests.
+        m_service->setUpdatePublicKey({});
         m_entorno.clear();
         for (const char *name :
             { "PATH", "TMPDIR", "XDG_RUNTIME_DIR", "VECINARA_PRUEBA_RAIZ_SISTEMA" })
