@@ -104,6 +104,18 @@ Cancelar descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInf
                 UpdateException(QStringLiteral("Descarga fallida (HTTP %1)").arg(status.toInt()))));
             return false;
         }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        // A length other than the published size is another file; one past the cap is more
+        // than any installer: neither is worth a byte of the user's disk, nor a folder.
+        if (length.isValid()
+            && (info.size() ? length.toLongLong() != *info.size()
+                            : length.toLongLong() > st->tope)) {
+            fallar(otroFallo(QStringLiteral("The server announced %1 bytes, not %2")
+                                 .arg(length.toLongLong())
+                                 .arg(info.size() ? *info.size() : st->tope)));
+            return false;
+        }
+        st->total = length.isValid() ? std::optional<qint64>(length.toLongLong()) : info.size();
         QString problema;
         st->destino = CarpetaInstalador::preparar(!info.esPaqueteDebian(), &problema);
         if (!st->destino) {
@@ -116,18 +128,6 @@ Cancelar descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInf
             | (st->destino->propia ? QIODevice::NewOnly : QIODevice::Truncate);
         if (!st->file.open(modo)) {
             fallar(otroFallo(st->file.errorString()));
-            return false;
-        }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        st->total = length.isValid() ? std::optional<qint64>(length.toLongLong()) : info.size();
-        // A length other than the published size is another file; one past the cap is more
-        // than any installer: neither is worth a byte of the user's disk.
-        if (length.isValid()
-            && (info.size() ? length.toLongLong() != *info.size()
-                            : length.toLongLong() > st->tope)) {
-            fallar(otroFallo(QStringLiteral("The server announced %1 bytes, not %2")
-                                 .arg(length.toLongLong())
-                                 .arg(info.size() ? *info.size() : st->tope)));
             return false;
         }
         return true;
