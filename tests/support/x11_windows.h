@@ -13,7 +13,7 @@ namespace X11Windows {
 
 struct Window {
     std::uint32_t id = 0;
-    QRect frame; // outer rectangle in root coordinates
+    QRect frame;   // outer rectangle in root coordinates
     bool viewable = false;
 };
 
