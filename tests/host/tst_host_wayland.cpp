@@ -142,8 +142,8 @@ private Q_SLOTS:
 
         // Mapped: its top-level surface has a buffer, under the program's title and id, at the
         // size asked for (frame included).
-        std::optional<TopLevel> window;
-        QTRY_VERIFY_WITH_TIMEOUT((window = mainWindow(m_trace)) && window->drawn, 60000);
+        const std::optional<TopLevel> window = waitForWindow();
+        QVERIFY(window);
         QCOMPARE(window->appId, kAppId);
         QTRY_COMPARE_WITH_TIMEOUT(mainWindow(m_trace)->size, QSize(1280, 720), 20000);
 
@@ -157,8 +157,14 @@ private Q_SLOTS:
         // The keyboard is the offer's: Escape puts it away and uncovers the page.
         QVERIFY(xdotool({ QStringLiteral("mousemove"), QString::number(screen.center().x()),
             QString::number(screen.bottom() - 5) }));
-        QVERIFY(keys({ QStringLiteral("Escape") }));
-        QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(screen, kDialogButton) == 0, 20000);
+        // The dialog takes the keyboard once it is shown: a key that came before is pressed
+        // again.
+        const auto dialogGone = [&] { return X11Windows::countColour(screen, kDialogButton) == 0; };
+        for (int attempt = 0; attempt < 5 && !dialogGone(); ++attempt) {
+            QVERIFY(keys({ QStringLiteral("Escape") }));
+            QTest::qWaitFor(dialogGone, 4000);
+        }
+        QVERIFY(dialogGone());
         const int pageArea = 1000 * 500;
         QTRY_VERIFY_WITH_TIMEOUT(
             X11Windows::countColour(screen, kLoginBackground) > pageArea, 20000);
@@ -209,8 +215,8 @@ private Q_SLOTS:
         QVERIFY(startPlatform());
         startProgram();
 
-        std::optional<TopLevel> window;
-        QTRY_VERIFY_WITH_TIMEOUT((window = mainWindow(m_trace)) && window->drawn, 60000);
+        const std::optional<TopLevel> window = waitForWindow();
+        QVERIFY(window);
         QCOMPARE(window->appId, kAppId);
         QTRY_VERIFY_WITH_TIMEOUT(
             m_platform->count(QStringLiteral("REQUEST platform GET /pintada")), 60000);
@@ -224,6 +230,25 @@ private Q_SLOTS:
     }
 
 private:
+    // The main window once a buffer is attached to its surface; none when the program ended
+    // (and said so) or the window never came.
+    std::optional<TopLevel> waitForWindow()
+    {
+        std::optional<TopLevel> window;
+        QTest::qWaitFor(
+            [&] {
+                return ((window = mainWindow(m_trace)) && window->drawn)
+                    || m_program.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (m_program.state() == QProcess::NotRunning) {
+            qWarning("the program ended: status %d, code %d", int(m_program.exitStatus()),
+                m_program.exitCode());
+            return std::nullopt;
+        }
+        return window && window->drawn ? window : std::nullopt;
+    }
+
     bool startWeston(WestonProcess::Backend backend)
     {
         m_weston = std::make_unique<WestonProcess>();
