@@ -52,12 +52,12 @@ public:
     // The window on screen: the frame, or the content where it stands on its own.
     [[nodiscard]] QWindow *nativeWindow() const;
     // Whether windows on this display server are shown only once they draw, so that the
-    // content must stand on its own. Decided once, by the running platform.
+    // content must stand on its own: decided by the running platform.
     [[nodiscard]] static bool contentIsTopLevel();
 
 protected:
     virtual bool OnWindowCreated() { return true; }
-    virtual void OnWindowDestroyed() { }
+    virtual void OnWindowDestroyed() {}
 
 private:
     friend class FrameWindow;
