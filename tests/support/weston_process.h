@@ -3,14 +3,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 // A Wayland compositor of the test's own (Weston): nested in the test's X display, where it
 // brings a keyboard and a pointer and shows its screen as one X window, or headless, with no
@@ -82,12 +80,6 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         // Only the compositor's own: nothing may fall back to the X display unseen.
         env.remove(QStringLiteral("DISPLAY"));
-    }
-
-    [[nodiscard]] QString log() const
-    {
-        QFile f(QDir(m_runtimeDir).filePath(QStringLiteral("weston.log")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     const QString socket = QStringLiteral("wayland-vecinara-test");
