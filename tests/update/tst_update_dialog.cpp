@@ -741,6 +741,28 @@ private Q_SLOTS:
         QVERIFY(m_window->screen()->grabWindow(m_window->winId()).save(file));
     }
 
+    // The window loses the keyboard and the page asks for it meanwhile (on Wayland the window
+    // gets the keyboard only some time after it is shown): back on the window, the keyboard is
+    // the dialog's. Last: the display's keyboard stays with a window that goes.
+    void theDialogHasTheKeyboardWhenItsWindowGetsItBack()
+    {
+        publicar("\"build\": 14");
+        abrirPantalla();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QQuickWindow otra;
+        otra.resize(100, 100);
+        otra.show();
+        otra.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&otra));
+        QMetaObject::invokeMethod(item("pagina"), "forceActiveFocus");
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_VERIFY(enDialogo(m_window->activeFocusItem()));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialogo() || !dialogo()->property("opened").toBool());
+    }
+
 private:
     static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest,
         const QString &signature = {})

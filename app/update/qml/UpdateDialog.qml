@@ -39,6 +39,13 @@ Popup {
                     dialogo.forceActiveFocus(Qt.OtherFocusReason)
             })
     }
+    // A window that gets the keyboard only after that (Wayland activates it when the compositor
+    // says so, not when it is shown) hands it to the dialog, not to whatever asked meanwhile.
+    readonly property bool ventanaActiva: contentItem.Window.active
+    onVentanaActivaChanged: {
+        if (ventanaActiva && opened && !activeFocus)
+            dialogo.forceActiveFocus(Qt.OtherFocusReason)
+    }
     // Clicking outside dismisses only an optional release, and never while an attempt runs.
     closePolicy: controlador.puedeCerrarse ? (Popup.CloseOnPressOutside | Popup.CloseOnEscape)
                                            : Popup.NoAutoClose
