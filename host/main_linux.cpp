@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/qt_quick_engine.h"
 #include "linux/host_window.h"
+#include "linux/wayland_session.h"
 #include "single_instance.h"
 #include "support_log.h"
 
@@ -56,8 +57,10 @@ int main(int argc, char *argv[])
     // The profile's lock is let go after the application object, which ends the engine's
     // processes with it.
     LocalSingleInstance instance(LocalSingleInstance::userPlaces());
+    WaylandSession::avoidTextInputWithoutSeat();
     // A widget application: the system's print dialog is a widget.
     QApplication app(argc, argv);
+    WaylandSession::restoreEnvironment();
     QApplication::setQuitOnLastWindowClosed(false);
     const auto stopListening = qScopeGuard([&instance] { instance.stopListening(); });
 

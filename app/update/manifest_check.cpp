@@ -4,8 +4,8 @@
 #include "core/build_settings.h"
 #include "core/services.h"
 #include "update_http_client.h"
+#include "update_log.h"
 
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -14,8 +14,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcManifiesto, "vecinara.update")
 
 // Failures in which no server answered at all: the connection, the name, the route or the
 // proxy could not be had. TLS failures and every HTTP answer are not among them.
@@ -98,7 +96,7 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
     // Why the check failed, for the support log; once, as the check ends once.
     const auto registrar = [st](const QString &motivo) {
         if (!st->resuelto)
-            qCWarning(lcManifiesto).noquote() << "the update check failed:" << motivo;
+            qCWarning(lcActualizacion).noquote() << "the update check failed:" << motivo;
     };
     const QString demasiado = QStringLiteral("the manifest is over %1 bytes").arg(kCuerpoMaximo);
     // True once the body has grown past what a manifest may be; the check has then failed.

@@ -4,7 +4,7 @@
 target_sources(vecinara_core PRIVATE
     update/update_http_client.cpp update/update_http_client.h
     update/update_dialog.cpp update/update_dialog.h
-    update/update_exception.h
+    update/update_exception.h update/update_log.h
     update/update_info.cpp update/update_info.h
     update/manifest_check.cpp update/manifest_check.h
     update/update_rules.cpp update/update_rules.h

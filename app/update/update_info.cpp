@@ -172,8 +172,14 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
         info.m_size = size.toLongLong();
     }
 
+    // Like every other field, one of the wrong type makes the manifest malformed: a "true" in
+    // quotes must not quietly turn a required release into an optional one.
     const QVariant mandatory = map.value(QStringLiteral("mandatory"));
-    info.m_mandatory = mandatory.typeId() == QMetaType::Bool && mandatory.toBool();
+    if (!isNull(mandatory)) {
+        if (mandatory.typeId() != QMetaType::Bool)
+            return std::nullopt;
+        info.m_mandatory = mandatory.toBool();
+    }
     return info;
 }
 
@@ -207,5 +213,6 @@ QString UpdateInfo::nombreFichero() const
 
 bool UpdateInfo::esNombreDePaquete(const QString &fichero)
 {
-    return fichero.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive);
+    // Exactly as apt takes it: it refuses a file named ".DEB".
+    return fichero.endsWith(QLatin1String(".deb"));
 }

@@ -46,8 +46,8 @@ public:
     // File name of the downloaded installer: the last path segment of the address reduced to a
     // bare name, so it can never leave the folder it is stored in.
     [[nodiscard]] QString nombreFichero() const;
-    // Whether the download is a Debian package (its name ends in ".deb"), which the system's
-    // package installer installs, rather than a program to start.
+    // Whether the download is a Debian package (its name ends in ".deb", in that case), which the
+    // system's package installer installs, rather than a program to start.
     [[nodiscard]] bool esPaqueteDebian() const { return esNombreDePaquete(nombreFichero()); }
     [[nodiscard]] static bool esNombreDePaquete(const QString &fichero);
 

@@ -8,18 +8,15 @@
 #include "installer_launch.h"
 #include "installer_signature.h"
 #include "manifest_check.h"
+#include "update_exception.h"
 #include "update_http_client.h"
+#include "update_log.h"
 #include "update_rules.h"
 
-#include "update_exception.h"
-
-#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QTimer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcServicio, "vecinara.update")
 
 // What a failure of the update says, for the support log.
 QString motivo(const std::exception_ptr &fallo)
@@ -53,15 +50,19 @@ UpdateService::UpdateService(std::unique_ptr<UpdateHttpClient> client, QObject *
 
 UpdateService::~UpdateService()
 {
-    // Replies are children of this object and must go before the client that made them.
+    // Replies are children of this object and must go before the client that made them; a
+    // download in flight takes its folder with it.
     qDeleteAll(findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly));
+    // A package being installed is still read by its installer; the next start sweeps it.
+    if (m_destino && !m_instalando)
+        CarpetaInstalador::retirar(*m_destino);
 }
 
 void UpdateService::check(CheckDone done)
 {
     try {
         // A snooze in force hides even a mandatory release, and costs no request.
-        const PreferencesStore *prefs = Services::preferences();
+        PreferencesStore *prefs = Services::preferences();
         if (!prefs || ReglasActualizacion::pospuesta(*prefs)) {
             QTimer::singleShot(0, this, [done] { done({}); });
             return;
@@ -73,7 +74,7 @@ void UpdateService::check(CheckDone done)
     ComprobacionManifiesto::comprobar(
         *m_client, this, m_manifestLimitMs, [done](CheckResult resultado) {
             try {
-                const PreferencesStore *prefs = Services::preferences();
+                PreferencesStore *prefs = Services::preferences();
                 if (resultado.nueva
                     && (!prefs || ReglasActualizacion::omitida(*prefs, *resultado.nueva)))
                     resultado.nueva.reset();
@@ -98,19 +99,36 @@ void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, Downl
 {
     const std::optional<QString> esperado = info.sha256();
     const std::optional<QString> firma = info.signature();
-    DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, std::move(onProgress),
-        [this, esperado, firma, done](const QString &fichero,
+    m_cancelado = false;
+    const int intento = ++m_intento;
+    if (m_destino && !m_instalando)
+        CarpetaInstalador::retirar(*m_destino);
+    m_destino.reset();
+    m_cancelar = DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, m_downloadCap,
+        std::move(onProgress),
+        [this, esperado, firma, done, intento](const QString &fichero,
             const CarpetaInstalador::Destino &destino, std::exception_ptr fallo) {
+            m_cancelar = nullptr;
             if (fallo) {
-                qCWarning(lcServicio).noquote() << "the update's download failed:" << motivo(fallo);
+                if (!m_cancelado)
+                    qCWarning(lcActualizacion).noquote()
+                        << "the update's download failed:" << motivo(fallo);
                 return done({}, fallo);
             }
-            // An installer that cannot be verified is never kept, nor its own folder.
-            const auto terminar = [fichero, destino, done](std::exception_ptr f) {
-                if (f) {
-                    qCWarning(lcServicio).noquote()
+            m_destino = destino;
+            const auto terminar = [this, fichero, done, intento](std::exception_ptr f) {
+                // A cancelled attempt that a newer one has followed: its folder is gone.
+                if (intento != m_intento)
+                    return;
+                // An installer that cannot be verified is never kept, nor its own folder.
+                if (!f && m_cancelado)
+                    f = otroFallo(QStringLiteral("The download was cancelled"));
+                if (f && !m_cancelado)
+                    qCWarning(lcActualizacion).noquote()
                         << "the downloaded update was refused:" << motivo(f);
-                    CarpetaInstalador::retirar(destino);
+                if (f && m_destino) {
+                    CarpetaInstalador::retirar(*m_destino);
+                    m_destino.reset();
                 }
                 done(f ? QString() : fichero, f);
             };
@@ -123,7 +141,28 @@ void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, Downl
         });
 }
 
-bool UpdateService::instalar(const QString &file)
+void UpdateService::cancelarDescarga()
 {
-    return InicioInstalador::iniciar(file);
+    m_cancelado = true;
+    if (const std::function<void()> cancelar = std::exchange(m_cancelar, nullptr))
+        cancelar();
+    // Being verified: the file goes now, and the verification ends as cancelled.
+    if (m_destino && !m_instalando) {
+        CarpetaInstalador::retirar(*m_destino);
+        m_destino.reset();
+    }
+}
+
+void UpdateService::instalar(const QString &file, InstallDone done)
+{
+    m_instalando = true;
+    const bool paquete = UpdateInfo::esNombreDePaquete(file);
+    InicioInstalador::iniciar(file, this, [this, paquete, done](std::exception_ptr fallo) {
+        m_instalando = false;
+        // A started program runs from its folder; an installed package needs it no more.
+        if ((fallo || paquete) && m_destino)
+            CarpetaInstalador::retirar(*m_destino);
+        m_destino.reset();
+        done(fallo);
+    });
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -294,35 +295,73 @@ private Q_SLOTS:
     }
 
     // A release published as a Debian package: once verified it goes, with its exact path, to
-    // the system's package installer behind the privilege prompt (here a recording stand-in
-    // for pkexec, beside a polkit agent), and the program ends with 0.
+    // the system's package installer behind the privilege prompt. Here the system is a
+    // stand-in folder, whose pkexec behaves as the real one does about its parent: it refuses
+    // (127) unless its parent is alive and is the program. It records what it was asked to
+    // run, then answers as the user did: 0 installs and the program ends with 0; 126 (the
+    // prompt dismissed) shows in the dialog, with the retry, and the program stays open.
+    void aDebianPackageGoesToThePrivilegedInstaller_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("installed") << 0;
+        QTest::newRow("prompt dismissed") << 126;
+    }
+
     void aDebianPackageGoesToThePrivilegedInstaller()
     {
-        const QString bin = m_home->filePath(QStringLiteral("bin"));
+        QFETCH(int, status);
+        const QString root = m_home->filePath(QStringLiteral("sistema"));
+        const QString bin = root + QStringLiteral("/usr/bin");
         const QString recorded = m_home->filePath(QStringLiteral("pkexec-args"));
+        const QString refused = m_home->filePath(QStringLiteral("pkexec-refused"));
         QVERIFY(QDir().mkpath(bin));
-        const auto programa = [&](const QString &nombre, const QByteArray &script) {
-            QFile f(bin + QLatin1Char('/') + nombre);
-            return f.open(QIODevice::WriteOnly) && f.write(script) == script.size()
-                && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        };
-        QVERIFY(programa(QStringLiteral("pkexec"),
-            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded.toUtf8()
+        const auto programa
+            = [&](const QString &carpeta, const QString &nombre, const QByteArray &script) {
+                  QFile f(carpeta + QLatin1Char('/') + nombre);
+                  return f.open(QIODevice::WriteOnly) && f.write(script) == script.size()
+                      && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+              };
+        const QByteArray program = QFile::encodeName(QFileInfo(programPath()).canonicalFilePath());
+        QVERIFY(programa(bin, QStringLiteral("pkexec"),
+            "#!/bin/sh\n"
+            "if [ \"$PPID\" -eq 1 ] || [ \"$(readlink /proc/$PPID/exe)\" != '"
+                + program
+                + "' ]; then\n"
+                  "  echo \"parent $PPID\" > '"
+                + refused.toUtf8()
+                + "'\n"
+                  "  echo 'Refusing to render service to dead parents.' >&2\n"
+                  "  exit 127\n"
+                  "fi\n"
+                  "cp \"$4\" '"
+                + recorded.toUtf8()
+                + ".deb'\n"
+                  "printf '%s\\n' \"$@\" > '"
+                + recorded.toUtf8()
                 + ".tmp'\n"
                   "mv '"
-                + recorded.toUtf8() + ".tmp' '" + recorded.toUtf8() + "'\n"));
-        QVERIFY(programa(QStringLiteral("lxpolkit"), "#!/bin/sh\n"));
+                + recorded.toUtf8() + ".tmp' '" + recorded.toUtf8()
+                + "'\n"
+                  "exit "
+                + QByteArray::number(status) + "\n"));
+        QVERIFY(programa(bin, QStringLiteral("apt-get"), "#!/bin/sh\nexit 100\n"));
+        QVERIFY(programa(bin, QStringLiteral("lxpolkit"), "#!/bin/sh\n"));
+        // Programs of the same names first in the PATH: never the ones run.
+        const QString path = m_home->filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(path));
+        for (const QString &nombre : { QStringLiteral("pkexec"), QStringLiteral("apt-get") })
+            QVERIFY(
+                programa(path, nombre, "#!/bin/sh\ntouch '" + refused.toUtf8() + "'\nexit 0\n"));
         QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(QStringLiteral("VECINARA_PRUEBA_RAIZ_SISTEMA"), root);
         env.insert(
-            QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+            QStringLiteral("PATH"), path + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         m_process.setProcessEnvironment(env);
-        const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
-        QVERIFY(!aptGet.isEmpty());
 
         const QByteArray paquete = "!<arch>\ndebian-binary   " + QByteArray(5000, 'd');
-        const QString path = QStringLiteral("/downloads/vecinara_1.0.3_amd64.deb");
-        m_server->answer(path, { 200, "application/vnd.debian.binary-package", paquete });
-        publicar(QStringLiteral("\"mandatory\": true"), path, paquete);
+        const QString ruta = QStringLiteral("/downloads/vecinara_1.0.3_amd64.deb");
+        m_server->answer(ruta, { 200, "application/vnd.debian.binary-package", paquete });
+        publicar(QStringLiteral("\"mandatory\": true"), ruta, paquete);
 
         std::optional<X11Windows::Window> window;
         arrancar(window, true);
@@ -331,22 +370,41 @@ private Q_SLOTS:
         QVERIFY(PantallaX11::teclear(
             window->frame.center(), { QStringLiteral("Tab"), QStringLiteral("Return") }));
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recorded), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            QFile::exists(recorded) || QFile::exists(refused), "pkexec was never asked", 30000);
+        QVERIFY2(!QFile::exists(refused), "pkexec refused its parent, or the PATH's ran");
         QFile args(recorded);
         QVERIFY(args.open(QIODevice::ReadOnly));
         const QStringList got
             = QString::fromLocal8Bit(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QStringList kept = descargas();
-        QCOMPARE(kept.size(), 1);
-        const QString deb = m_home->filePath(kept.constFirst());
-        QCOMPARE(
-            got, (QStringList { aptGet, QStringLiteral("install"), QStringLiteral("-y"), deb }));
-        QFile verified(deb);
+        QCOMPARE(got.size(), 4);
+        QCOMPARE(got.mid(0, 3),
+            (QStringList { bin + QStringLiteral("/apt-get"), QStringLiteral("install"),
+                QStringLiteral("-y") }));
+        QVERIFY2(got.at(3).startsWith(m_home->path() + QStringLiteral("/vecinara-update-"))
+                && got.at(3).endsWith(QLatin1String("/vecinara_1.0.3_amd64.deb")),
+            qPrintable(got.at(3)));
+        QFile verified(recorded + QStringLiteral(".deb"));
         QVERIFY(verified.open(QIODevice::ReadOnly));
         QCOMPARE(verified.readAll(), paquete);
-        QVERIFY(m_process.waitForFinished(15000));
-        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_process.exitCode(), 0);
+
+        if (status == 0) {
+            QVERIFY(m_process.waitForFinished(15000));
+            QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(m_process.exitCode(), 0);
+            // The installed package's folder went with it.
+            QCOMPARE(carpetasDeDescarga(), QStringList());
+            return;
+        }
+        // The failure shows in the dialog and the retry is offered; the program stays.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage imagen = PantallaX11::capturar(window->frame);
+                return cajaError(imagen) && botonPrincipal(imagen);
+            }(),
+            30000);
+        QCOMPARE(m_process.state(), QProcess::Running);
+        QCOMPARE(carpetasDeDescarga(), QStringList());
     }
 
     // Manifests made to hurt: the program reads no further than a manifest may be, shows no
@@ -514,6 +572,12 @@ private:
                 found.append(carpeta + QLatin1Char('/') + f);
         }
         return found;
+    }
+
+    // The program's download folders, relative to the test's home.
+    [[nodiscard]] QStringList carpetasDeDescarga() const
+    {
+        return QDir(m_home->path()).entryList({ QStringLiteral("vecinara-update-*") }, QDir::Dirs);
     }
 
     // The reports of the listening page, in the order they arrived.
