@@ -155,4 +155,4 @@ std::optional<QPoint> findColour(const QRect &area, std::uint32_t rgb)
     return std::nullopt;
 }
 
-} // namespace X11Windows
+ } // namespace X11Windows

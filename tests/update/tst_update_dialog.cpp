@@ -432,8 +432,7 @@ private Q_SLOTS:
         r.splitAt = { 10 };
         r.pauseMs = 800;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar(
-            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
         QTRY_COMPARE_WITH_TIMEOUT(
