@@ -5,8 +5,8 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -29,36 +29,38 @@ public:
     bool registrar()
     {
         return m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
-                                    QDBusConnection::ExportAllSlots)
+                   QDBusConnection::ExportAllSlots)
             && m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
 
-    void pulsar(quint32 id) { emitir(QStringLiteral("ActionInvoked"), {id, QStringLiteral("default")}); }
-    void cerrar(quint32 id) { emitir(QStringLiteral("NotificationClosed"), {id, quint32(2)}); }
+    void pulsar(quint32 id)
+    {
+        emitir(QStringLiteral("ActionInvoked"), { id, QStringLiteral("default") });
+    }
+    void cerrar(quint32 id) { emitir(QStringLiteral("NotificationClosed"), { id, quint32(2) }); }
 
     QList<Aviso> avisos;
     QList<quint32> cerrados;
 
 public Q_SLOTS:
     quint32 Notify(const QString &programa, quint32, const QString &icono, const QString &titulo,
-                   const QString &cuerpo, const QStringList &acciones, const QVariantMap &pistas,
-                   int)
+        const QString &cuerpo, const QStringList &acciones, const QVariantMap &pistas, int)
     {
-        avisos.append({programa, icono, titulo, cuerpo, acciones, pistas});
+        avisos.append({ programa, icono, titulo, cuerpo, acciones, pistas });
         return quint32(avisos.size() + 40);
     }
     void CloseNotification(quint32 id) { cerrados.append(id); }
     QStringList GetCapabilities()
     {
-        return {QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")};
+        return { QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions") };
     }
 
 private:
     void emitir(const QString &senal, const QVariantList &argumentos)
     {
-        QDBusMessage m = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                    QStringLiteral("org.freedesktop.Notifications"),
-                                                    senal);
+        QDBusMessage m
+            = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                QStringLiteral("org.freedesktop.Notifications"), senal);
         m.setArguments(argumentos);
         m_bus.send(m);
     }
@@ -81,7 +83,7 @@ public:
     bool registrar()
     {
         return m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
-                                    QDBusConnection::ExportAllSlots)
+                   QDBusConnection::ExportAllSlots)
             && m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
 

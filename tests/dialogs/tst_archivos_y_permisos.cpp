@@ -27,7 +27,7 @@ public:
     {
         id(0);
     }
-    void cerrar(quint32) override {}
+    void cerrar(quint32) override { }
 };
 
 } // namespace
@@ -60,20 +60,24 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("aceptados");
         QTest::addColumn<QStringList>("incluidos");
         QTest::addColumn<QStringList>("excluidos");
-        QTest::newRow("nothing: any file") << QStringList() << QStringList() << QStringList{QStringLiteral("*")};
+        QTest::newRow("nothing: any file")
+            << QStringList() << QStringList() << QStringList { QStringLiteral("*") };
         QTest::newRow("extensions, case and repeats")
-            << QStringList{QStringLiteral(".PDF"), QStringLiteral(" .pdf "), QStringLiteral(".xlsx")}
-            << QStringList{QStringLiteral("*.pdf"), QStringLiteral("*.xlsx")} << QStringList();
-        QTest::newRow("a MIME type") << QStringList{QStringLiteral("application/pdf")}
-                                     << QStringList{QStringLiteral("*.pdf")} << QStringList{QStringLiteral("*.png")};
-        QTest::newRow("a group of types") << QStringList{QStringLiteral("image/*")}
-                                          << QStringList{QStringLiteral("*.png"), QStringLiteral("*.jpg")}
-                                          << QStringList{QStringLiteral("*.pdf")};
+            << QStringList { QStringLiteral(".PDF"), QStringLiteral(" .pdf "),
+                   QStringLiteral(".xlsx") }
+            << QStringList { QStringLiteral("*.pdf"), QStringLiteral("*.xlsx") } << QStringList();
+        QTest::newRow("a MIME type")
+            << QStringList { QStringLiteral("application/pdf") }
+            << QStringList { QStringLiteral("*.pdf") } << QStringList { QStringLiteral("*.png") };
+        QTest::newRow("a group of types")
+            << QStringList { QStringLiteral("image/*") }
+            << QStringList { QStringLiteral("*.png"), QStringLiteral("*.jpg") }
+            << QStringList { QStringLiteral("*.pdf") };
         // What would be a pattern of its own, or names no file, is left out.
         QTest::newRow("odd entries")
-            << QStringList{QStringLiteral(".p*"), QStringLiteral(".a b"), QStringLiteral("."),
-                           QStringLiteral("no/such-type"), QStringLiteral("*/*"), QStringLiteral("pdf")}
-            << QStringList() << QStringList{QStringLiteral("*"), QStringLiteral("*.p*")};
+            << QStringList { QStringLiteral(".p*"), QStringLiteral(".a b"), QStringLiteral("."),
+                   QStringLiteral("no/such-type"), QStringLiteral("*/*"), QStringLiteral("pdf") }
+            << QStringList() << QStringList { QStringLiteral("*"), QStringLiteral("*.p*") };
     }
 
     void theInputsAcceptListBecomesNamePatterns()
@@ -97,16 +101,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("elegidos");
         QTest::addColumn<QStringList>("recibidos");
         QTest::addColumn<QString>("recordada");
-        QTest::newRow("one file") << kUno << QStringList{QStringLiteral("facturas/a.pdf")}
-                                  << QStringList{QStringLiteral("facturas/a.pdf")} << "facturas";
+        QTest::newRow("one file") << kUno << QStringList { QStringLiteral("facturas/a.pdf") }
+                                  << QStringList { QStringLiteral("facturas/a.pdf") } << "facturas";
         QTest::newRow("one file, the first of several")
-            << kUno << QStringList{QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf")}
-            << QStringList{QStringLiteral("facturas/a.pdf")} << "facturas";
+            << kUno << QStringList { QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf") }
+            << QStringList { QStringLiteral("facturas/a.pdf") } << "facturas";
         QTest::newRow("several files")
-            << kVarios << QStringList{QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf")}
-            << QStringList{QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf")} << "facturas";
-        QTest::newRow("a folder") << kCarpeta << QStringList{QStringLiteral("facturas")}
-                                  << QStringList{QStringLiteral("facturas")} << "facturas";
+            << kVarios << QStringList { QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf") }
+            << QStringList { QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf") }
+            << "facturas";
+        QTest::newRow("a folder") << kCarpeta << QStringList { QStringLiteral("facturas") }
+                                  << QStringList { QStringLiteral("facturas") } << "facturas";
     }
 
     void theChosenFilesReachThePageAndTheirFolderIsRemembered()
@@ -127,11 +132,11 @@ private Q_SLOTS:
         QStringList esperados;
         for (const QString &r : recibidos)
             esperados << m_dir.filePath(r);
-        QCOMPARE(p.aceptadas, QList<QStringList>{esperados});
+        QCOMPARE(p.aceptadas, QList<QStringList> { esperados });
         QCOMPARE(p.rechazos, 0);
         QVERIFY(!archivos.abierto());
         QCOMPARE(m_prefs->values.value(ArchivosPagina::kClaveCarpeta).toString(),
-                 m_dir.filePath(recordada));
+            m_dir.filePath(recordada));
 
         // The next dialog starts there.
         PeticionArchivosFalsa otra(kUno);
@@ -156,7 +161,7 @@ private Q_SLOTS:
         // Nothing but local files: the request is refused rather than answered with nothing.
         PeticionArchivosFalsa remota(kUno);
         archivos.pedir(&remota);
-        archivos.elegidos({QUrl(QStringLiteral("https://example.com/a.pdf"))});
+        archivos.elegidos({ QUrl(QStringLiteral("https://example.com/a.pdf")) });
         QCOMPARE(remota.rechazos, 1);
         QVERIFY(!archivos.abierto());
         QVERIFY(!m_prefs->values.contains(ArchivosPagina::kClaveCarpeta));
@@ -182,7 +187,8 @@ private Q_SLOTS:
 
     void theDialogStartsInTheRememberedFolderWhileItExists()
     {
-        const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documentos
+            = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QVERIFY(documentos.startsWith(m_dir.path()));
         QVERIFY(QDir().mkpath(documentos));
         QCOMPARE(ArchivosPagina::carpetaParaEmpezar(), documentos);
@@ -200,14 +206,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("concedido");
         const QUrl plataforma(QStringLiteral("https://app.example"));
         QTest::newRow("platform") << plataforma << true << true << true;
-        QTest::newRow("platform, port written") << QUrl(QStringLiteral("https://APP.example:443")) << true << true << true;
-        QTest::newRow("documents host") << QUrl(QStringLiteral("http://docs.example:8471")) << true << true << true;
+        QTest::newRow("platform, port written")
+            << QUrl(QStringLiteral("https://APP.example:443")) << true << true << true;
+        QTest::newRow("documents host")
+            << QUrl(QStringLiteral("http://docs.example:8471")) << true << true << true;
         QTest::newRow("no notification service") << plataforma << true << false << false;
-        QTest::newRow("camera, location... on the platform") << plataforma << false << true << false;
-        QTest::newRow("foreign site") << QUrl(QStringLiteral("https://evil.example")) << true << true << false;
-        QTest::newRow("other port") << QUrl(QStringLiteral("https://app.example:8443")) << true << true << false;
-        QTest::newRow("other scheme") << QUrl(QStringLiteral("http://app.example")) << true << true << false;
-        QTest::newRow("lookalike host") << QUrl(QStringLiteral("https://app.example.evil.example")) << true << true << false;
+        QTest::newRow("camera, location... on the platform")
+            << plataforma << false << true << false;
+        QTest::newRow("foreign site")
+            << QUrl(QStringLiteral("https://evil.example")) << true << true << false;
+        QTest::newRow("other port")
+            << QUrl(QStringLiteral("https://app.example:8443")) << true << true << false;
+        QTest::newRow("other scheme")
+            << QUrl(QStringLiteral("http://app.example")) << true << true << false;
+        QTest::newRow("lookalike host")
+            << QUrl(QStringLiteral("https://app.example.evil.example")) << true << true << false;
         QTest::newRow("no origin") << QUrl() << true << true << false;
     }
 
@@ -231,7 +244,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("leeMarcas");
         QTest::addColumn<QString>("enviado");
-        QTest::newRow("desktop reads markup") << true << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada";
+        QTest::newRow("desktop reads markup")
+            << true << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada";
         QTest::newRow("desktop reads plain text") << false << "Cuota <b>pagada</b> & cerrada";
     }
 
@@ -239,8 +253,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, leeMarcas);
         QFETCH(QString, enviado);
-        QCOMPARE(NotificacionesDBus::cuerpoPara(QStringLiteral("Cuota <b>pagada</b> & cerrada"), leeMarcas),
-                 enviado);
+        QCOMPARE(NotificacionesDBus::cuerpoPara(
+                     QStringLiteral("Cuota <b>pagada</b> & cerrada"), leeMarcas),
+            enviado);
     }
 
     // The real service client against a recording service, both on a private bus.
@@ -252,7 +267,8 @@ private Q_SLOTS:
         NotificacionesDBus cliente;
         QVERIFY(!cliente.disponible()); // nobody on the bus yet
 
-        QDBusConnection lado = QDBusConnection::connectToBus(bus.direccion, QStringLiteral("servicio"));
+        QDBusConnection lado
+            = QDBusConnection::connectToBus(bus.direccion, QStringLiteral("servicio"));
         QVERIFY(lado.isConnected());
         ServicioGrabador servicio(lado);
         QVERIFY(servicio.registrar());
@@ -260,7 +276,7 @@ private Q_SLOTS:
 
         quint32 id = 0;
         cliente.mostrar(QStringLiteral("Recibo emitido"), QStringLiteral("Cuota <b>pagada</b>"),
-                        [&id](quint32 recibido) { id = recibido; });
+            [&id](quint32 recibido) { id = recibido; });
         QTRY_COMPARE(servicio.avisos.size(), 1);
         const ServicioGrabador::Aviso aviso = servicio.avisos.constFirst();
         QCOMPARE(aviso.programa, QStringLiteral("Vecinara"));
@@ -269,18 +285,18 @@ private Q_SLOTS:
         QCOMPARE(aviso.cuerpo, QStringLiteral("Cuota &lt;b&gt;pagada&lt;/b&gt;"));
         QVERIFY(aviso.acciones.contains(QStringLiteral("default")));
         QCOMPARE(aviso.pistas.value(QStringLiteral("desktop-entry")).toString(),
-                 QStringLiteral("com.vecinara.Desktop"));
+            QStringLiteral("com.vecinara.Desktop"));
         QTRY_COMPARE(id, quint32(41));
 
         QList<quint32> pulsadas, cerradas;
         cliente.alPulsar = [&](quint32 n) { pulsadas << n; };
         cliente.alCerrar = [&](quint32 n) { cerradas << n; };
         servicio.pulsar(41);
-        QTRY_COMPARE(pulsadas, QList<quint32>{41});
+        QTRY_COMPARE(pulsadas, QList<quint32> { 41 });
         servicio.cerrar(41);
-        QTRY_COMPARE(cerradas, QList<quint32>{41});
+        QTRY_COMPARE(cerradas, QList<quint32> { 41 });
         cliente.cerrar(41);
-        QTRY_COMPARE(servicio.cerrados, QList<quint32>{41});
+        QTRY_COMPARE(servicio.cerrados, QList<quint32> { 41 });
         QDBusConnection::disconnectFromBus(QStringLiteral("servicio"));
     }
 };

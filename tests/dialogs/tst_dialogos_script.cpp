@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(dialogos.sitio(), QStringLiteral("app.example:8443"));
         QCOMPARE(dialogos.textoInicial(), tipo == kPregunta ? QStringLiteral("Ana") : QString());
         dialogos.responder(aceptar, QStringLiteral("Juan Pérez"), false);
-        QCOMPARE(p.respuestas, QStringList{esperada});
+        QCOMPARE(p.respuestas, QStringList { esperada });
         QVERIFY(!dialogos.abierto());
     }
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
         dialogos.pedir(&segunda);
         QCOMPARE(dialogos.mensaje(), QStringLiteral("uno"));
         dialogos.responder(true, QStringLiteral("x"), false);
-        QCOMPARE(primera.respuestas, QStringList{QStringLiteral("accept")});
+        QCOMPARE(primera.respuestas, QStringList { QStringLiteral("accept") });
         QCOMPARE(dialogos.mensaje(), QStringLiteral("dos"));
         QVERIFY(segunda.respuestas.isEmpty());
         // A request whose page has gone is skipped without harm.
@@ -79,7 +79,7 @@ private Q_SLOTS:
             dialogos.pedir(&perdida);
         }
         dialogos.responder(true, QStringLiteral("y"), false);
-        QCOMPARE(segunda.respuestas, QStringList{QStringLiteral("accept:y")});
+        QCOMPARE(segunda.respuestas, QStringList { QStringLiteral("accept:y") });
         QVERIFY(!dialogos.abierto());
     }
 
@@ -92,8 +92,8 @@ private Q_SLOTS:
             dialogos.pedir(&abierta);
             dialogos.pedir(&esperando);
         }
-        QCOMPARE(abierta.respuestas, QStringList{QStringLiteral("reject")});
-        QCOMPARE(esperando.respuestas, QStringList{QStringLiteral("reject")});
+        QCOMPARE(abierta.respuestas, QStringList { QStringLiteral("reject") });
+        QCOMPARE(esperando.respuestas, QStringList { QStringLiteral("reject") });
     }
 
     void theSecondDialogOnOffersTheStopWhichAnswersTheRestAtOnce()
@@ -112,21 +112,19 @@ private Q_SLOTS:
         QVERIFY(dialogos.ofrecerBloqueo());
         dialogos.responder(true, {}, true);
         QVERIFY(dialogos.bloqueada());
-        QCOMPARE(segunda.respuestas, QStringList{QStringLiteral("accept")});
-        QCOMPARE(enCola.respuestas, QStringList{QStringLiteral("reject")});
+        QCOMPARE(segunda.respuestas, QStringList { QStringLiteral("accept") });
+        QCOMPARE(enCola.respuestas, QStringList { QStringLiteral("reject") });
         QVERIFY(!dialogos.abierto());
 
         // From now on nothing shows: an alert returns, a question gets "no", leaving is allowed.
-        const QList<std::pair<int, QString>> casos{
-            {kAviso, QStringLiteral("accept")},
-            {kConfirmacion, QStringLiteral("reject")},
-            {kPregunta, QStringLiteral("reject")},
-            {kSalida, QStringLiteral("accept")}};
+        const QList<std::pair<int, QString>> casos { { kAviso, QStringLiteral("accept") },
+            { kConfirmacion, QStringLiteral("reject") }, { kPregunta, QStringLiteral("reject") },
+            { kSalida, QStringLiteral("accept") } };
         for (const auto &[tipo, esperada] : casos) {
             PeticionDialogoFalsa p(tipo);
             dialogos.pedir(&p);
             QVERIFY(p.accepted);
-            QCOMPARE(p.respuestas, QStringList{esperada});
+            QCOMPARE(p.respuestas, QStringList { esperada });
             QVERIFY(!dialogos.abierto());
         }
 
@@ -165,7 +163,7 @@ private Q_SLOTS:
         PeticionDialogoFalsa salida(kSalida);
         dialogos.pedir(&salida);
         dialogos.responder(false, {}, false); // the user stays
-        QCOMPARE(salida.respuestas, QStringList{QStringLiteral("reject")});
+        QCOMPARE(salida.respuestas, QStringList { QStringLiteral("reject") });
         dialogos.cierreDelNavegador();
         QCOMPARE(confirmado.count(), 0);
 
@@ -185,7 +183,7 @@ private Q_SLOTS:
         PeticionDialogoFalsa aviso(kAviso);
         dialogos.pedir(&aviso);
         dialogos.pedirCierre();
-        QCOMPARE(aviso.respuestas, QStringList{QStringLiteral("reject")});
+        QCOMPARE(aviso.respuestas, QStringList { QStringLiteral("reject") });
         QVERIFY(!dialogos.abierto());
         dialogos.cierreDelNavegador();
         QCOMPARE(confirmado.count(), 1);
@@ -220,11 +218,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QUrl>("origen");
         QTest::addColumn<QString>("sitio");
-        QTest::newRow("default port") << QUrl(QStringLiteral("https://app.vecinara.com")) << "app.vecinara.com";
-        QTest::newRow("default port written") << QUrl(QStringLiteral("https://app.vecinara.com:443")) << "app.vecinara.com";
-        QTest::newRow("other port") << QUrl(QStringLiteral("http://127.0.0.1:8470")) << "127.0.0.1:8470";
+        QTest::newRow("default port")
+            << QUrl(QStringLiteral("https://app.vecinara.com")) << "app.vecinara.com";
+        QTest::newRow("default port written")
+            << QUrl(QStringLiteral("https://app.vecinara.com:443")) << "app.vecinara.com";
+        QTest::newRow("other port")
+            << QUrl(QStringLiteral("http://127.0.0.1:8470")) << "127.0.0.1:8470";
         QTest::newRow("user, path and query left out")
-            << QUrl(QStringLiteral("http://ana:secreto@docs.example/a/b?token=1")) << "docs.example";
+            << QUrl(QStringLiteral("http://ana:secreto@docs.example/a/b?token=1"))
+            << "docs.example";
         QTest::newRow("IPv6") << QUrl(QStringLiteral("http://[::1]:81")) << "[::1]:81";
         QTest::newRow("no host") << QUrl(QStringLiteral("data:text/html,hola")) << "";
     }

@@ -12,8 +12,8 @@ public:
     bool iniciar()
     {
         m_proceso.setProgram(QStringLiteral("dbus-daemon"));
-        m_proceso.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                QStringLiteral("--print-address")});
+        m_proceso.setArguments({ QStringLiteral("--session"), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address") });
         m_proceso.start();
         if (!m_proceso.waitForStarted(5000))
             return false;

@@ -13,24 +13,23 @@ namespace {
 QString pagina(const QString &titulo, const QString &cuerpo, const QString &script)
 {
     return QStringLiteral(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
-               "<style>body{font-family:sans-serif;margin:24px;background:#f4f6fa;color:#1c2430}"
-               "kbd{border:1px solid #9aa3b0;border-radius:4px;padding:0 4px}"
-               "li{margin:6px 0}</style>%4</head><body>%2<script>"
-               "function informar(que, valor) {"
-               "  return fetch('/pruebas/dialogos-resultado?que=' + encodeURIComponent(que)"
-               "    + '&valor=' + encodeURIComponent(String(valor)), {cache: 'no-store'})"
-               "    .catch(function () {});"
-               "}"
-               "%3</script></body></html>")
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+        "<style>body{font-family:sans-serif;margin:24px;background:#f4f6fa;color:#1c2430}"
+        "kbd{border:1px solid #9aa3b0;border-radius:4px;padding:0 4px}"
+        "li{margin:6px 0}</style>%4</head><body>%2<script>"
+        "function informar(que, valor) {"
+        "  return fetch('/pruebas/dialogos-resultado?que=' + encodeURIComponent(que)"
+        "    + '&valor=' + encodeURIComponent(String(valor)), {cache: 'no-store'})"
+        "    .catch(function () {});"
+        "}"
+        "%3</script></body></html>")
         .arg(titulo, cuerpo, script, scriptPintada());
 }
 
 // The page of the platform: one key per question.
 QString paginaPrincipal(const Sitios &s)
 {
-    return pagina(
-        QStringLiteral("Diálogos"),
+    return pagina(QStringLiteral("Diálogos"),
         QStringLiteral(
             "<h1>Preguntas de la página</h1><ul>"
             "<li><kbd>c</kbd> confirmar</li><li><kbd>p</kbd> preguntar</li>"
@@ -86,7 +85,7 @@ QString paginaPrincipal(const Sitios &s)
             "  }"
             "});")
             .arg(QStringLiteral("'%1/pruebas/dialogos-salida'").arg(s.plataforma),
-                 QStringLiteral("'%1/pruebas/dialogos-ajena'").arg(s.ajeno)));
+                QStringLiteral("'%1/pruebas/dialogos-ajena'").arg(s.ajeno)));
 }
 
 // What the host received of each file of a form upload: "name:size:sha256", one per line.
@@ -111,8 +110,11 @@ QString resumenSubida(const Peticion &p)
         const QByteArray datos = p.cuerpo.mid(cabeza + 4, fin - cabeza - 4);
         static const QRegularExpression nombre(QStringLiteral("filename=\"([^\"]*)\""));
         const QString archivo = nombre.match(QString::fromUtf8(cabeceras)).captured(1);
-        r << QStringLiteral("%1:%2:%3").arg(archivo).arg(datos.size()).arg(QString::fromLatin1(
-                 QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex()));
+        r << QStringLiteral("%1:%2:%3")
+                 .arg(archivo)
+                 .arg(datos.size())
+                 .arg(QString::fromLatin1(
+                     QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex()));
         desde = fin + 2;
     }
     return r.join(QLatin1Char('\n'));
@@ -130,8 +132,7 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
     });
     // A page with unsaved work: it asks before it is left.
     plataforma.exacta(QStringLiteral("/pruebas/dialogos-salida"), [](const Peticion &) {
-        return Respuesta::html(pagina(
-            QStringLiteral("Cambios sin guardar"),
+        return Respuesta::html(pagina(QStringLiteral("Cambios sin guardar"),
             QStringLiteral("<h1>Acta sin guardar</h1><p><kbd>k</kbd> sigo aquí</p>"),
             QStringLiteral(
                 "addEventListener('beforeunload', function (e) {"
@@ -141,14 +142,13 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
     });
     // Every page below the prefix is the main one, so it can be the program's home page.
     const QString principal = paginaPrincipal(sitios);
-    plataforma.prefijo(QStringLiteral("/pruebas/dialogos/"), [principal](const Peticion &) {
-        return Respuesta::html(principal);
-    });
+    plataforma.prefijo(QStringLiteral("/pruebas/dialogos/"),
+        [principal](const Peticion &) { return Respuesta::html(principal); });
     ajenas.exacta(QStringLiteral("/pruebas/dialogos-ajena"), [](const Peticion &) {
-        return Respuesta::html(pagina(
-            QStringLiteral("Sitio ajeno"), QStringLiteral("<h1>Sitio ajeno</h1>"),
-            QStringLiteral("document.addEventListener('keydown', function (e) {"
-                           "  if (e.key === 'n') Notification.requestPermission().then("
-                           "    function (p) { informar('permiso', p); }); });")));
+        return Respuesta::html(
+            pagina(QStringLiteral("Sitio ajeno"), QStringLiteral("<h1>Sitio ajeno</h1>"),
+                QStringLiteral("document.addEventListener('keydown', function (e) {"
+                               "  if (e.key === 'n') Notification.requestPermission().then("
+                               "    function (p) { informar('permiso', p); }); });")));
     });
 }

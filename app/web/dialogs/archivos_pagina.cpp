@@ -90,8 +90,7 @@ QString ArchivosPagina::carpetaParaEmpezar()
         if (guardada.present() && QFileInfo(guardada.value).isDir())
             return guardada.value;
     }
-    const QString documentos = QStandardPaths::writableLocation(
-        QStandardPaths::DocumentsLocation);
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
 }
 
@@ -131,8 +130,8 @@ void ArchivosPagina::elegidos(const QList<QUrl> &archivos)
         return;
     }
     const QFileInfo primero(rutas.constFirst());
-    const QString carpeta = m_modo == Modo::Carpeta ? primero.absoluteFilePath()
-                                                     : primero.absolutePath();
+    const QString carpeta
+        = m_modo == Modo::Carpeta ? primero.absoluteFilePath() : primero.absolutePath();
     if (PreferencesStore *prefs = Services::preferences(); prefs && QFileInfo(carpeta).isDir())
         prefs->setText(kClaveCarpeta, carpeta);
     terminar(rutas);

@@ -35,8 +35,8 @@ QString DialogosScript::sitioDe(const QUrl &origen)
     const QString host = origen.host();
     if (host.isEmpty())
         return {};
-    QString sitio = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']')
-                                                     : host;
+    QString sitio
+        = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     const int puerto = origen.port();
     const QString esquema = origen.scheme();
     const bool propio = (esquema == QLatin1String("http") && puerto == 80)
@@ -154,7 +154,7 @@ void DialogosScript::mostrarSiguiente()
     // A request whose page has gone meanwhile needs no answer.
     while (!m_cola.isEmpty() && !m_cola.constFirst().peticion)
         m_cola.removeFirst();
-    m_actual = m_cola.isEmpty() ? Dialogo{} : m_cola.constFirst();
+    m_actual = m_cola.isEmpty() ? Dialogo {} : m_cola.constFirst();
     Q_EMIT cambiado();
 }
 

@@ -95,7 +95,7 @@ private:
 
     QList<Dialogo> m_cola; // the first one shows
     Dialogo m_actual;
-    int m_mostrados = 0;   // alert, confirm and prompt shown for this page
+    int m_mostrados = 0; // alert, confirm and prompt shown for this page
     bool m_bloqueada = false;
     bool m_cierrePedido = false;
     QTimer m_plazoCierre;

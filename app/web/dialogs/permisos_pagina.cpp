@@ -18,8 +18,8 @@ bool mismoOrigen(const QUrl &a, const QUrl &b)
 {
     const auto puerto = [](const QUrl &u) {
         return u.port(u.scheme() == QLatin1String("https") ? 443
-                      : u.scheme() == QLatin1String("http") ? 80
-                                                            : -1);
+                : u.scheme() == QLatin1String("http")      ? 80
+                                                           : -1);
     };
     return a.isValid() && b.isValid() && !a.host().isEmpty()
         && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
@@ -71,7 +71,7 @@ void PermisosPagina::presentarDe(QQuickWebEngineProfile *perfil)
 {
     if (perfil)
         connect(perfil, &QQuickWebEngineProfile::presentNotification, this,
-                &PermisosPagina::presentar, Qt::UniqueConnection);
+            &PermisosPagina::presentar, Qt::UniqueConnection);
 }
 
 void PermisosPagina::presentar(QWebEngineNotification *notificacion)

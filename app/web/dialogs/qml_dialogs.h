@@ -36,7 +36,7 @@ public:
         QQmlEngine::setObjectOwnership(permisos, QQmlEngine::CppOwnership);
         permisos->presentarDe(componente->profile());
         QObject::connect(componente, &BrowserComponent::perfilChanged, permisos,
-                         [permisos, componente] { permisos->presentarDe(componente->profile()); });
+            [permisos, componente] { permisos->presentarDe(componente->profile()); });
         return permisos;
     }
 };

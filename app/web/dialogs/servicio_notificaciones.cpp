@@ -39,9 +39,9 @@ bool NotificacionesDBus::conectar()
     if (!m_escuchando) {
         m_escuchando = true;
         m_bus->connect(kServicio, kRuta, kInterfaz, QStringLiteral("ActionInvoked"), this,
-                       SLOT(alAccion(quint32, QString)));
+            SLOT(alAccion(quint32, QString)));
         m_bus->connect(kServicio, kRuta, kInterfaz, QStringLiteral("NotificationClosed"), this,
-                       SLOT(alCierre(quint32, quint32)));
+            SLOT(alCierre(quint32, quint32)));
         // Whether the body is read as markup decides how it is written; asked once.
         const QDBusMessage pregunta = QDBusMessage::createMethodCall(
             kServicio, kRuta, kInterfaz, QStringLiteral("GetCapabilities"));
@@ -80,24 +80,24 @@ QString NotificacionesDBus::cuerpoPara(const QString &cuerpo, bool leeMarcas)
     return r;
 }
 
-void NotificacionesDBus::mostrar(const QString &titulo, const QString &cuerpo,
-                                 std::function<void(quint32 id)> id)
+void NotificacionesDBus::mostrar(
+    const QString &titulo, const QString &cuerpo, std::function<void(quint32 id)> id)
 {
     if (!conectar()) {
         id(0);
         return;
     }
-    QDBusMessage m = QDBusMessage::createMethodCall(kServicio, kRuta, kInterfaz,
-                                                    QStringLiteral("Notify"));
-    const QVariantMap pistas{{QStringLiteral("desktop-entry"), kIdEscritorio}};
+    QDBusMessage m
+        = QDBusMessage::createMethodCall(kServicio, kRuta, kInterfaz, QStringLiteral("Notify"));
+    const QVariantMap pistas { { QStringLiteral("desktop-entry"), kIdEscritorio } };
     m << kNombrePrograma << quint32(0) << kIdEscritorio << titulo << cuerpoPara(cuerpo, m_leeMarcas)
-      << QStringList{kAccionPorDefecto, kNombrePrograma} << pistas << kDuracionDelEscritorio;
+      << QStringList { kAccionPorDefecto, kNombrePrograma } << pistas << kDuracionDelEscritorio;
     auto *espera = new QDBusPendingCallWatcher(m_bus->asyncCall(m), this);
     connect(espera, &QDBusPendingCallWatcher::finished, this, [espera, id = std::move(id)] {
         const QDBusPendingReply<quint32> r = *espera;
         if (!r.isValid())
-            qCWarning(lcNotificaciones) << "the desktop refused a notification:"
-                                        << r.error().name();
+            qCWarning(lcNotificaciones)
+                << "the desktop refused a notification:" << r.error().name();
         id(r.isValid() ? r.value() : 0);
         espera->deleteLater();
     });
@@ -107,8 +107,8 @@ void NotificacionesDBus::cerrar(quint32 id)
 {
     if (id == 0 || !conectar())
         return;
-    QDBusMessage m = QDBusMessage::createMethodCall(kServicio, kRuta, kInterfaz,
-                                                    QStringLiteral("CloseNotification"));
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        kServicio, kRuta, kInterfaz, QStringLiteral("CloseNotification"));
     m << id;
     m_bus->asyncCall(m);
 }

@@ -20,8 +20,8 @@ public:
     // Whether the desktop shows notifications now (a service running, or one the bus starts).
     [[nodiscard]] virtual bool disponible() = 0;
     // Shows one; `id` gets its number, or 0 when the desktop refused it.
-    virtual void mostrar(const QString &titulo, const QString &cuerpo,
-                         std::function<void(quint32 id)> id)
+    virtual void mostrar(
+        const QString &titulo, const QString &cuerpo, std::function<void(quint32 id)> id)
         = 0;
     virtual void cerrar(quint32 id) = 0;
 
@@ -42,8 +42,8 @@ public:
     explicit NotificacionesDBus(QObject *parent = nullptr);
 
     bool disponible() override;
-    void mostrar(const QString &titulo, const QString &cuerpo,
-                 std::function<void(quint32 id)> id) override;
+    void mostrar(
+        const QString &titulo, const QString &cuerpo, std::function<void(quint32 id)> id) override;
     void cerrar(quint32 id) override;
 
     // The body as it is sent: the page's words are never markup, so where the desktop reads

@@ -84,13 +84,23 @@ Item {
         }
     }
 
-    // A new document: the count of its dialogs, and the user's stop, start again.
     Connections {
         target: capa.web
+        // A new document: the count of its dialogs, and the user's stop, start again.
         function onLoadingChanged(info) {
             if (info.status === WebEngineView.LoadStartedStatus)
                 scripts.paginaNueva()
         }
+        // The page takes the keyboard back on its own a moment after it is given it (right
+        // after a dialog closes, when the page's next one opens): the open dialog keeps it.
+        function onActiveFocusChanged() {
+            if (capa.web.activeFocus && dialogoScript.item)
+                Qt.callLater(capa.devolverFoco)
+        }
+    }
+    function devolverFoco() {
+        if (dialogoScript.item && capa.web && capa.web.activeFocus)
+            dialogoScript.item.forceActiveFocus()
     }
 
     property bool tomarFoco: false

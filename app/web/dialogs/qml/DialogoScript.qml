@@ -45,7 +45,8 @@ FocusScope {
     }
     // Where the keyboard starts: the prompt's field, else the button that accepts.
     function inicial() { return campo.visible ? campo : botonAceptar }
-    // The controls Tab goes through, as they are seen.
+    // The controls Tab goes through, as they are seen. Each control takes Tab itself: left to
+    // the window, it would go on to the page under the dialog.
     function controles() {
         const r = []
         for (const c of [campo, bloqueo, botonCancelar, botonAceptar]) {
@@ -198,6 +199,8 @@ FocusScope {
             TextField {
                 id: campo
                 objectName: "campoDialogo"
+                Keys.onTabPressed: dialogo.siguiente(1)
+                Keys.onBacktabPressed: dialogo.siguiente(-1)
                 Layout.fillWidth: true
                 visible: dialogo.tipo === DialogosScript.Pregunta
                 selectByMouse: true
@@ -209,6 +212,8 @@ FocusScope {
             CheckBox {
                 id: bloqueo
                 objectName: "casillaBloqueo"
+                Keys.onTabPressed: dialogo.siguiente(1)
+                Keys.onBacktabPressed: dialogo.siguiente(-1)
                 Layout.fillWidth: true
                 visible: dialogo.logica !== null && dialogo.logica.ofrecerBloqueo
                 text: dialogo.texto("dialogo_bloquear")
@@ -227,6 +232,8 @@ FocusScope {
                 BotonActualizacion {
                     id: botonAceptar
                     objectName: "botonAceptarDialogo"
+                    Keys.onTabPressed: dialogo.siguiente(1)
+                    Keys.onBacktabPressed: dialogo.siguiente(-1)
                     highlighted: true
                     acento: dialogo.azul
                     text: dialogo.salida ? dialogo.texto("dialogo_salir")
@@ -237,6 +244,8 @@ FocusScope {
                 BotonActualizacion {
                     id: botonCancelar
                     objectName: "botonCancelarDialogo"
+                    Keys.onTabPressed: dialogo.siguiente(1)
+                    Keys.onBacktabPressed: dialogo.siguiente(-1)
                     visible: dialogo.tipo !== DialogosScript.Aviso
                     flat: true
                     acento: dialogo.azul
