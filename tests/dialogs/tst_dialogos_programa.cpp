@@ -423,6 +423,27 @@ private Q_SLOTS:
         QVERIFY(dialogoCerrado());
     }
 
+    void aFullScreenElementFillsTheWindowUntilEscape()
+    {
+        constexpr std::uint32_t kMorado = 0x7C3AED;
+        const int area = m_ventana.frame.width() * m_ventana.frame.height();
+        QVERIFY(teclear({ QStringLiteral("g") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("pantalla")),
+            QStringList { QStringLiteral("completa") }, kEspera);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return X11Windows::countColour(m_ventana.frame, kMorado) > area * 9 / 10; },
+            kEspera));
+        QVERIFY(teclear({ QStringLiteral("Escape") }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return X11Windows::countColour(m_ventana.frame, kMorado) < area / 20; },
+            kEspera));
+        // The page has the keyboard again.
+        QVERIFY(teclear({ QStringLiteral("c") }));
+        QVERIFY(dialogoVisible());
+        QVERIFY(teclear({ QStringLiteral("Escape") }));
+        QVERIFY(dialogoCerrado());
+    }
+
     void aForeignPageIsDeniedAtOnce()
     {
         QVERIFY(teclear({ QStringLiteral("w") }));

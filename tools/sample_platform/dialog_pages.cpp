@@ -38,7 +38,9 @@ QString paginaPrincipal(const Sitios &s)
             "<li><kbd>d</kbd> una carpeta</li><li><kbd>e</kbd> archivos elegidos</li>"
             "<li><kbd>n</kbd> notificación</li>"
             "<li><kbd>v</kbd> ventana que pregunta al cerrarse</li>"
-            "<li><kbd>w</kbd> página ajena que pide notificaciones</li></ul>"
+            "<li><kbd>w</kbd> página ajena que pide notificaciones</li>"
+            "<li><kbd>g</kbd> pantalla completa</li></ul>"
+            "<div id=\"pantalla\" style=\"width:120px;height:40px;background:#7c3aed\"></div>"
             "<form id=\"formulario\" method=\"post\" enctype=\"multipart/form-data\">"
             "<input type=\"file\" id=\"uno\" name=\"archivo\" accept=\".bin,application/pdf\">"
             "<input type=\"file\" id=\"varios\" name=\"archivo\" multiple>"
@@ -82,6 +84,8 @@ QString paginaPrincipal(const Sitios &s)
             "    }); break;"
             "  case 'v': window.open(ventanaSalida); break;"
             "  case 'w': window.open(ventanaAjena); break;"
+            "  case 'g': document.getElementById('pantalla').requestFullscreen()"
+            "    .then(function () { informar('pantalla', 'completa'); }); break;"
             "  }"
             "});")
             .arg(QStringLiteral("'%1/pruebas/dialogos-salida'").arg(s.plataforma),
