@@ -24,7 +24,9 @@ FocusScope {
     readonly property bool salida: tipo === DialogosScript.Salida
 
     function texto(clave) { return textos[clave] !== undefined ? textos[clave] : "" }
-    function conSitio(clave) { return texto(clave).split("{sitio}").join(logica ? logica.sitio : "") }
+    function conSitio(clave) {
+        return texto(clave).split("{sitio}").join(logica ? logica.sitio : "")
+    }
 
     function aceptar() {
         if (logica && logica.abierto)
@@ -98,8 +100,8 @@ FocusScope {
             const paso = event.key === Qt.Key_Down || event.key === Qt.Key_Up ? 40
                 : Math.max(40, cuerpo.height - 40)
             const fin = Math.max(0, cuerpo.contentHeight - cuerpo.height)
-            const y = cuerpo.contentY + ((event.key === Qt.Key_Down || event.key === Qt.Key_PageDown)
-                                         ? paso : -paso)
+            const abajo = event.key === Qt.Key_Down || event.key === Qt.Key_PageDown
+            const y = cuerpo.contentY + (abajo ? paso : -paso)
             cuerpo.contentY = Math.max(0, Math.min(fin, y))
             break
         }
