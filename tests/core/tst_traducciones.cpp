@@ -90,6 +90,23 @@ const std::vector<Fila> &tabla()
             "computer's date and network, or contact your administrator.",
             "La connessione con {host} non è sicura, quindi la pagina non è stata aperta. "
             "Controlla la data del computer e la rete, oppure contatta il tuo amministratore." },
+        { "dialogo_titulo", "{sitio} dice", "{sitio} says", "{sitio} dice" },
+        { "dialogo_titulo_sin_sitio", "Esta página dice", "This page says", "Questa pagina dice" },
+        { "dialogo_aceptar", "Aceptar", "OK", "OK" },
+        { "dialogo_cancelar", "Cancelar", "Cancel", "Annulla" },
+        { "dialogo_bloquear", "No permitir más diálogos de esta página",
+            "Don't allow more dialogs from this page",
+            "Non consentire altre finestre di dialogo da questa pagina" },
+        { "dialogo_salir_titulo", "¿Salir de {sitio}?", "Leave {sitio}?", "Uscire da {sitio}?" },
+        { "dialogo_salir_mensaje", "Es posible que no se guarden los cambios que has hecho.",
+            "Changes you made may not be saved.",
+            "Le modifiche apportate potrebbero non essere salvate." },
+        { "dialogo_salir", "Salir", "Leave", "Esci" },
+        { "archivos_elegir", "Elegir un archivo", "Choose a file", "Scegli un file" },
+        { "archivos_elegir_varios", "Elegir archivos", "Choose files", "Scegli i file" },
+        { "archivos_elegir_carpeta", "Elegir una carpeta", "Choose a folder", "Scegli una cartella" },
+        { "archivos_admitidos", "Archivos admitidos", "Accepted files", "File accettati" },
+        { "archivos_todos", "Todos los archivos", "All files", "Tutti i file" },
         { "reintentar", "Reintentar", "Retry", "Riprova" },
     };
     return t;

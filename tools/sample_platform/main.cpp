@@ -92,6 +92,7 @@ int main(int argc, char *argv[])
         rutasPlataforma, sitios, parser.value(release).toLongLong(), parser.isSet(replaced));
     agregarPaginasNavegador(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);
+    agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasCookies(rutasDocumentos, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);

@@ -28,3 +28,6 @@ void agregarPaginasCookies(TablaRutas &rutas, const Sitios &sitios);
 // after the page has loaded, and the route that answers it.
 QString scriptPintada();
 void agregarPaginasSenales(TablaRutas &rutas, const Sitios &sitios);
+// Pages that ask the user things (script dialogs, files, notifications), on the platform host
+// and, for a foreign origin's requests, on the foreign site.
+void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Sitios &sitios);

@@ -18,6 +18,10 @@ Item {
 
     // An accepted pop-up address, cleaned.
     signal ventana(string url)
+    // Closing this view was asked for and the page agreed (or could not be asked).
+    signal cierreConfirmado()
+    // Asks the page whether it may be closed; cierreConfirmado follows when it may.
+    function pedirCierre() { dialogos.pedirCierre() }
 
     readonly property alias logica: logica
     // Whether the browser has finished its first load; until then the page background covers
@@ -38,6 +42,8 @@ Item {
 
     // Gives the keyboard to the page, or to the notice while one covers it.
     function enfocar() {
+        if (dialogos.enfocar())
+            return
         if (avisoConexion.mostrado)
             avisoConexion.item.forceActiveFocus()
         else if (capaWeb.item)
@@ -87,6 +93,12 @@ Item {
                 if (logica.abrirExterna(request.url))
                     request.reject()
             }
+            // What the page asks of the user, and its leave to close.
+            onJavaScriptDialogRequested: request => dialogos.script(request)
+            onFileDialogRequested: request => dialogos.archivos(request)
+            onFeaturePermissionRequested: (origen, permiso) => dialogos.permiso(origen, permiso)
+            onWindowCloseRequested: dialogos.cierreDelNavegador()
+            onFullScreenRequested: request => dialogos.pantallaCompleta(request)
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
 
@@ -178,5 +190,12 @@ Item {
         anchors.centerIn: parent
         running: visible
         visible: !logica.navegador.listo || (vista.cargaLenta && !vista.primeraCargaTerminada)
+    }
+
+    CapaDialogos {
+        id: dialogos
+        anchors.fill: parent
+        web: capaWeb.item
+        onCierreConfirmado: vista.cierreConfirmado()
     }
 }

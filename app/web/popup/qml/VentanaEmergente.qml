@@ -121,7 +121,8 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
                 Accessible.name: "Cerrar"
-                onClicked: ventana.cerrar()
+                // The page is asked first: it may have a question of its own (unsaved changes).
+                onClicked: vistaVentana.pedirCierre()
             }
         }
 
@@ -137,6 +138,7 @@ Item {
                 urlInicial: ventana.direccion
                 intercepta: false
                 onVentana: url => ventana.ventanaPedida(url)
+                onCierreConfirmado: ventana.cerrar()
             }
         }
     }
