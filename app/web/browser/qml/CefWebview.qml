@@ -67,6 +67,8 @@ Item {
                 logica.navegador.notificarListo()
                 forceActiveFocus()
             }
+            // The page messages are judged by the page that shows now.
+            onUrlChanged: logica.paginaCambiada(url)
             onLoadingChanged: info => {
                 if (info.status === WebEngineView.LoadStartedStatus)
                     logica.navegador.notificarCargaIniciada()
