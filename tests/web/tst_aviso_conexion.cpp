@@ -2,6 +2,8 @@
 // The failed-load notice and its tries, driven by a hand-moved timer and network source; the
 // keys and schemes the browser view hands on.
 #include "web/browser/aviso_conexion.h"
+#include "core/services.h"
+#include "support/fakes.h"
 #include "web/browser/cef_webview.h"
 
 #include <QSignalSpy>
@@ -278,6 +280,26 @@ private Q_SLOTS:
         QFETCH(bool, lanzable);
         QCOMPARE(CefWebviewLogica::esExterna(QUrl(url)), externa);
         QCOMPARE(CefWebviewLogica::esLanzable(QUrl(url)), lanzable);
+    }
+
+    // The view drops every such navigation; only mail, phone and messages reach the launcher.
+    void onlyMailPhoneAndMessagesReachTheLauncher()
+    {
+        auto lanzador = std::make_unique<RecordingExternalBrowser>();
+        RecordingExternalBrowser *grabado = lanzador.get();
+        Services::Slot<ExternalBrowser>::set(std::move(lanzador));
+        CefWebviewLogica logica;
+        const QList<QUrl> direcciones{QUrl(QStringLiteral("smb://127.0.0.1/compartida/x.exe")),
+                                      QUrl(QStringLiteral("mailto:admin@example.com")),
+                                      QUrl(QStringLiteral("vscode://file/etc/passwd")),
+                                      QUrl(QStringLiteral("sms:+34600000000")),
+                                      QUrl(QStringLiteral("https://app.example.com/"))};
+        QList<bool> soltadas;
+        for (const QUrl &url : direcciones)
+            soltadas.append(logica.abrirExterna(url));
+        QCOMPARE(soltadas, (QList<bool>{true, true, true, true, false}));
+        QCOMPARE(grabado->opened, (QList<QUrl>{direcciones.at(1), direcciones.at(3)}));
+        Services::Slot<ExternalBrowser>::reset();
     }
 };
 

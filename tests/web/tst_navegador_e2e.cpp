@@ -207,6 +207,8 @@ private Q_SLOTS:
         m_lanzador = lanzador.get();
         Services::Slot<ExternalBrowser>::set(std::move(lanzador));
         QVERIFY(m_plataforma.start());
+        // The main view takes pop-up messages from the platform's own pages only.
+        qputenv("VECINARA_PLATFORM_HOST", m_plataforma.platform.toUtf8());
 
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
