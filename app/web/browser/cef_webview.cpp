@@ -118,9 +118,32 @@ bool CefWebviewLogica::esDeLaPlataforma(const QUrl &url)
         && url.host() == plataforma.host() && puerto(url) == puerto(plataforma);
 }
 
+namespace {
+
+QString origenPlataforma()
+{
+    return QUrl(BuildSettings::platformHost())
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                  | QUrl::RemoveUserInfo)
+        .toString();
+}
+
+} // namespace
+
+QStringList CefWebviewLogica::scriptsDeDocumento() const
+{
+    QStringList scripts{PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef()};
+    if (m_intercepta)
+        scripts.append(PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
+    return scripts;
+}
+
 void CefWebviewLogica::paginaCambiada(const QUrl &url)
 {
+    if (m_pagina == url)
+        return;
     m_pagina = url;
+    Q_EMIT paginaChanged();
 }
 
 void CefWebviewLogica::iniciar(const QString &urlInicial)
@@ -140,10 +163,7 @@ void CefWebviewLogica::prepararScripts()
     if (m_desechada)
         return;
     BrowserComponent::instance()->registrarCanales(m_navegador, canales());
-    QStringList scripts{PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef()};
-    if (m_intercepta)
-        scripts.append(PaginaScripts::scriptCef(BuildSettings::platformDomain()));
-    siguientePaso(scripts);
+    siguientePaso(scriptsDeDocumento());
 }
 
 void CefWebviewLogica::siguientePaso(QStringList pendientes)

@@ -24,6 +24,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(AvisoConexion *aviso READ aviso CONSTANT)
     /// @brief Where the print channel's messages go; none drops them.
     Q_PROPERTY(PuenteImpresion *puente READ puente WRITE setPuente NOTIFY puenteChanged)
+    /// @brief The address of the page the browser shows now; empty before its first page.
+    Q_PROPERTY(QUrl pagina READ pagina NOTIFY paginaChanged)
     /// @brief The window that shows this view, over which a print dialog opens.
     Q_PROPERTY(
         QWindow *ventanaVista READ ventanaVista WRITE setVentanaVista NOTIFY ventanaVistaChanged)
@@ -39,6 +41,7 @@ public:
     [[nodiscard]] PuenteImpresion *puente() const { return m_puente; }
     void setPuente(PuenteImpresion *puente);
     [[nodiscard]] QWindow *ventanaVista() const { return m_ventanaVista; }
+    [[nodiscard]] QUrl pagina() const { return m_pagina; }
     void setVentanaVista(QWindow *ventana);
 
     enum class Recarga { Ninguna, Normal, SinCache };
@@ -70,6 +73,9 @@ public:
     // messages the main view takes.
     [[nodiscard]] static bool esDeLaPlataforma(const QUrl &url);
 
+    // The page scripts this view installs in every document as it is created, before the
+    // page's own scripts run: clipboard, print and, for the main view, interception.
+    [[nodiscard]] Q_INVOKABLE QStringList scriptsDeDocumento() const;
     // Initialises the component and creates the browser at the address (once).
     Q_INVOKABLE void iniciar(const QString &urlInicial);
     // Channels and scripts of one load end, each step after the previous was accepted.
@@ -99,6 +105,7 @@ Q_SIGNALS:
     void interceptaChanged();
     void puenteChanged();
     void ventanaVistaChanged();
+    void paginaChanged();
     // An accepted pop-up address.
     void ventana(const QString &url);
     // A reload key: reload the page, bypassing the cache when asked.

@@ -89,12 +89,19 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    // A failure halfway must not send the pages drawn so far: the job is aborted before the
+    // painter ends, which would otherwise submit it.
+    const auto fallar = [&] {
+        printer.abort();
+        painter.end();
+        return false;
+    };
     bool primera = true;
     for (int pagina = 0; pagina < documento.pageCount(); ++pagina) {
         if (!rangos.isEmpty() && !rangos.contains(pagina + 1))
             continue;
         if (!primera && !printer.newPage())
-            return false;
+            return fallar();
         primera = false;
 
         // The page keeps its proportions and is centred in the printable area, drawn pixel for
@@ -115,11 +122,13 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
             opciones.setScaledClipRect(franja);
             const QImage imagen = documento.render(pagina, franja.size(), opciones);
             if (imagen.isNull())
-                return false;
+                return fallar();
             painter.drawImage(rect.topLeft() + QPointF(0, y), imagen);
         }
     }
-    return painter.end() && !primera;
+    if (primera)
+        return fallar(); // no page in the range: nothing to print
+    return painter.end();
 }
 
 EnvioImpresion PageDrawingPrintQueue::enviar(

@@ -1,13 +1,48 @@
 // SPDX-License-Identifier: MIT
 // Links, window openings and frames that leave the page go to the program's pop-up window.
 (function () {
-    if (window.__vecinaraVentana) {
+    // Only the platform's own pages open the pop-up window; filled in by the program (empty:
+    // every page).
+    var origen = String("__VECINARA_ORIGEN__");
+    if (window.__vecinaraVentana || (origen && document.location.origin !== origen)) {
         return;
     }
     window.__vecinaraVentana = true;
 
     // The platform's own domain, filled in by the program.
     var dominio = String("__VECINARA_DOMINIO__").toLowerCase();
+
+    function esWeb(url) {
+        try {
+            var protocolo = new URL(url).protocol;
+            return protocolo === 'http:' || protocolo === 'https:';
+        } catch (e) {
+            return false;
+        }
+    }
+
+    // Whether a window opening names the page itself or one of its frames: it loads there, as
+    // the page asked, and never in the pop-up window.
+    function destinoPropio(destino) {
+        if (destino === undefined || destino === null) {
+            return false;
+        }
+        var nombre = String(destino);
+        var minusculas = nombre.toLowerCase();
+        if (minusculas === '_self' || minusculas === '_top' || minusculas === '_parent') {
+            return true;
+        }
+        if (nombre === '' || minusculas === '_blank') {
+            return false;
+        }
+        var marcos = document.querySelectorAll('iframe, frame');
+        for (var i = 0; i < marcos.length; i++) {
+            if (marcos[i].name === nombre) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     function abrir(url) {
         try {
@@ -61,6 +96,11 @@
             return;
         }
         var abs = absoluta(href);
+        // Only web addresses go to the pop-up window: the browser deals with the others (mail
+        // and phone reach the desktop, a blob or data document stays in the page).
+        if (!esWeb(abs)) {
+            return;
+        }
         var hostDestino = '';
         try {
             hostDestino = new URL(abs).hostname;
@@ -77,8 +117,8 @@
     }, true);
 
     var abrirOriginal = window.open;
-    window.open = function (url) {
-        if (!url) {
+    window.open = function (url, destino) {
+        if (!url || destinoPropio(destino) || !esWeb(absoluta(url))) {
             return abrirOriginal.apply(window, arguments);
         }
         abrir(absoluta(url));

@@ -7,6 +7,8 @@
     window.__vecinaraClipboard = true;
 
     function legacyCopy(text) {
+        // Where the keyboard was: selecting the hidden field takes it away.
+        var enfocado = document.activeElement;
         var area = document.createElement('textarea');
         area.value = text;
         area.setAttribute('readonly', '');
@@ -27,6 +29,10 @@
         }
 
         document.body.removeChild(area);
+        if (enfocado && enfocado !== area && enfocado !== document.body
+            && typeof enfocado.focus === 'function') {
+            enfocado.focus({ preventScroll: true });
+        }
         if (rango) {
             seleccion.removeAllRanges();
             seleccion.addRange(rango);
