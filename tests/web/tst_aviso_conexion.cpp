@@ -136,20 +136,25 @@ private Q_SLOTS:
     // and no try follows.
     void anAnswerWithAnErrorStatusEndsTheNotice_data()
     {
+        QTest::addColumn<int>("dominio");
         QTest::addColumn<int>("estado");
-        QTest::newRow("404") << 404;
-        QTest::newRow("401") << 401;
-        QTest::newRow("proxy's 502") << 502;
+        const int codigo = QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        const int http = QWebEngineLoadingInfo::HttpErrorDomain;
+        QTest::newRow("404") << codigo << 404;
+        QTest::newRow("401") << codigo << 401;
+        QTest::newRow("proxy's 502") << codigo << 502;
+        QTest::newRow("404 in the HTTP domain") << http << 404;
     }
 
     void anAnswerWithAnErrorStatusEndsTheNotice()
     {
+        QFETCH(int, dominio);
         QFETCH(int, estado);
         Banco b;
         QSignalSpy cambios(b.aviso.get(), &AvisoConexion::cambiado);
         b.aviso->cargaFallida(m_url, kConexion, kRechazada);
         QVERIFY(b.timer->vencer());
-        b.aviso->cargaFallida(m_url, QWebEngineLoadingInfo::HttpErrorDomain, estado);
+        b.aviso->cargaFallida(m_url, dominio, estado);
         QVERIFY(!b.aviso->visible());
         QVERIFY(!b.timer->pendiente);
         QCOMPARE(cambios.size(), 2);

@@ -279,15 +279,21 @@ private Q_SLOTS:
         const auto restaurar = qScopeGuard(
             [] { Services::Slot<PrintService>::set(Services::makePrintService()); });
         QVERIFY(ir(QStringLiteral("/pruebas/hostil/imprimir-sin-fin?pdf=1&ms=3000")));
+        m_impresiones->tomar();
         js(QStringLiteral("empezar()"));
         QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__fin === true")).toBool(), 30000);
-        QVERIFY(impresionesAtendidas());
+        // Each request's document is fetched first: all of them have been through the bridge
+        // once as many PDF messages have arrived.
+        const int pedidas = js(QStringLiteral("window.__pedidas")).toInt();
+        QVERIFY(pedidas > 10);
+        int llegadas = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((llegadas += int(m_impresiones->tomar().size())) >= pedidas,
+                                 60000);
         QCOMPARE(retenido->abiertas.size(), 1);
         // Once the dialog has closed, the page may print again.
         retenido->abiertas.at(0)(ResultadoImpresion::Cancelado);
         js(QStringLiteral("print()"));
-        QVERIFY(impresionesAtendidas());
-        QCOMPARE(retenido->abiertas.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(retenido->abiertas.size(), 2, 30000);
         retenido->abiertas.at(1)(ResultadoImpresion::Cancelado);
     }
 
@@ -323,27 +329,35 @@ private Q_SLOTS:
     }
 
     // A PDF whose body stops coming is given up: the page is printed in the browser instead,
-    // and the channel is free again, so a later window opening still opens the pop-up.
+    // and the channel is free again, so a window opening made behind it still opens the pop-up.
     void aStalledPdfFreesTheChannel()
     {
         FaultyHttpServer lento;
         QVERIFY(lento.listen());
         QByteArray cabecera = FaultyHttpServer::head(200, "application/pdf", 4 << 20);
         cabecera.insert(cabecera.size() - 2, "Access-Control-Allow-Origin: *\r\n");
+        // More than one piece of the channel, then nothing more.
         lento.fault(QStringLiteral("/lento.pdf"),
-                    {cabecera + "%PDF-1.4\n" + QByteArray(100000, 'x'), FaultyHttpServer::End::Stall});
+                    {cabecera + "%PDF-1.4\n" + QByteArray(1 << 20, 'x'),
+                     FaultyHttpServer::End::Stall});
         const QString pagina = m_plataforma.platform + QStringLiteral("/pruebas/destino");
         QVERIFY(ir(QStringLiteral("/pruebas/destino")));
-        js(QStringLiteral("document.body.insertAdjacentHTML('beforeend', '<embed type=\"application/pdf\""
-                          " src=\"%1\">'); true")
-               .arg(lento.url(QStringLiteral("/lento.pdf"))));
+        auto *logica = m_principal->property("logica").value<CefWebviewLogica *>();
+        CanalPagina *canal = logica->navegador()->canal();
         QElapsedTimer reloj;
         reloj.start();
-        js(QStringLiteral("print(); window.open('/es/ayuda?tras=pdf'); true"));
+        js(QStringLiteral("var e = document.createElement('embed'); e.type = 'application/pdf';"
+                          " e.src = %1; document.body.appendChild(e); print(); true")
+               .arg(literalJs(lento.url(QStringLiteral("/lento.pdf")))));
+        // The document's message is on its way when the page opens a window.
+        QTRY_VERIFY_WITH_TIMEOUT(canal->pendiente() > 0, 20000);
+        js(QStringLiteral("window.open('/es/ayuda?tras=pdf'); true"));
         QTRY_VERIFY_WITH_TIMEOUT(m_ventanas->size() >= 1, 25000);
         QVERIFY2(reloj.elapsed() < 20000, qPrintable(QString::number(reloj.elapsed())));
         QCOMPARE(m_ventanas->first().at(0).toString(),
                  m_plataforma.platform + QStringLiteral("/es/ayuda?tras=pdf"));
+        QCOMPARE(canal->pendiente(), 0);
+        // The page itself went to the browser, as a page whose document cannot be read does.
         QTRY_COMPARE(m_lanzador->opened, QList<QUrl>{QUrl(pagina)});
     }
 

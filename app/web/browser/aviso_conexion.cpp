@@ -81,11 +81,16 @@ AvisoConexion::AvisoConexion(
 
 bool AvisoConexion::respondida(int dominio, int codigo)
 {
-    // Chromium's own failures in this domain are negative network codes; an HTTP status is a
-    // page the server sent.
-    return static_cast<QWebEngineLoadingInfo::ErrorDomain>(dominio)
-            == QWebEngineLoadingInfo::HttpErrorDomain
-        && codigo >= 100;
+    switch (static_cast<QWebEngineLoadingInfo::ErrorDomain>(dominio)) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return true;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        // Chromium's own failures in this domain are negative network codes; an HTTP status is
+        // a page the server sent.
+        return codigo >= 100;
+    default:
+        return false;
+    }
 }
 
 void AvisoConexion::cargaFallida(const QUrl &url, int dominio, int codigo)

@@ -4,9 +4,12 @@
     // Only the platform's own pages open the pop-up window; filled in by the program (empty:
     // every page).
     var origen = String("__VECINARA_ORIGEN__");
-    if (window.__vecinaraVentana || (origen && document.location.origin !== origen)) {
+    if (origen && document.location.origin !== origen) {
         return;
     }
+    // Installed already in this document (at its creation): only a window opening the page
+    // has replaced since is taken over again, below.
+    var instalada = window.__vecinaraVentana === true;
     window.__vecinaraVentana = true;
 
     // The platform's own domain, filled in by the program.
@@ -79,6 +82,25 @@
         return destino.pathname.indexOf('/auth/token') === 0;
     }
 
+    // The page's window opening is taken over; the one it had is kept for what stays in the
+    // page. A page that sets its own while it loads is taken over again at its load end.
+    if (!(window.open && window.open.__vecinara)) {
+        var abrirOriginal = window.open;
+        var abrirPropio = function (url, destino) {
+            if (!url || destinoPropio(destino) || !esWeb(absoluta(url))) {
+                return abrirOriginal.apply(window, arguments);
+            }
+            abrir(absoluta(url));
+            var nada = function () {};
+            return { closed: false, focus: nada, blur: nada, close: nada, postMessage: nada };
+        };
+        abrirPropio.__vecinara = true;
+        window.open = abrirPropio;
+    }
+    if (instalada) {
+        return;
+    }
+
     document.addEventListener('click', function (evento) {
         var objetivo = evento.target;
         if (!objetivo || typeof objetivo.closest !== 'function') {
@@ -115,16 +137,6 @@
         evento.stopPropagation();
         abrir(abs);
     }, true);
-
-    var abrirOriginal = window.open;
-    window.open = function (url, destino) {
-        if (!url || destinoPropio(destino) || !esWeb(absoluta(url))) {
-            return abrirOriginal.apply(window, arguments);
-        }
-        abrir(absoluta(url));
-        var nada = function () {};
-        return { closed: false, focus: nada, blur: nada, close: nada, postMessage: nada };
-    };
 
     function cerrarModal(iframe) {
         setTimeout(function () {

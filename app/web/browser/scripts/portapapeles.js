@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Clipboard: the page's own writeText, falling back to a hidden text field and the copy command.
 (function () {
-    if (window.__vecinaraClipboard) {
+    // Installed at the document's creation; at its load end again only where the page has put a
+    // writing function of its own in place meanwhile, which then becomes the one tried first.
+    if (navigator.clipboard && navigator.clipboard.writeText
+        && navigator.clipboard.writeText.__vecinara) {
         return;
     }
     window.__vecinaraClipboard = true;
@@ -63,6 +66,8 @@
             return conFallback(text);
         });
     }
+
+    writeText.__vecinara = true;
 
     try {
         if (navigator.clipboard) {
