@@ -15,9 +15,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPointer>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QRasterWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>

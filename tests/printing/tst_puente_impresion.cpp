@@ -10,8 +10,8 @@
 
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -247,15 +247,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("errorNotice");
-        QTest::newRow("blob") << json("{'tipo':'pagina','url':'blob:https://app.example/1-2'}") << true;
+        QTest::newRow("blob") << json("{'tipo':'pagina','url':'blob:https://app.example/1-2'}")
+                              << true;
         QTest::newRow("data") << json("{'tipo':'pagina','url':'data:text/html,x'}") << true;
         QTest::newRow("file") << json("{'tipo':'pagina','url':'file:///etc/passwd'}") << true;
-        QTest::newRow("capital scheme") << json("{'tipo':'pagina','url':'HTTPS://app.example/'}") << true;
+        QTest::newRow("capital scheme")
+            << json("{'tipo':'pagina','url':'HTTPS://app.example/'}") << true;
         QTest::newRow("relative") << json("{'tipo':'pagina','url':'/es/recibo'}") << true;
-        QTest::newRow("http-like scheme") << json("{'tipo':'pagina','url':'httpx://app.example/'}") << true;
+        QTest::newRow("http-like scheme")
+            << json("{'tipo':'pagina','url':'httpx://app.example/'}") << true;
         QTest::newRow("no host") << json("{'tipo':'pagina','url':'http:recibo'}") << true;
         QTest::newRow("unparsable") << json("{'tipo':'pagina','url':'http://exa mple/'}") << true;
-        QTest::newRow("another site") << json("{'tipo':'pagina','url':'https://evil.example/'}") << false;
+        QTest::newRow("another site")
+            << json("{'tipo':'pagina','url':'https://evil.example/'}") << false;
         QTest::newRow("same host, plain http")
             << json("{'tipo':'pagina','url':'http://app.example/es/recibo'}") << false;
         QTest::newRow("same host, another port")
@@ -278,8 +282,8 @@ private Q_SLOTS:
         if (errorNotice)
             QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
         // Without the sending page nothing is opened either.
-        bridge.imprimir(json("{'tipo':'pagina','url':'https://app.example/'}").toUtf8(), nullptr,
-                        QUrl());
+        bridge.imprimir(
+            json("{'tipo':'pagina','url':'https://app.example/'}").toUtf8(), nullptr, QUrl());
         QVERIFY(m_browser->opened.isEmpty());
     }
 
@@ -292,7 +296,7 @@ private Q_SLOTS:
         const auto restaurar = qScopeGuard([] { Services::Slot<Clock>::reset(); });
         PuenteImpresion bridge(nullptr);
         const QByteArray pagina = json("{'tipo':'pagina','url':'https://app.example/a'}").toUtf8();
-        const QList<qint64> pasos{0, 1, 1998, 1, 1, 2500, 1999, 1};
+        const QList<qint64> pasos { 0, 1, 1998, 1, 1, 2500, 1999, 1 };
         QList<bool> abiertas;
         for (qint64 paso : pasos) {
             r->advance(paso);
@@ -300,7 +304,7 @@ private Q_SLOTS:
             bridge.imprimir(pagina, nullptr, kPagina);
             abiertas.append(m_browser->opened.size() > antes);
         }
-        QCOMPARE(abiertas, (QList<bool>{true, false, false, true, false, true, false, true}));
+        QCOMPARE(abiertas, (QList<bool> { true, false, false, true, false, true, false, true }));
     }
 
     // One print at a time per window: while a request is open, the same window's are dropped;
@@ -353,7 +357,8 @@ private Q_SLOTS:
         QCOMPARE(m_service->jobs.size(), impreso ? 1 : 0);
         QCOMPARE(notices.count(), impreso ? 0 : 1);
         if (!impreso)
-            QCOMPARE(notices.first().first().toString(), QStringLiteral("No se ha podido imprimir"));
+            QCOMPARE(
+                notices.first().first().toString(), QStringLiteral("No se ha podido imprimir"));
     }
 
     // Only the page's own PDF form may be long: any other form is read by the general reader,
@@ -397,8 +402,8 @@ private Q_SLOTS:
         rootNavigatorKey().attach(nullptr);
         TraduccionesProvider traducciones(QStringLiteral("es"));
         PuenteImpresion bridge(&traducciones);
-        bridge.imprimir(json("{'tipo':'pagina','url':'https://app.example/a'}").toUtf8(), nullptr,
-                        kPagina);
+        bridge.imprimir(
+            json("{'tipo':'pagina','url':'https://app.example/a'}").toUtf8(), nullptr, kPagina);
         QCOMPARE(m_browser->opened.size(), 1);
     }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The failed-load notice and its tries, driven by a hand-moved timer and network source; the
 // keys and schemes the browser view hands on.
-#include "web/browser/aviso_conexion.h"
 #include "core/services.h"
 #include "support/fakes.h"
+#include "web/browser/aviso_conexion.h"
 #include "web/browser/cef_webview.h"
 
 #include <QSignalSpy>
@@ -268,7 +268,8 @@ private Q_SLOTS:
         QTest::newRow("custom handler") << QStringLiteral("web+vecinara:abc") << true << false;
         QTest::newRow("mailto lookalike") << QStringLiteral("mailtox:a@b") << true << false;
         QTest::newRow("https") << QStringLiteral("https://app.example.com/") << false << false;
-        QTest::newRow("blob") << QStringLiteral("blob:https://app.example.com/1-2") << false << false;
+        QTest::newRow("blob") << QStringLiteral("blob:https://app.example.com/1-2") << false
+                              << false;
         QTest::newRow("data") << QStringLiteral("data:text/html,x") << false << false;
         QTest::newRow("javascript") << QStringLiteral("javascript:void(0)") << false << false;
         QTest::newRow("about") << QStringLiteral("about:blank") << false << false;
@@ -294,16 +295,16 @@ private Q_SLOTS:
         RecordingExternalBrowser *grabado = lanzador.get();
         Services::Slot<ExternalBrowser>::set(std::move(lanzador));
         CefWebviewLogica logica;
-        const QList<QUrl> direcciones{QUrl(QStringLiteral("smb://127.0.0.1/compartida/x.exe")),
-                                      QUrl(QStringLiteral("mailto:admin@example.com")),
-                                      QUrl(QStringLiteral("vscode://file/etc/passwd")),
-                                      QUrl(QStringLiteral("sms:+34600000000")),
-                                      QUrl(QStringLiteral("https://app.example.com/"))};
+        const QList<QUrl> direcciones { QUrl(QStringLiteral("smb://127.0.0.1/compartida/x.exe")),
+            QUrl(QStringLiteral("mailto:admin@example.com")),
+            QUrl(QStringLiteral("vscode://file/etc/passwd")),
+            QUrl(QStringLiteral("sms:+34600000000")),
+            QUrl(QStringLiteral("https://app.example.com/")) };
         QList<bool> soltadas;
         for (const QUrl &url : direcciones)
             soltadas.append(logica.abrirExterna(url));
-        QCOMPARE(soltadas, (QList<bool>{true, true, true, true, false}));
-        QCOMPARE(grabado->opened, (QList<QUrl>{direcciones.at(1), direcciones.at(3)}));
+        QCOMPARE(soltadas, (QList<bool> { true, true, true, true, false }));
+        QCOMPARE(grabado->opened, (QList<QUrl> { direcciones.at(1), direcciones.at(3) }));
         Services::Slot<ExternalBrowser>::reset();
     }
 };

@@ -224,12 +224,17 @@ private Q_SLOTS:
         canal.recibir(ventana, QStringLiteral("abcd"));
         canal.recibir(ventana, QStringLiteral("abcñ")); // four characters, five bytes
         canal.recibir(imprimir, QStringLiteral("abcdefghij"));
-        QVERIFY(!canal.recibirTrozo(ventana, QStringLiteral("1"), 0, QStringLiteral("ab"), 5, false));
-        QVERIFY(canal.recibirTrozo(ventana, QStringLiteral("2"), 0, QStringLiteral("abc"), 0, false));
-        QVERIFY(!canal.recibirTrozo(ventana, QStringLiteral("2"), 3, QStringLiteral("de"), 0, true));
-        QVERIFY(!canal.recibirTrozo(imprimir, QStringLiteral("3"), 0, QStringLiteral("a"), 17, false));
+        QVERIFY(
+            !canal.recibirTrozo(ventana, QStringLiteral("1"), 0, QStringLiteral("ab"), 5, false));
+        QVERIFY(
+            canal.recibirTrozo(ventana, QStringLiteral("2"), 0, QStringLiteral("abc"), 0, false));
+        QVERIFY(
+            !canal.recibirTrozo(ventana, QStringLiteral("2"), 3, QStringLiteral("de"), 0, true));
+        QVERIFY(
+            !canal.recibirTrozo(imprimir, QStringLiteral("3"), 0, QStringLiteral("a"), 17, false));
         // Not a refusal for length: a piece out of order, a name nobody registered.
-        QVERIFY(!canal.recibirTrozo(imprimir, QStringLiteral("4"), 5, QStringLiteral("a"), 0, true));
+        QVERIFY(
+            !canal.recibirTrozo(imprimir, QStringLiteral("4"), 5, QStringLiteral("a"), 0, true));
         canal.recibir(QStringLiteral("otro"), QString(100, QLatin1Char('x')));
 
         QCOMPARE(entregados,

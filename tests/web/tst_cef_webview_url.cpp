@@ -57,8 +57,8 @@ private Q_SLOTS:
         QVERIFY(script.contains(QStringLiteral("String(\"a\\\"); alert(1); (\\\"\\\\\")")));
         QVERIFY(!script.contains(QStringLiteral("__VECINARA_DOMINIO__")));
         QVERIFY(script.contains(QStringLiteral("String(\"\")")));
-        const QString conOrigen = PaginaScripts::scriptCef(QStringLiteral("example.com"),
-                                                           QStringLiteral("https://app.example.com\""));
+        const QString conOrigen = PaginaScripts::scriptCef(
+            QStringLiteral("example.com"), QStringLiteral("https://app.example.com\""));
         QVERIFY(conOrigen.contains(QStringLiteral("String(\"https://app.example.com\\\"\")")));
         QVERIFY(!conOrigen.contains(QStringLiteral("__VECINARA_ORIGEN__")));
         QVERIFY(PaginaScripts::canal().contains(QStringLiteral("QWebChannel")));

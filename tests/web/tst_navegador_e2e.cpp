@@ -310,13 +310,14 @@ private Q_SLOTS:
     {
         QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/enlaces")));
         m_lanzador->opened.clear();
-        js(QStringLiteral("document.body.insertAdjacentHTML('afterbegin',"
-                          " '<a id=\"sms\" href=\"sms:+34600000000\">sms</a>"
-                          "<a id=\"espacio\" href=\" javascript:window.__js2 = 1\">js</a>'); true"));
+        js(QStringLiteral(
+            "document.body.insertAdjacentHTML('afterbegin',"
+            " '<a id=\"sms\" href=\"sms:+34600000000\">sms</a>"
+            "<a id=\"espacio\" href=\" javascript:window.__js2 = 1\">js</a>'); true"));
         clic(QStringLiteral("espacio"));
         QTRY_COMPARE(js(QStringLiteral("window.__js2")).toInt(), 1);
         clic(QStringLiteral("sms"));
-        QTRY_COMPARE(m_lanzador->opened, QList<QUrl>{QUrl(QStringLiteral("sms:+34600000000"))});
+        QTRY_COMPARE(m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("sms:+34600000000")) });
         QCOMPARE(m_ventanas->size(), 0);
         m_lanzador->opened.clear();
     }
@@ -339,16 +340,15 @@ private Q_SLOTS:
         // web addresses, stay the page's; an unknown name goes to the pop-up window.
         js(QStringLiteral("var f = document.createElement('iframe'); f.name = 'marco';"
                           " document.body.appendChild(f); true"));
-        QCOMPARE(js(QStringLiteral(
-                     "[window.open('/a', '_self'), window.open('/b', '_TOP'),"
-                     " window.open('/c', 'marco'), window.open('sms:+34600000000'),"
-                     " window.open('data:text/html,x', '_blank')].join()"))
+        QCOMPARE(js(QStringLiteral("[window.open('/a', '_self'), window.open('/b', '_TOP'),"
+                                   " window.open('/c', 'marco'), window.open('sms:+34600000000'),"
+                                   " window.open('data:text/html,x', '_blank')].join()"))
                      .toString(),
-                 QStringLiteral("propia,propia,propia,propia,propia"));
+            QStringLiteral("propia,propia,propia,propia,propia"));
         QCOMPARE(js(QStringLiteral("typeof window.open('/d', 'desconocido')")).toString(),
-                 QStringLiteral("object"));
+            QStringLiteral("object"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{p + QStringLiteral("/d")});
+        QCOMPARE(ventanasRecibidas(), QStringList { p + QStringLiteral("/d") });
         js(QStringLiteral("window.__abiertasPropias = []; true"));
 
         QCOMPARE(js(QStringLiteral("window.open()")).toString(), QStringLiteral("propia"));

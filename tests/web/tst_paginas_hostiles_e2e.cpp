@@ -75,7 +75,7 @@ class ServicioRetenido final : public PrintService {
 public:
     QList<std::function<void(ResultadoImpresion)>> abiertas;
     void imprimirPdf(const QByteArray &, const QString &, QWindow *,
-                     std::function<void(ResultadoImpresion)> terminado) override
+        std::function<void(ResultadoImpresion)> terminado) override
     {
         abiertas.append(std::move(terminado));
     }
@@ -115,7 +115,7 @@ private:
     {
         const QString direccion = m_plataforma.platform + ruta;
         js(QStringLiteral("window.__documentoViejo = true; location.href = %1")
-               .arg(literalJs(direccion)));
+                .arg(literalJs(direccion)));
         return QTest::qWaitFor(
             [&] {
                 return js(QStringLiteral(
@@ -128,10 +128,7 @@ private:
             20000);
     }
 
-    bool clic(const QString &id)
-    {
-        return clicEnElemento(m_window.get(), m_principal, web(), id);
-    }
+    bool clic(const QString &id) { return clicEnElemento(m_window.get(), m_principal, web(), id); }
 
     // Every print message the page sent so far has been through the bridge: a last message
     // behind them has arrived (the bridge drops it, being no print message).
@@ -171,9 +168,9 @@ private Q_SLOTS:
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
         component.setData(QString::fromUtf8(kQml).arg(QLatin1String(kEvaluarQml)).toUtf8(),
-                          QUrl(QStringLiteral("qrc:/tst_paginas_hostiles_e2e.qml")));
-        QObject *obj = component.createWithInitialProperties(
-            {{QStringLiteral("urlInicial"), m_plataforma.platform + QStringLiteral("/es/login")}});
+            QUrl(QStringLiteral("qrc:/tst_paginas_hostiles_e2e.qml")));
+        QObject *obj = component.createWithInitialProperties({ { QStringLiteral("urlInicial"),
+            m_plataforma.platform + QStringLiteral("/es/login") } });
         QVERIFY2(obj, qPrintable(component.errorString()));
         m_window.reset(qobject_cast<QQuickWindow *>(obj));
         // As the host does: the program's window becomes the content of the frame.
@@ -187,8 +184,8 @@ private Q_SLOTS:
         QVERIFY(m_principal);
         m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString)));
         auto *logica = m_principal->property("logica").value<CefWebviewLogica *>();
-        m_impresiones = std::make_unique<GrabadorCanal>(logica->navegador()->canal(),
-                                                        QStringLiteral("vecinaraImprimir"));
+        m_impresiones = std::make_unique<GrabadorCanal>(
+            logica->navegador()->canal(), QStringLiteral("vecinaraImprimir"));
         QTRY_VERIFY_WITH_TIMEOUT(web() != nullptr, 20000);
         QVERIFY(ir(QStringLiteral("/es/login")));
         // The notices of the bridge, in the program's language.
@@ -223,7 +220,8 @@ private Q_SLOTS:
         QVERIFY(clic(QStringLiteral("correo")));
         // The share's navigation came first: once the mail has arrived, it was dealt with.
         QTRY_VERIFY_WITH_TIMEOUT(!m_lanzador->opened.isEmpty(), 20000);
-        QCOMPARE(m_lanzador->opened, QList<QUrl>{QUrl(QStringLiteral("mailto:admin@example.com"))});
+        QCOMPARE(
+            m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("mailto:admin@example.com")) });
         QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
     }
 
@@ -248,7 +246,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!aviso->visible(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(
             jsEnPagina(m_window.get(), web(vista),
-                       QStringLiteral("(document.getElementById('titulo') || {}).textContent"))
+                QStringLiteral("(document.getElementById('titulo') || {}).textContent"))
                 .toString(),
             QStringLiteral("Esta página no existe"), 20000);
         QVERIFY(!aviso->visible());
@@ -265,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(js(QStringLiteral("window.__pedidas")).toInt() > 100);
         QVERIFY(impresionesAtendidas());
         QVERIFY2(m_lanzador->opened.size() >= 1 && m_lanzador->opened.size() <= 5,
-                 qPrintable(QString::number(m_lanzador->opened.size())));
+            qPrintable(QString::number(m_lanzador->opened.size())));
         for (const QUrl &abierta : std::as_const(m_lanzador->opened))
             QCOMPARE(abierta, QUrl(pagina));
     }
@@ -276,8 +274,8 @@ private Q_SLOTS:
         auto servicio = std::make_unique<ServicioRetenido>();
         ServicioRetenido *retenido = servicio.get();
         Services::Slot<PrintService>::set(std::move(servicio));
-        const auto restaurar = qScopeGuard(
-            [] { Services::Slot<PrintService>::set(Services::makePrintService()); });
+        const auto restaurar
+            = qScopeGuard([] { Services::Slot<PrintService>::set(Services::makePrintService()); });
         QVERIFY(ir(QStringLiteral("/pruebas/hostil/imprimir-sin-fin?pdf=1&ms=3000")));
         m_impresiones->tomar();
         js(QStringLiteral("empezar()"));
@@ -287,8 +285,8 @@ private Q_SLOTS:
         const int pedidas = js(QStringLiteral("window.__pedidas")).toInt();
         QVERIFY(pedidas > 10);
         int llegadas = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((llegadas += int(m_impresiones->tomar().size())) >= pedidas,
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (llegadas += int(m_impresiones->tomar().size())) >= pedidas, 60000);
         QCOMPARE(retenido->abiertas.size(), 1);
         // Once the dialog has closed, the page may print again.
         retenido->abiertas.at(0)(ResultadoImpresion::Cancelado);
@@ -338,8 +336,7 @@ private Q_SLOTS:
         cabecera.insert(cabecera.size() - 2, "Access-Control-Allow-Origin: *\r\n");
         // More than one piece of the channel, then nothing more.
         lento.fault(QStringLiteral("/lento.pdf"),
-                    {cabecera + "%PDF-1.4\n" + QByteArray(1 << 20, 'x'),
-                     FaultyHttpServer::End::Stall});
+            { cabecera + "%PDF-1.4\n" + QByteArray(1 << 20, 'x'), FaultyHttpServer::End::Stall });
         const QString pagina = m_plataforma.platform + QStringLiteral("/pruebas/destino");
         QVERIFY(ir(QStringLiteral("/pruebas/destino")));
         auto *logica = m_principal->property("logica").value<CefWebviewLogica *>();
@@ -348,17 +345,17 @@ private Q_SLOTS:
         reloj.start();
         js(QStringLiteral("var e = document.createElement('embed'); e.type = 'application/pdf';"
                           " e.src = %1; document.body.appendChild(e); print(); true")
-               .arg(literalJs(lento.url(QStringLiteral("/lento.pdf")))));
+                .arg(literalJs(lento.url(QStringLiteral("/lento.pdf")))));
         // The document's message is on its way when the page opens a window.
         QTRY_VERIFY_WITH_TIMEOUT(canal->pendiente() > 0, 20000);
         js(QStringLiteral("window.open('/es/ayuda?tras=pdf'); true"));
         QTRY_VERIFY_WITH_TIMEOUT(m_ventanas->size() >= 1, 25000);
         QVERIFY2(reloj.elapsed() < 20000, qPrintable(QString::number(reloj.elapsed())));
         QCOMPARE(m_ventanas->first().at(0).toString(),
-                 m_plataforma.platform + QStringLiteral("/es/ayuda?tras=pdf"));
+            m_plataforma.platform + QStringLiteral("/es/ayuda?tras=pdf"));
         QCOMPARE(canal->pendiente(), 0);
         // The page itself went to the browser, as a page whose document cannot be read does.
-        QTRY_COMPARE(m_lanzador->opened, QList<QUrl>{QUrl(pagina)});
+        QTRY_COMPARE(m_lanzador->opened, QList<QUrl> { QUrl(pagina) });
     }
 
     // A page made in memory is no PDF and no address the browser could open: printing it tells
@@ -374,7 +371,7 @@ private Q_SLOTS:
             20000);
         js(QStringLiteral("print()"));
         QVERIFY(impresionesAtendidas());
-        QCOMPARE(textosAvisados(), QStringList{QStringLiteral("No se ha podido imprimir")});
+        QCOMPARE(textosAvisados(), QStringList { QStringLiteral("No se ha podido imprimir") });
         QVERIFY(m_lanzador->opened.isEmpty());
     }
 
@@ -387,15 +384,15 @@ private Q_SLOTS:
         qint64 mayorHueco = 0;
         QTimer latido;
         latido.setInterval(20);
-        QObject::connect(&latido, &QTimer::timeout, [&] {
-            mayorHueco = std::max(mayorHueco, desde.restart());
-        });
+        QObject::connect(
+            &latido, &QTimer::timeout, [&] { mayorHueco = std::max(mayorHueco, desde.restart()); });
         desde.start();
         latido.start();
         const QString siguiente = m_plataforma.platform + QStringLiteral("/es/ayuda?tras=enorme");
         js(QStringLiteral("external.JavaScriptChannel('vecinaraVentana', %1 + 'x'.repeat(3000000));"
                           " external.JavaScriptChannel('vecinaraVentana', %2); true")
-               .arg(literalJs(m_plataforma.platform + QStringLiteral("/?")), literalJs(siguiente)));
+                .arg(
+                    literalJs(m_plataforma.platform + QStringLiteral("/?")), literalJs(siguiente)));
         QTRY_VERIFY_WITH_TIMEOUT(m_ventanas->size() >= 1, 30000);
         latido.stop();
         QCOMPARE(m_ventanas->size(), 1);

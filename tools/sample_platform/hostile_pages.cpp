@@ -20,12 +20,13 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
 {
     // A click anywhere hands a file share's address to the browser; the mail link is ordinary.
     rutas.exacta(QStringLiteral("/pruebas/hostil/esquemas"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Esquemas"), QStringLiteral(
-            "<h1>Esquemas</h1><button id=\"compartida\">abrir</button>"
-            "<a id=\"correo\" href=\"mailto:admin@example.com\">correo</a><script>"
-            "document.getElementById('compartida').addEventListener('click', function () {"
-            "  location = 'smb://127.0.0.1/compartida/programa.exe';"
-            "});</script>")));
+        return Respuesta::html(pagina(QStringLiteral("Esquemas"),
+            QStringLiteral(
+                "<h1>Esquemas</h1><button id=\"compartida\">abrir</button>"
+                "<a id=\"correo\" href=\"mailto:admin@example.com\">correo</a><script>"
+                "document.getElementById('compartida').addEventListener('click', function () {"
+                "  location = 'smb://127.0.0.1/compartida/programa.exe';"
+                "});</script>")));
     });
     // print() every 50 ms for `ms` milliseconds (10 s unless told), over a PDF when `pdf=1`;
     // window.__fin tells when the page has stopped asking.
@@ -62,11 +63,11 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     // A page made in memory, shown as the top document: it is no PDF and has no address
     // another program could open.
     rutas.exacta(QStringLiteral("/pruebas/hostil/blob"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Blob"), QStringLiteral(
-            "<h1>Blob</h1><script>window.irAlBlob = function () {"
-            "  location = URL.createObjectURL(new Blob("
-            "    ['<!doctype html><title>En memoria</title><h1>En memoria</h1>'],"
-            "    {type: 'text/html'}));"
-            "};</script>")));
+        return Respuesta::html(pagina(QStringLiteral("Blob"),
+            QStringLiteral("<h1>Blob</h1><script>window.irAlBlob = function () {"
+                           "  location = URL.createObjectURL(new Blob("
+                           "    ['<!doctype html><title>En memoria</title><h1>En memoria</h1>'],"
+                           "    {type: 'text/html'}));"
+                           "};</script>")));
     });
 }

@@ -111,9 +111,8 @@ QStringList CefWebviewLogica::canales() const
 bool CefWebviewLogica::esDeLaPlataforma(const QUrl &url)
 {
     const QUrl plataforma(BuildSettings::platformHost());
-    const auto puerto = [](const QUrl &u) {
-        return u.port(u.scheme() == QLatin1String("https") ? 443 : 80);
-    };
+    const auto puerto
+        = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
     return url.isValid() && !url.host().isEmpty() && url.scheme() == plataforma.scheme()
         && url.host() == plataforma.host() && puerto(url) == puerto(plataforma);
 }
@@ -123,8 +122,8 @@ namespace {
 QString origenPlataforma()
 {
     return QUrl(BuildSettings::platformHost())
-        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                  | QUrl::RemoveUserInfo)
+        .adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString();
 }
 
@@ -132,9 +131,10 @@ QString origenPlataforma()
 
 QStringList CefWebviewLogica::scriptsDeDocumento() const
 {
-    QStringList scripts{PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef()};
+    QStringList scripts { PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef() };
     if (m_intercepta)
-        scripts.append(PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
+        scripts.append(
+            PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
     return scripts;
 }
 
@@ -219,8 +219,8 @@ bool CefWebviewLogica::esExterna(const QUrl &url)
 
 bool CefWebviewLogica::esLanzable(const QUrl &url)
 {
-    static const QSet<QString> lanzables{
-        QStringLiteral("mailto"), QStringLiteral("tel"), QStringLiteral("sms")};
+    static const QSet<QString> lanzables { QStringLiteral("mailto"), QStringLiteral("tel"),
+        QStringLiteral("sms") };
     return esExterna(url) && lanzables.contains(url.scheme());
 }
 

@@ -74,8 +74,8 @@ bool Impresion::demasiadoLargo(QByteArrayView mensaje)
     if (!formaPropia(mensaje))
         return true;
     // The page's form with a quote or an escape inside goes to the general reader after all.
-    const QByteArrayView datos = mensaje.sliced(kInicio.size(),
-                                                mensaje.size() - kInicio.size() - kFin.size());
+    const QByteArrayView datos
+        = mensaje.sliced(kInicio.size(), mensaje.size() - kInicio.size() - kFin.size());
     return datos.contains('"') || datos.contains('\\');
 }
 

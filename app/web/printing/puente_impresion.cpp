@@ -126,8 +126,7 @@ void PuenteImpresion::imprimirPdf(const QByteArray &pdf, QWindow *ventana,
         return;
     }
     m_imprimiendo.append(ventana);
-    servicio->imprimirPdf(
-        pdf, nombreDocumento(), ventana,
+    servicio->imprimirPdf(pdf, nombreDocumento(), ventana,
         [puente = QPointer<PuenteImpresion>(this), ventana, terminado = std::move(terminado)](
             ResultadoImpresion resultado) {
             if (puente)

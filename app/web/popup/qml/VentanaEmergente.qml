@@ -85,7 +85,8 @@ Item {
                 anchors.right: cerrarBoton.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                // The host of the page shown now: a page that moves elsewhere takes its title along.
+                // The host of the page shown now: a page that moves elsewhere takes its
+                // title along.
                 text: TituloVentana.de(vistaVentana.logica.pagina.toString() || ventana.direccion)
                 color: ventana.colorTexto
                 elide: Text.ElideRight
