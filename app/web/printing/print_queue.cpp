@@ -86,11 +86,19 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
     const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
     const QPageRanges rangos = printer.pageRanges();
 
+    // Nothing is started for a range the document does not have: an engine that cannot abort
+    // (Qt's CUPS engine) would send an empty job.
+    bool algunaPagina = false;
+    for (int pagina = 0; pagina < documento.pageCount() && !algunaPagina; ++pagina)
+        algunaPagina = rangos.isEmpty() || rangos.contains(pagina + 1);
+    if (!algunaPagina)
+        return false;
+
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     // A failure halfway must not send the pages drawn so far: the job is aborted before the
-    // painter ends, which would otherwise submit it.
+    // painter ends, which would otherwise submit it (where the engine can abort, as Windows').
     const auto fallar = [&] {
         printer.abort();
         painter.end();
@@ -126,8 +134,6 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
             painter.drawImage(rect.topLeft() + QPointF(0, y), imagen);
         }
     }
-    if (primera)
-        return fallar(); // no page in the range: nothing to print
     return painter.end();
 }
 
