@@ -152,6 +152,9 @@ void CefWebviewLogica::iniciar(const QString &urlInicial)
         return;
     m_iniciada = true;
     BrowserComponent *component = BrowserComponent::instance();
+    // The page scripts are in from each document's creation and may send at once: the
+    // channels are there before the first page, not only from its load end.
+    component->registrarCanales(m_navegador, canales());
     if (!component->initialise(userAgent()))
         return;
     // Failures leave the view creating; nothing is reported.
