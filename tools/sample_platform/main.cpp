@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
     agregarPaginasActualizacion(
         rutasPlataforma, sitios, parser.value(release).toLongLong(), parser.isSet(replaced));
     agregarPaginasNavegador(rutasPlataforma, sitios);
+    agregarPaginasHostiles(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);
     agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);

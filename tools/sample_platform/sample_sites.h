@@ -24,6 +24,8 @@ void agregarPaginasActualizacion(
 // (documents host, which logs the cookies it receives).
 void agregarPaginasNavegador(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasCookies(TablaRutas &rutas, const Sitios &sitios);
+// Pages that misbehave on purpose (platform host): other programs' addresses, endless prints.
+void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &sitios);
 // The painted signal: a script for a page's head that requests /pintada two animation frames
 // after the page has loaded, and the route that answers it.
 QString scriptPintada();

@@ -69,10 +69,25 @@ Item {
             settings.javascriptCanAccessClipboard: true
 
             Component.onCompleted: {
+                // The page scripts are in every document from its first moment: a frame or a
+                // navigation the page makes while it loads is caught too. Each load end runs
+                // them again for what a document may have undone; they guard themselves.
+                const scripts = logica.scriptsDeDocumento()
+                for (let i = 0; i < scripts.length; ++i) {
+                    const script = WebEngine.script()
+                    script.name = "vecinara-pagina-" + i
+                    script.sourceCode = scripts[i]
+                    script.injectionPoint = WebEngineScript.DocumentCreation
+                    script.worldId = WebEngineScript.MainWorld
+                    script.runsOnSubFrames = false
+                    userScripts.insert(script)
+                }
                 url = logica.navegador.direccion
                 logica.navegador.notificarListo()
                 forceActiveFocus()
             }
+            // The page messages are judged by the page that shows now.
+            onUrlChanged: logica.paginaCambiada(url)
             onLoadingChanged: info => {
                 if (info.status === WebEngineView.LoadStartedStatus)
                     logica.navegador.notificarCargaIniciada()

@@ -85,7 +85,9 @@ Item {
                 anchors.right: cerrarBoton.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: TituloVentana.de(ventana.direccion)
+                // The host of the page shown now: a page that moves elsewhere takes its
+                // title along.
+                text: TituloVentana.de(vistaVentana.logica.pagina.toString() || ventana.direccion)
                 color: ventana.colorTexto
                 elide: Text.ElideRight
                 maximumLineCount: 1
