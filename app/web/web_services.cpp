@@ -5,6 +5,8 @@
 #include "web/popup/pre_autenticacion.h"
 #include "web/printing/print_service.h"
 
+void instalarDescargas();
+
 namespace Services {
 
 void registerWebServices(QTextStream &out)
@@ -13,6 +15,7 @@ void registerWebServices(QTextStream &out)
         {
             { "print_service", [] { provide<PrintService>([] { return makePrintService(); }); } },
             { "editor_sign_in", [] { instalarPreAutenticador(); } },
+            { "downloads", [] { instalarDescargas(); } },
         },
         out);
 }

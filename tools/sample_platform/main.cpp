@@ -88,6 +88,7 @@ int main(int argc, char *argv[])
     agregarPaginasActualizacion(rutasPlataforma, sitios, parser.value(release).toLongLong());
     agregarPaginasNavegador(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);
+    agregarPaginasDescargas(rutasPlataforma, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasCookies(rutasDocumentos, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);

@@ -25,3 +25,6 @@ void agregarPaginasCookies(TablaRutas &rutas, const Sitios &sitios);
 // after the page has loaded, and the route that answers it.
 QString scriptPintada();
 void agregarPaginasSenales(TablaRutas &rutas, const Sitios &sitios);
+// Files offered for download: an attachment, a receipt, hostile names, a body that breaks off,
+// a slow one, a large one, and one made by the page's script.
+void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);
