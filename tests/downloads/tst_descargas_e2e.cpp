@@ -52,7 +52,8 @@ public:
 QJsonObject tabla(const QString &idioma)
 {
     QFile f(QStringLiteral(":/vecinara/translations/%1.json").arg(idioma));
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                       : QJsonObject();
 }
 
 QByteArray leer(const QString &ruta)
@@ -94,7 +95,8 @@ private Q_SLOTS:
         m_escritorio = escritorio.get();
         Services::Slot<EscritorioArchivos>::set(std::move(escritorio));
         useFixedDesktopSettings(&m_desktop);
-        DesktopWebviewScreen::setComprobadorBienvenida([](std::function<void(bool)> r) { r(false); });
+        DesktopWebviewScreen::setComprobadorBienvenida(
+            [](std::function<void(bool)> r) { r(false); });
 
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -112,6 +114,15 @@ private Q_SLOTS:
         // Nothing downloaded yet: the panel has not even been loaded.
         QVERIFY(!findItem(m_window->contentItem(), QStringLiteral("panelDescargas")));
         cargar(web(principal()), QStringLiteral("/descargas/"));
+    }
+
+    // A test that failed with the pop-up open does not leave it over the next one's page.
+    void cleanup()
+    {
+        if (popup()) {
+            screen()->cerrarVentana();
+            QTRY_VERIFY(!popup());
+        }
     }
 
     void cleanupTestCase()
@@ -137,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(nombre(segunda), QStringLiteral("cuotas (1).csv"));
         QCOMPARE(leer(ruta(segunda)), esperado);
         QCOMPARE(leer(QDir(m_carpeta).filePath(QStringLiteral("cuotas.csv"))), esperado);
-        QCOMPARE(archivos(), (QStringList { QStringLiteral("cuotas (1).csv"), QStringLiteral("cuotas.csv") }));
+        QCOMPARE(archivos(),
+            (QStringList { QStringLiteral("cuotas (1).csv"), QStringLiteral("cuotas.csv") }));
         // The panel came up with the first download, in the user's language.
         QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas"));
         QVERIFY(panel && panel->isVisible());
@@ -156,9 +168,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("enlace");
         QTest::addColumn<QString>("propuesto");
-        QTest::newRow("climbing out") << "subeCarpetas" << "../../x/evil.sh";
-        QTest::newRow("absolute") << "absoluta" << "/etc/passwd";
-        QTest::newRow("hidden") << "oculta" << ".bashrc";
+        QTest::newRow("climbing out") << "subeCarpetas"
+                                      << "../../x/evil.sh";
+        QTest::newRow("absolute") << "absoluta"
+                                  << "/etc/passwd";
+        QTest::newRow("hidden") << "oculta"
+                                << ".bashrc";
     }
 
     void hostileNamesStayInTheFolder()
@@ -170,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(estado(fila), int(Descargas::Terminada));
         const QString guardado = nombre(fila);
         QVERIFY2(!guardado.contains(QLatin1Char('/')) && !guardado.contains(QLatin1Char('\\'))
-                     && !guardado.startsWith(QLatin1Char('.')) && !guardado.isEmpty(),
+                && !guardado.startsWith(QLatin1Char('.')) && !guardado.isEmpty(),
             qPrintable(guardado));
         QCOMPARE(QFileInfo(ruta(fila)).absolutePath(), m_carpeta);
         QCOMPARE(leer(ruta(fila)), "hostil: " + propuesto.toUtf8() + '\n');
@@ -189,7 +204,8 @@ private Q_SLOTS:
         const int fila = descargar(principal(), QStringLiteral("blob"));
         QCOMPARE(estado(fila), int(Descargas::Terminada));
         QCOMPARE(nombre(fila), QStringLiteral("informe.csv"));
-        QCOMPARE(leer(ruta(fila)), QStringLiteral("Propietario;Cuota\nMaría Núñez;120,50\n").toUtf8());
+        QCOMPARE(
+            leer(ruta(fila)), QStringLiteral("Propietario;Cuota\nMaría Núñez;120,50\n").toUtf8());
 
         const int datos = descargar(principal(), QStringLiteral("datos"));
         QCOMPARE(estado(datos), int(Descargas::Terminada));
@@ -219,7 +235,8 @@ private Q_SLOTS:
         const int fila = descargar(principal(), QStringLiteral("cortada"));
         QCOMPARE(estado(fila), int(Descargas::Fallida));
         QTRY_COMPARE(archivos(), antes);
-        const QString motivo = tabla(QStringLiteral("es")).value(QStringLiteral("descargas_error_red")).toString();
+        const QString motivo
+            = tabla(QStringLiteral("es")).value(QStringLiteral("descargas_error_red")).toString();
         QVERIFY(!motivo.isEmpty());
         QQuickItem *filaPanel = filaEnPanel(QStringLiteral("cortada.bin"));
         QVERIFY(filaPanel);
@@ -256,15 +273,18 @@ private Q_SLOTS:
         QVERIFY(dato(fila, Descargas::EsProgramaRol).toBool());
         m_escritorio->abiertos.clear();
         m_escritorio->mostrados.clear();
-        clicEnItem(findItem(filaEnPanel(QStringLiteral("instalar.sh")), QStringLiteral("abrirDescarga")));
+        clicEnItem(
+            findItem(filaEnPanel(QStringLiteral("instalar.sh")), QStringLiteral("abrirDescarga")));
         QTRY_COMPARE(m_escritorio->mostrados, QStringList { ruta(fila) });
         QVERIFY(m_escritorio->abiertos.isEmpty());
 
         const int csv = buscar(QStringLiteral("cuotas.csv"));
         QVERIFY(csv >= 0);
-        clicEnItem(findItem(filaEnPanel(QStringLiteral("cuotas.csv")), QStringLiteral("abrirDescarga")));
+        clicEnItem(
+            findItem(filaEnPanel(QStringLiteral("cuotas.csv")), QStringLiteral("abrirDescarga")));
         QTRY_COMPARE(m_escritorio->abiertos, QStringList { ruta(csv) });
-        clicEnItem(findItem(filaEnPanel(QStringLiteral("cuotas.csv")), QStringLiteral("mostrarDescarga")));
+        clicEnItem(
+            findItem(filaEnPanel(QStringLiteral("cuotas.csv")), QStringLiteral("mostrarDescarga")));
         QTRY_COMPARE(m_escritorio->mostrados, (QStringList { ruta(fila), ruta(csv) }));
     }
 
@@ -277,7 +297,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!vista->property("loading").toBool()
                 && vista->property("url").toUrl().path() == QLatin1String("/descargas/recibo.pdf"),
             30000);
-        QTRY_COMPARE(js(vista, QStringLiteral("document.contentType")).toString(), QStringLiteral("application/pdf"));
+        QTRY_COMPARE(js(vista, QStringLiteral("document.contentType")).toString(),
+            QStringLiteral("application/pdf"));
         QCOMPARE(Descargas::instance()->rowCount(), filas);
         cargar(vista, QStringLiteral("/descargas/"));
     }
@@ -307,21 +328,25 @@ private Q_SLOTS:
             QSKIP("VECINARA_SCREENSHOT_DIR not set");
         const int fila = empezar(principal(), QStringLiteral("lenta"));
         QTRY_VERIFY_WITH_TIMEOUT(dato(fila, Descargas::ProgresoRol).toDouble() > 0.01, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(dato(fila, Descargas::DetalleRol).toString().contains(QStringLiteral("/s")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dato(fila, Descargas::DetalleRol).toString().contains(QStringLiteral("/s")), 30000);
         for (const bool oscuro : { false, true }) {
             m_desktop->dark = oscuro;
             m_desktop->change();
             QTRY_COMPARE(findItem(m_window->contentItem(), QStringLiteral("tarjetaDescargas"))
-                             ->property("color").value<QColor>(),
+                             ->property("color")
+                             .value<QColor>(),
                 oscuro ? QColor(0x1E293B) : QColor(0xFFFFFF));
             QTest::qWaitFor([] { return false; }, 300); // lets the new colours reach the screen
             QVERIFY(m_window->grabWindow().save(QDir(carpeta).filePath(
-                QStringLiteral("panel-es-%1.png").arg(oscuro ? QStringLiteral("dark") : QStringLiteral("light")))));
+                QStringLiteral("panel-es-%1.png")
+                    .arg(oscuro ? QStringLiteral("dark") : QStringLiteral("light")))));
         }
         m_desktop->dark = false;
         m_desktop->change();
         Descargas::instance()->cancelar(buscar(QStringLiteral("lenta.bin")));
-        QTRY_COMPARE_WITH_TIMEOUT(estado(buscar(QStringLiteral("lenta.bin"))), int(Descargas::Cancelada), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            estado(buscar(QStringLiteral("lenta.bin"))), int(Descargas::Cancelada), 20000);
     }
 
 private:
@@ -329,10 +354,22 @@ private:
     {
         return m_window->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla"));
     }
-    QQuickItem *principal() { return findItem(m_window->contentItem(), QStringLiteral("vistaPrincipal")); }
-    QQuickItem *popup() { return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")); }
-    static QObject *web(QQuickItem *vista) { return findItem(vista, QStringLiteral("webEngineView")); }
-    QVariant js(QObject *web, const QString &codigo) { return jsEnPagina(m_window.get(), web, codigo, 3000); }
+    QQuickItem *principal()
+    {
+        return findItem(m_window->contentItem(), QStringLiteral("vistaPrincipal"));
+    }
+    QQuickItem *popup()
+    {
+        return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente"));
+    }
+    static QObject *web(QQuickItem *vista)
+    {
+        return findItem(vista, QStringLiteral("webEngineView"));
+    }
+    QVariant js(QObject *web, const QString &codigo)
+    {
+        return jsEnPagina(m_window.get(), web, codigo, 3000);
+    }
 
     static QVariant dato(int fila, int rol)
     {
@@ -352,10 +389,7 @@ private:
     }
 
     // The files a user sees in the download folder (hidden ones left out), sorted.
-    QStringList archivos() const
-    {
-        return QDir(m_carpeta).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList archivos() const { return QDir(m_carpeta).entryList(QDir::Files, QDir::Name); }
     QStringList todosLosArchivos() const
     {
         return QDir(m_carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -364,8 +398,8 @@ private:
     QStringList todoEnCasa() const
     {
         QStringList todo;
-        QDirIterator it(m_home.path(), QDir::Files | QDir::Hidden | QDir::System,
-            QDirIterator::Subdirectories);
+        QDirIterator it(
+            m_home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
             if (!f.startsWith(m_home.filePath(QStringLiteral("data")))
@@ -392,7 +426,9 @@ private:
     {
         const int filas = Descargas::instance()->rowCount();
         m_window->requestActivate();
-        if (!clicEnElemento(m_window.get(), vista, web(vista), id))
+        // The page's coordinates are the page view's, which in the pop-up lies below its title.
+        auto *pagina = qobject_cast<QQuickItem *>(web(vista));
+        if (!clicEnElemento(m_window.get(), pagina, pagina, id))
             return -1;
         if (!QTest::qWaitFor([filas] { return Descargas::instance()->rowCount() > filas; }, 30000))
             return -1;
@@ -404,32 +440,52 @@ private:
         const int fila = empezar(vista, id);
         if (fila < 0)
             return -1;
-        QTest::qWaitFor([fila] { return estado(fila) != Descargas::EnCurso; }, 60000);
+        if (!QTest::qWaitFor([fila] { return estado(fila) != Descargas::EnCurso; }, 60000)) {
+            for (int i = 0; i < Descargas::instance()->rowCount(); ++i)
+                qWarning() << "still running:" << nombre(i) << estado(i)
+                           << dato(i, Descargas::DetalleRol);
+        }
         return fila;
     }
 
+    // The panel's row of that download, once the panel shows it.
     QQuickItem *filaEnPanel(const QString &nombre)
     {
-        QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas"));
-        if (!panel)
-            return nullptr;
+        // Brought into the list's view first: the list scrolls once it is long.
+        if (QQuickItem *lista = findItem(m_window->contentItem(), QStringLiteral("listaDescargas")))
+            QMetaObject::invokeMethod(
+                lista, "positionViewAtIndex", Q_ARG(int, buscar(nombre)), Q_ARG(int, 4));
         QQuickItem *encontrada = nullptr;
-        QTest::qWaitFor([&] {
-            const auto filas = panel->findChildren<QQuickItem *>(QStringLiteral("filaDescarga"));
-            for (QQuickItem *f : filas) {
-                if (f->property("nombre").toString() == nombre)
-                    encontrada = f;
-            }
-            return encontrada != nullptr;
-        }, 5000);
+        QTest::qWaitFor(
+            [&] {
+                encontrada = buscarFila(
+                    findItem(m_window->contentItem(), QStringLiteral("panelDescargas")), nombre);
+                return encontrada != nullptr;
+            },
+            5000);
         return encontrada;
+    }
+    static QQuickItem *buscarFila(QQuickItem *desde, const QString &nombre)
+    {
+        if (!desde)
+            return nullptr;
+        if (desde->objectName() == QLatin1String("filaDescarga")
+            && desde->property("nombre").toString() == nombre)
+            return desde;
+        const QList<QQuickItem *> hijos = desde->childItems();
+        for (QQuickItem *hijo : hijos) {
+            if (QQuickItem *f = buscarFila(hijo, nombre))
+                return f;
+        }
+        return nullptr;
     }
 
     void esperarPagina(QObject *web, const QString &ruta)
     {
         QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
-                && js(web, QStringLiteral("location.href === %1 && document.readyState === 'complete'")
-                               .arg(literalJs(m_origen + ruta)))
+                && js(web,
+                    QStringLiteral("location.href === %1 && document.readyState === 'complete'")
+                        .arg(literalJs(m_origen + ruta)))
                        .toBool(),
             60000);
     }
@@ -453,7 +509,8 @@ private:
     {
         QVERIFY(item);
         QTRY_VERIFY(item->isVisible());
-        const QPoint centro = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        const QPoint centro
+            = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centro);
     }
 

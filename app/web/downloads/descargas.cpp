@@ -110,13 +110,14 @@ QString Descargas::carpeta()
 
 void Descargas::instalar(QQuickWebEngineProfile *perfil)
 {
-    if (!perfil)
+    if (!perfil || m_perfiles.contains(perfil))
         return;
+    m_perfiles.append(perfil);
     connect(perfil, &QQuickWebEngineProfile::downloadRequested, this,
         [this](QQuickWebEngineDownloadRequest *peticion) {
-            recibir(qobject_cast<QWebEngineDownloadRequest *>(reinterpret_cast<QObject *>(peticion)));
-        },
-        Qt::UniqueConnection);
+            recibir(
+                qobject_cast<QWebEngineDownloadRequest *>(reinterpret_cast<QObject *>(peticion)));
+        });
 }
 
 void Descargas::setTraducciones(TraduccionesProvider *traducciones)
@@ -152,8 +153,22 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
     if (!peticion || peticion->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
 
+    // Chromium resumes a download that broke off on its own and asks again for it: it goes on in
+    // the same row, into the same temporary file.
+    for (int fila = 0; fila < m_descargas.size(); ++fila) {
+        Descarga &d = m_descargas[fila];
+        if (d.estado != EnCurso || d.idNavegador != peticion->id() || d.peticion == peticion)
+            continue;
+        if (d.peticion)
+            d.peticion->disconnect(this);
+        d.peticion = peticion;
+        seguir(d);
+        return;
+    }
+
     Descarga d;
     d.peticion = peticion;
+    d.idNavegador = peticion->id();
     d.id = m_siguienteId++;
     d.carpeta = carpeta();
     d.total = peticion->totalBytes();
@@ -185,15 +200,24 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
         return;
     }
 
+    seguir(m_descargas.first());
+    Q_EMIT enCursoChanged();
+}
+
+void Descargas::seguir(Descarga &d)
+{
+    QWebEngineDownloadRequest *peticion = d.peticion;
     const quint32 id = d.id;
-    connect(peticion, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, id] { actualizar(id); });
-    connect(peticion, &QWebEngineDownloadRequest::totalBytesChanged, this, [this, id] { actualizar(id); });
-    connect(peticion, &QWebEngineDownloadRequest::stateChanged, this, [this, id] { actualizar(id); });
+    connect(peticion, &QWebEngineDownloadRequest::receivedBytesChanged, this,
+        [this, id] { actualizar(id); });
+    connect(peticion, &QWebEngineDownloadRequest::totalBytesChanged, this,
+        [this, id] { actualizar(id); });
+    connect(
+        peticion, &QWebEngineDownloadRequest::stateChanged, this, [this, id] { actualizar(id); });
     connect(peticion, &QObject::destroyed, this, [this, id] { actualizar(id); });
     peticion->setDownloadDirectory(d.carpeta);
     peticion->setDownloadFileName(d.temporal);
     peticion->accept();
-    Q_EMIT enCursoChanged();
 }
 
 int Descargas::filaDe(quint32 id) const
@@ -260,9 +284,9 @@ void Descargas::terminar(Descarga &d)
     const int limite = limiteNombre(d.carpeta);
     for (int intento = 0; intento < 100; ++intento) {
         const QString nombre = NombreDescarga::libre(
-            d.nombre, [&](const QString &n) {
-                return QFileInfo::exists(QDir(d.carpeta).filePath(n));
-            }, limite);
+            d.nombre,
+            [&](const QString &n) { return QFileInfo::exists(QDir(d.carpeta).filePath(n)); },
+            limite);
         if (nombre.isEmpty())
             break;
         const QString destino = QDir(d.carpeta).filePath(nombre);
@@ -290,9 +314,12 @@ void Descargas::fallar(Descarga &d, int motivo)
     d.motivo = motivo;
     d.ruta.clear();
     borrarRestos(d);
-    const char *nombre = QMetaEnum::fromType<QWebEngineDownloadRequest::DownloadInterruptReason>()
-                             .valueToKey(motivo);
-    qCWarning(lcDescargas) << "download failed:" << (nombre ? nombre : "FileNotSaved")
+    const char *nombre = motivo == kMotivoArchivo
+        ? "FileNotSaved"
+        : QMetaEnum::fromType<QWebEngineDownloadRequest::DownloadInterruptReason>().valueToKey(
+            motivo);
+    qCWarning(lcDescargas) << "download failed:"
+                           << (nombre ? QByteArray(nombre) : QByteArray::number(motivo))
                            << (d.peticion ? sinConsulta(d.peticion->url()) : QString());
     cambiarFila(filaDe(d.id));
     if (estabaEnCurso)
@@ -305,8 +332,8 @@ void Descargas::borrarRestos(const Descarga &d)
         return;
     // The temporary name and whatever Chromium made from it while writing.
     QDir carpeta(d.carpeta);
-    const QStringList restos = carpeta.entryList({ d.temporal + QLatin1Char('*') },
-        QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList restos = carpeta.entryList(
+        { d.temporal + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &resto : restos)
         carpeta.remove(resto);
 }
@@ -469,10 +496,9 @@ QString Descargas::detalle(const Descarga &d) const
     QString texto = d.total > 0 ? this->texto("descargas_de")
                                       .replace(QLatin1String("{recibidos}"), tamano(d.recibidos))
                                       .replace(QLatin1String("{total}"), tamano(d.total))
-                                + QStringLiteral(" · ")
-                                + this->texto("descargas_porcentaje")
-                                      .replace(QLatin1String("{n}"),
-                                          locale.toString(int(d.recibidos * 100 / d.total)))
+            + QStringLiteral(" · ")
+            + this->texto("descargas_porcentaje")
+                  .replace(QLatin1String("{n}"), locale.toString(int(d.recibidos * 100 / d.total)))
                                 : tamano(d.recibidos);
     if (d.velocidad > 0)
         texto += QStringLiteral(" · ") + tamano(d.velocidad) + QStringLiteral("/s");

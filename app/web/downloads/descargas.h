@@ -70,6 +70,7 @@ private:
     struct Descarga {
         QPointer<QWebEngineDownloadRequest> peticion;
         quint32 id = 0;
+        quint32 idNavegador = 0; // Chromium's, the same when it resumes the download
         QString carpeta;
         QString nombre; // planned until complete, then the saved name
         QString temporal; // the name being written, in the same folder
@@ -89,6 +90,8 @@ private:
     ~Descargas() override;
 
     [[nodiscard]] int filaDe(quint32 id) const;
+    // Hands the request the temporary file and follows it.
+    void seguir(Descarga &d);
     void actualizar(quint32 id);
     void terminar(Descarga &d);
     void fallar(Descarga &d, int motivo);
@@ -100,6 +103,7 @@ private:
 
     QList<Descarga> m_descargas; // newest first
     QPointer<TraduccionesProvider> m_traducciones;
+    QList<QPointer<QQuickWebEngineProfile>> m_perfiles; // whose downloads come here
     bool m_abierto = false;
     quint32 m_siguienteId = 1;
 };

@@ -27,10 +27,10 @@ public:
         // the session bus (or when it fails) the folder is opened instead.
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (bus.isConnected()) {
-            QDBusMessage llamada = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.FileManager1"),
-                QStringLiteral("/org/freedesktop/FileManager1"),
-                QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+            QDBusMessage llamada
+                = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                    QStringLiteral("/org/freedesktop/FileManager1"),
+                    QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
             llamada << QStringList { QUrl::fromLocalFile(ruta).toString() } << QString();
             auto *espera = new QDBusPendingCallWatcher(bus.asyncCall(llamada, 5000));
             QObject::connect(espera, &QDBusPendingCallWatcher::finished, espera,

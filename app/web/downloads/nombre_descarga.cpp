@@ -44,7 +44,8 @@ bool quitar(char32_t c)
 
 bool reservadoEnWindows(const QString &nombre)
 {
-    static const QRegularExpression reservado(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9¹²³]|LPT[0-9¹²³])$"),
+    static const QRegularExpression reservado(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9¹²³]|LPT[0-9¹²³])$"),
         QRegularExpression::CaseInsensitiveOption);
     // Windows takes the part before the first dot, without trailing spaces, as the device.
     const QString raiz = nombre.section(QLatin1Char('.'), 0, 0).trimmed();
@@ -119,7 +120,8 @@ QString seguro(const QString &propuesto, const QString &tipoMime, int limiteByte
 
     if (nombre.isEmpty()) {
         nombre = QStringLiteral("descarga");
-        const QMimeType tipo = QMimeDatabase().mimeTypeForName(tipoMime.section(QLatin1Char(';'), 0, 0).trimmed());
+        const QMimeType tipo
+            = QMimeDatabase().mimeTypeForName(tipoMime.section(QLatin1Char(';'), 0, 0).trimmed());
         if (tipo.isValid() && !tipo.preferredSuffix().isEmpty())
             nombre += QLatin1Char('.') + tipo.preferredSuffix();
     }
@@ -147,8 +149,8 @@ QString numerado(const QString &nombre, int n, int limiteBytes)
     return recortar(raiz, resto) + marca + extension;
 }
 
-QString libre(const QString &nombre, const std::function<bool(const QString &)> &ocupado,
-    int limiteBytes)
+QString libre(
+    const QString &nombre, const std::function<bool(const QString &)> &ocupado, int limiteBytes)
 {
     for (int n = 0; n < 100000; ++n) {
         const QString candidato = numerado(nombre, n, limiteBytes);
@@ -164,15 +166,33 @@ bool esPrograma(const QString &ruta)
     if (info.isFile() && info.isExecutable())
         return true;
     static const QStringList extensiones {
-        QStringLiteral(".sh"), QStringLiteral(".bash"), QStringLiteral(".zsh"),
-        QStringLiteral(".csh"), QStringLiteral(".ksh"), QStringLiteral(".run"),
-        QStringLiteral(".bin"), QStringLiteral(".appimage"), QStringLiteral(".desktop"),
-        QStringLiteral(".deb"), QStringLiteral(".rpm"), QStringLiteral(".flatpakref"),
-        QStringLiteral(".jar"), QStringLiteral(".py"), QStringLiteral(".pl"),
-        QStringLiteral(".exe"), QStringLiteral(".msi"), QStringLiteral(".msix"),
-        QStringLiteral(".bat"), QStringLiteral(".cmd"), QStringLiteral(".com"),
-        QStringLiteral(".scr"), QStringLiteral(".ps1"), QStringLiteral(".vbs"),
-        QStringLiteral(".wsf"), QStringLiteral(".lnk"), QStringLiteral(".reg"),
+        QStringLiteral(".sh"),
+        QStringLiteral(".bash"),
+        QStringLiteral(".zsh"),
+        QStringLiteral(".csh"),
+        QStringLiteral(".ksh"),
+        QStringLiteral(".run"),
+        QStringLiteral(".bin"),
+        QStringLiteral(".appimage"),
+        QStringLiteral(".desktop"),
+        QStringLiteral(".deb"),
+        QStringLiteral(".rpm"),
+        QStringLiteral(".flatpakref"),
+        QStringLiteral(".jar"),
+        QStringLiteral(".py"),
+        QStringLiteral(".pl"),
+        QStringLiteral(".exe"),
+        QStringLiteral(".msi"),
+        QStringLiteral(".msix"),
+        QStringLiteral(".bat"),
+        QStringLiteral(".cmd"),
+        QStringLiteral(".com"),
+        QStringLiteral(".scr"),
+        QStringLiteral(".ps1"),
+        QStringLiteral(".vbs"),
+        QStringLiteral(".wsf"),
+        QStringLiteral(".lnk"),
+        QStringLiteral(".reg"),
     };
     const QString nombre = info.fileName().toLower();
     for (const QString &extension : extensiones) {
@@ -182,11 +202,15 @@ bool esPrograma(const QString &ruta)
     // What the desktop would take the file for, by its name and by its contents (a program
     // under the name of a document is still a program).
     static const QStringList tiposPrograma {
-        QStringLiteral("application/x-executable"), QStringLiteral("application/x-sharedlib"),
-        QStringLiteral("application/x-shellscript"), QStringLiteral("application/x-desktop"),
-        QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msi"),
         QStringLiteral("application/vnd.debian.binary-package"),
-        QStringLiteral("application/vnd.appimage"), QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/vnd.appimage"),
+        QStringLiteral("application/x-java-archive"),
     };
     const QMimeDatabase tipos;
     for (const QMimeType &tipo : { tipos.mimeTypeForFile(info, QMimeDatabase::MatchDefault),

@@ -32,8 +32,8 @@ enum class Reglas {
 [[nodiscard]] QString numerado(const QString &nombre, int n, int limiteBytes = 255);
 
 // The first of nombre, "nombre (1)", "nombre (2)"... for which `ocupado` answers no.
-[[nodiscard]] QString libre(const QString &nombre, const std::function<bool(const QString &)> &ocupado,
-    int limiteBytes = 255);
+[[nodiscard]] QString libre(const QString &nombre,
+    const std::function<bool(const QString &)> &ocupado, int limiteBytes = 255);
 
 // Whether the file is a program or a script that opening it would run: an executable bit, a
 // known extension of programs, scripts, installers or launchers, or contents of such a type.

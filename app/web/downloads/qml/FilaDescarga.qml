@@ -15,7 +15,7 @@ Item {
     required property int estado
     required property string detalle
     required property real progreso
-    required property var panel
+    required property var estilo
 
     readonly property bool enCurso: estado === Descargas.EnCurso
     readonly property bool terminada: estado === Descargas.Terminada
@@ -39,7 +39,7 @@ Item {
             Layout.fillWidth: true
             text: fila.nombre
             elide: Text.ElideMiddle
-            color: fila.panel.colorTitulo
+            color: fila.estilo.colorTitulo
             font.family: App.tema.fontFamily
             font.pixelSize: 14 * App.escalaTexto
             font.weight: Font.Medium
@@ -57,7 +57,7 @@ Item {
             Layout.fillWidth: true
             text: fila.detalle
             wrapMode: Text.Wrap
-            color: fila.estado === Descargas.Fallida ? fila.panel.colorError : fila.panel.colorTexto
+            color: fila.estado === Descargas.Fallida ? fila.estilo.colorError : fila.estilo.colorTexto
             font.family: App.tema.fontFamily
             font.pixelSize: 12 * App.escalaTexto
         }
@@ -69,30 +69,30 @@ Item {
                 objectName: "abrirDescarga"
                 visible: fila.terminada
                 flat: true
-                text: fila.panel.texto("descargas_abrir")
+                text: fila.estilo.texto("descargas_abrir")
                 font.capitalization: Font.MixedCase
                 font.family: App.tema.fontFamily
-                Material.foreground: fila.panel.azul
+                Material.foreground: fila.estilo.azul
                 onClicked: Descargas.abrir(fila.index)
             }
             Button {
                 objectName: "mostrarDescarga"
                 visible: fila.terminada
                 flat: true
-                text: fila.panel.texto("descargas_mostrar")
+                text: fila.estilo.texto("descargas_mostrar")
                 font.capitalization: Font.MixedCase
                 font.family: App.tema.fontFamily
-                Material.foreground: fila.panel.azul
+                Material.foreground: fila.estilo.azul
                 onClicked: Descargas.mostrarEnCarpeta(fila.index)
             }
             Button {
                 objectName: "cancelarDescarga"
                 visible: fila.enCurso
                 flat: true
-                text: fila.panel.texto("descargas_cancelar")
+                text: fila.estilo.texto("descargas_cancelar")
                 font.capitalization: Font.MixedCase
                 font.family: App.tema.fontFamily
-                Material.foreground: fila.panel.azul
+                Material.foreground: fila.estilo.azul
                 onClicked: Descargas.cancelar(fila.index)
             }
         }
@@ -104,6 +104,6 @@ Item {
         anchors.right: parent.right
         height: 1
         color: App.tema.divider
-        visible: fila.index < ListView.view.count - 1
+        visible: fila.ListView.view !== null && fila.index < fila.ListView.view.count - 1
     }
 }

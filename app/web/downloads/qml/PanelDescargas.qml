@@ -105,7 +105,7 @@ FocusScope {
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: FilaDescarga {
                     width: lista.width
-                    panel: panel
+                    estilo: panel
                 }
             }
         }
