@@ -84,6 +84,26 @@ const std::vector<Fila> &tabla()
             "La connessione con {host} non è sicura, quindi la pagina non è stata aperta. "
             "Controlla la data del computer e la rete, oppure contatta il tuo amministratore." },
         { "reintentar", "Reintentar", "Retry", "Riprova" },
+        { "descargas_titulo", "Descargas", "Downloads", "Download" },
+        { "descargas_abrir", "Abrir", "Open", "Apri" },
+        { "descargas_mostrar", "Mostrar en la carpeta", "Show in folder", "Mostra nella cartella" },
+        { "descargas_cancelar", "Cancelar", "Cancel", "Annulla" },
+        { "descargas_cerrar", "Cerrar las descargas", "Close downloads", "Chiudi i download" },
+        { "descargas_de", "{recibidos} de {total}", "{recibidos} of {total}",
+            "{recibidos} di {total}" },
+        { "descargas_porcentaje", "{n} %", "{n}%", "{n}%" },
+        { "descargas_cancelada", "Cancelada", "Cancelled", "Annullato" },
+        { "descargas_error_red", "Se cortó la conexión con el servidor",
+            "The connection to the server was lost", "La connessione al server si è interrotta" },
+        { "descargas_error_servidor", "El servidor no entregó el archivo",
+            "The server did not deliver the file", "Il server non ha consegnato il file" },
+        { "descargas_error_espacio", "No queda espacio en el disco", "The disk is full",
+            "Il disco è pieno" },
+        { "descargas_error_archivo", "No se pudo guardar en la carpeta de descargas",
+            "Could not save to the downloads folder",
+            "Impossibile salvare nella cartella dei download" },
+        { "descargas_error_bloqueada", "El sistema bloqueó el archivo",
+            "The system blocked the file", "Il sistema ha bloccato il file" },
     };
     return t;
 }
