@@ -158,6 +158,13 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
         info.m_sha256 = sha.toString();
     }
 
+    const QVariant signature = entry.value(QStringLiteral("signature"));
+    if (!isNull(signature)) {
+        if (signature.typeId() != QMetaType::QString)
+            return std::nullopt;
+        info.m_signature = signature.toString();
+    }
+
     const QVariant size = entry.value(QStringLiteral("size"));
     if (!isNull(size)) {
         if (!isInteger(size))

@@ -34,6 +34,8 @@ public:
     [[nodiscard]] QString url() const { return m_url; }
     [[nodiscard]] std::optional<QString> sha256() const { return m_sha256; }
     [[nodiscard]] std::optional<qint64> size() const { return m_size; }
+    // The publisher's Ed25519 signature over the installer's bytes, in Base64, if given.
+    [[nodiscard]] std::optional<QString> signature() const { return m_signature; }
     [[nodiscard]] bool mandatory() const { return m_mandatory; }
     [[nodiscard]] QMap<QString, QString> notes() const { return m_notes; }
 
@@ -55,6 +57,7 @@ private:
     QString m_url;
     std::optional<QString> m_sha256;
     std::optional<qint64> m_size;
+    std::optional<QString> m_signature;
     bool m_mandatory = false;
     QMap<QString, QString> m_notes;
 };

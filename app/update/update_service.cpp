@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "update_service.h"
 
+#include "core/build_settings.h"
 #include "core/services.h"
 #include "installer_digest.h"
 #include "installer_download.h"
 #include "installer_launch.h"
+#include "installer_signature.h"
 #include "manifest_check.h"
 #include "update_http_client.h"
 #include "update_rules.h"
@@ -22,6 +24,7 @@ UpdateService::UpdateService(QObject *parent)
 UpdateService::UpdateService(std::unique_ptr<UpdateHttpClient> client, QObject *parent)
     : QObject(parent)
     , m_client(std::move(client))
+    , m_updatePublicKey(BuildSettings::updatePublicKey())
 {
 }
 
@@ -71,17 +74,23 @@ bool UpdateService::omitir(const UpdateInfo &info)
 void UpdateService::descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done)
 {
     const std::optional<QString> esperado = info.sha256();
+    const std::optional<QString> firma = info.signature();
     DescargaInstalador::descargar(*m_client, this, info, m_idleLimitMs, std::move(onProgress),
-        [this, esperado, done](const QString &fichero, const CarpetaInstalador::Destino &destino,
-            std::exception_ptr fallo) {
+        [this, esperado, firma, done](const QString &fichero,
+            const CarpetaInstalador::Destino &destino, std::exception_ptr fallo) {
             if (fallo)
                 return done({}, fallo);
+            // An installer that cannot be verified is never kept, nor its own folder.
+            const auto terminar = [fichero, destino, done](std::exception_ptr f) {
+                if (f)
+                    CarpetaInstalador::retirar(destino);
+                done(f ? QString() : fichero, f);
+            };
             DigestInstalador::verificar(
-                this, fichero, esperado, [fichero, destino, done](std::exception_ptr f) {
-                    // An installer that cannot be verified is never kept, nor its own folder.
+                this, fichero, esperado, [this, fichero, firma, terminar](std::exception_ptr f) {
                     if (f)
-                        CarpetaInstalador::retirar(destino);
-                    done(f ? QString() : fichero, f);
+                        return terminar(f);
+                    FirmaInstalador::verificar(this, fichero, firma, m_updatePublicKey, terminar);
                 });
         });
 }

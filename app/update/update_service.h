@@ -50,7 +50,8 @@ public:
     // Hides this build until a different one is published. Answers whether it was stored.
     bool omitir(const UpdateInfo &info);
 
-    // Streams the installer into the temporary folder and verifies its digest.
+    // Streams the installer into the temporary folder and verifies its digest and, with a
+    // public key, its signature.
     void descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done);
     // Starts the verified installer detached. Throws when it cannot be started.
     bool instalar(const QString &file);
@@ -59,9 +60,13 @@ public:
     void setManifestLimit(int ms) { m_manifestLimitMs = ms; }
     // A download that receives nothing for this long fails like a network error.
     void setIdleLimit(int ms) { m_idleLimitMs = ms; }
+    // The raw Ed25519 key that must have signed every installer; the build's own unless a test
+    // sets another. Empty: no signature is required.
+    void setUpdatePublicKey(const QByteArray &key) { m_updatePublicKey = key; }
 
 private:
     std::unique_ptr<UpdateHttpClient> m_client;
     int m_manifestLimitMs = kManifestLimitMs;
     int m_idleLimitMs = kIdleLimitMs;
+    QByteArray m_updatePublicKey;
 };

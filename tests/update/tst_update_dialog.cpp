@@ -4,6 +4,7 @@
 #include "core/fuente_red.h"
 #include "core/process_launcher.h"
 #include "fixtures.h"
+#include "release_signing.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
@@ -28,6 +29,12 @@ Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 namespace {
 
 const QString kRuta = QStringLiteral("/downloads/latest.json");
+
+// Signed as a release is, for a program built with the test key.
+QString firma(const QByteArray &instalador)
+{
+    return FirmaPublicacion::firmar(instalador, FirmaPublicacion::claveDePrueba());
+}
 
 } // namespace
 
@@ -186,7 +193,8 @@ private Q_SLOTS:
         r.splitAt = { 420 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), hex(installer));
+        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"),
+            hex(installer), firma(installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
 
@@ -215,7 +223,8 @@ private Q_SLOTS:
         r.splitAt = { 5 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar(
+            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         QSignalSpy progreso(controlador(), SIGNAL(progresoChanged()));
         click(QStringLiteral("Descargar e instalar"));
@@ -232,7 +241,8 @@ private Q_SLOTS:
     {
         m_server->answer(
             QStringLiteral("/d/setup.sh"), ScriptedAnswer { 503, "text/plain", "busy" });
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar(
+            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY(visible("cajaError"));
@@ -588,18 +598,22 @@ private Q_SLOTS:
     }
 
 private:
-    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest)
+    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest,
+        const QString &signature = {})
     {
         QByteArray plataforma = "\"url\": \"" + url.toUtf8() + "\"";
         if (!digest.isEmpty())
             plataforma += ", \"sha256\": \"" + digest.toUtf8() + "\"";
+        if (!signature.isEmpty())
+            plataforma += ", \"signature\": \"" + signature.toUtf8() + "\"";
         return "{" + top + ", \"platforms\": {\"linux\": {" + plataforma + "}}}";
     }
 
-    void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"), const QString &digest = {})
+    void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"),
+        const QString &digest = {}, const QString &signature = {})
     {
-        m_server->answer(
-            kRuta, { 200, "application/json", manifiesto(top, m_server->url(path), digest) });
+        m_server->answer(kRuta,
+            { 200, "application/json", manifiesto(top, m_server->url(path), digest, signature) });
     }
 
     void start(const QByteArray &contenido

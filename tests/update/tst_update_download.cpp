@@ -617,6 +617,9 @@ private:
     {
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setIdleLimit(idleLimitMs);
+        // The download and its digest, whatever key the build has: the signature has its own
+        // tests.
+        service.setUpdatePublicKey({});
         Resultado r;
         service.descargar(
             info, [&](std::optional<double> p) { r.progreso.append(p); },

@@ -2,11 +2,16 @@
 // The real program under the test's X display, against a local platform that publishes a
 // mandatory release: the dialog appears over the screen, ignores a click outside it, shows the
 // failure of a download that the server refuses with 503 and offers the retry, whose download
-// is verified, started, and ends the program.
+// is verified, started, and ends the program. Against the sample platform, a release runs only
+// as its publisher signed it.
+#include "core/build_settings.h"
 #include "pantalla_x11.h"
+#include "release_signing.h"
 #include "support/program_process.h"
 #include "support/test_http_server.h"
 #include "support/x11_windows.h"
+#include "update/installer_signature.h"
+#include "web/sample_platform_process.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -104,6 +109,21 @@ addEventListener("load", () => fetch("/cargada", { cache: "no-store" }));
 constexpr QRgb kVerde = 0x2E7D32;
 constexpr QRgb kAzulPagina = 0x1565C0;
 
+// The repository's test public key, which scripts/run and scripts/test build the program with.
+QByteArray clavePublicaDePrueba()
+{
+    QFile f(qEnvironmentVariable("VECINARA_SOURCE_DIR")
+        + QStringLiteral("/tests/update/keys/test-update-public.b64"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &linea : f.readAll().split('\n')) {
+        if (!linea.startsWith('#') && !linea.trimmed().isEmpty())
+            return FirmaInstalador::claveDeBase64(QString::fromLatin1(linea.trimmed()))
+                .value_or(QByteArray());
+    }
+    return {};
+}
+
 // One report of that page.
 struct Informe {
     int seq = 0;
@@ -119,6 +139,11 @@ class TestUpdateEndToEnd : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // What these tests publish is signed with the test key: a program that requires
+        // another key's signature refuses all of it.
+        const QByteArray clave = BuildSettings::updatePublicKey();
+        if (!clave.isEmpty() && clave != clavePublicaDePrueba())
+            QSKIP("built with an update key other than the repository's test key");
         m_home = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(m_home->isValid());
@@ -387,6 +412,69 @@ private Q_SLOTS:
         QVERIFY(!botonPrincipal(PantallaX11::capturar(window->frame)));
     }
 
+    // The sample platform publishes its demo release signed with the test key: as published
+    // it installs; with its installer replaced on the server (the new program's digest in the
+    // manifest beside the genuine signature) the download is refused with the dialog's message,
+    // kept nowhere, and nothing is started.
+    void aReleaseRunsOnlyAsItsPublisherSignedIt_data()
+    {
+        QTest::addColumn<bool>("sustituido");
+        QTest::newRow("as signed") << false;
+        QTest::newRow("installer replaced on the server") << true;
+    }
+
+    void aReleaseRunsOnlyAsItsPublisherSignedIt()
+    {
+        QFETCH(bool, sustituido);
+        if (BuildSettings::updatePublicKey() != clavePublicaDePrueba())
+            QSKIP("built without the repository's test update key (scripts/test builds with it)");
+        SamplePlatformProcess muestra;
+        QStringList opciones { QStringLiteral("--release"), QStringLiteral("14") };
+        if (sustituido)
+            opciones << QStringLiteral("--replaced-installer");
+        QVERIFY(muestra.start(QStringLiteral("0,0,0"), opciones));
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), muestra.platform);
+        env.insert(QStringLiteral("VECINARA_DOCUMENTS_HOST"), muestra.docs);
+        env.insert(QStringLiteral("VECINARA_PLATFORM_DOMAIN"), QStringLiteral("localhost"));
+        m_process.setProcessEnvironment(env);
+        const QString tmp = m_home->filePath(QStringLiteral("tmp"));
+        const QString genuino = tmp + QStringLiteral("/vecinara-demo-installer.log");
+        const QString otro = tmp + QStringLiteral("/vecinara-replaced-installer.log");
+
+        std::optional<X11Windows::Window> window;
+        arrancar(window, true);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<QRect> instalar = botonPrincipal(PantallaX11::capturar(window->frame));
+        QVERIFY(instalar);
+        QVERIFY(PantallaX11::clic(window->frame.topLeft() + instalar->center()));
+        QVERIFY(PantallaX11::mover(window->frame.topLeft() + QPoint(30, 30)));
+
+        const QString descarga = QStringLiteral("GET /downloads/vecinara-demo-installer.sh");
+        if (!sustituido) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(genuino), 30000);
+            QVERIFY(m_process.waitForFinished(15000));
+            QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(m_process.exitCode(), 0);
+            QCOMPARE(muestra.count(descarga), 1);
+            QCOMPARE(descargas().size(), 1);
+            return;
+        }
+        // The whole installer came, and the dialog shows the failure with the retry.
+        QImage fallo;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            cajaError(fallo = PantallaX11::capturar(window->frame)).has_value(), 30000);
+        QCOMPARE(muestra.count(descarga), 1);
+        if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
+            fallo.save(capturas + QStringLiteral("/update-e2e-replaced.png"));
+        QCOMPARE(descargas(), QStringList());
+        QVERIFY(QDir(tmp).isEmpty());
+        QVERIFY(!QFile::exists(otro));
+        QVERIFY(!QFile::exists(genuino));
+        QCOMPARE(m_process.state(), QProcess::Running);
+    }
+
 private:
     // Starts the program and waits for its window; with `oferta`, for the dialog's primary
     // button too.
@@ -405,11 +493,13 @@ private:
     {
         const QString digest = QString::fromLatin1(
             QCryptographicHash::hash(instalador, QCryptographicHash::Sha256).toHex());
+        const QString firma
+            = FirmaPublicacion::firmar(instalador, FirmaPublicacion::claveDePrueba());
         m_server->answer(QStringLiteral("/downloads/latest.json"),
             { 200, "application/json",
                 QStringLiteral("{\"build\": 14, %1, \"platforms\": {\"linux\": {\"url\": \"%2\", "
-                               "\"sha256\": \"%3\"}}}")
-                    .arg(campos, m_server->url(path), digest)
+                               "\"sha256\": \"%3\", \"signature\": \"%4\"}}}")
+                    .arg(campos, m_server->url(path), digest, firma)
                     .toUtf8() });
     }
 
