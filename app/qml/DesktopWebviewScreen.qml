@@ -83,6 +83,21 @@ Item {
         }
     }
 
+    // The downloads panel, over the pages and the pop-up; loads with the first download.
+    Loader {
+        id: capaDescargas
+        objectName: "capaDescargas"
+        anchors.fill: parent
+        active: capaNavegador.item !== null && capaNavegador.item.hayDescargas === true
+        enabled: !pantalla.actualizacionAbierta
+        source: active ? estado.fuenteCapa("CapaDescargas") : ""
+        Connections {
+            target: capaDescargas.item
+            ignoreUnknownSignals: true
+            function onSoltarTeclado() { pantalla.enfocarPagina() }
+        }
+    }
+
     // Layer 3: the welcome overlay.
     Loader {
         id: capaBienvenida

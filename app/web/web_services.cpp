@@ -6,6 +6,8 @@
 #include "web/popup/pre_autenticacion.h"
 #include "web/printing/print_service.h"
 
+void instalarDescargas();
+
 namespace Services {
 
 void registerWebServices(QTextStream &out)
@@ -19,6 +21,7 @@ void registerWebServices(QTextStream &out)
                   provide<ServicioNotificaciones>(
                       [] { return std::make_unique<NotificacionesDBus>(); });
               } },
+            { "downloads", [] { instalarDescargas(); } },
         },
         out);
 }

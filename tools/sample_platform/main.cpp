@@ -94,6 +94,7 @@ int main(int argc, char *argv[])
     agregarPaginasHostiles(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);
     agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
+    agregarPaginasDescargas(rutasPlataforma, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasCookies(rutasDocumentos, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);

@@ -33,3 +33,6 @@ void agregarPaginasSenales(TablaRutas &rutas, const Sitios &sitios);
 // Pages that ask the user things (script dialogs, files, notifications), on the platform host
 // and, for a foreign origin's requests, on the foreign site.
 void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Sitios &sitios);
+// Files offered for download: an attachment, a receipt, hostile names, a body that breaks off,
+// a slow one, a large one, and one made by the page's script.
+void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);

@@ -129,6 +129,12 @@
         } catch (e) {
             hostDestino = '';
         }
+        // What the page offers for download (its own files, or data its script made) is the
+        // browser's to save, not a page to open.
+        if (enlace.hasAttribute('download')
+            && (/^(blob|data):/i.test(abs) || hostDestino === document.location.hostname)) {
+            return;
+        }
         var sale = enlace.target === '_blank' || hostDestino !== document.location.hostname;
         if (!sale) {
             return;
