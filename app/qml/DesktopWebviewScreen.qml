@@ -109,6 +109,11 @@ Item {
         target: estado
         function onComprobarActualizaciones() { capaActualizacion.comprobar() }
     }
+    // "Check for updates" in the program's menu.
+    Connections {
+        target: AccionesPrograma
+        function onBuscarActualizacionesPedido() { capaActualizacion.buscar() }
+    }
 
     // Where the update check shows its dialog; loaded with the check, once per start.
     Loader {
@@ -118,6 +123,10 @@ Item {
         function comprobar() {
             source = estado.fuenteCapa("CapaActualizacion")
             item.comprobar()
+        }
+        function buscar() {
+            source = estado.fuenteCapa("CapaActualizacion")
+            item.buscar()
         }
         Connections {
             target: capaActualizacion.item

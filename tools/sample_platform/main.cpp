@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
     // First match wins: the manifest goes before the platform's catch-all pages.
     agregarPaginasActualizacion(rutasPlataforma, sitios, parser.value(release).toLongLong());
     agregarPaginasNavegador(rutasPlataforma, sitios);
+    agregarPaginasMenus(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasCookies(rutasDocumentos, sitios);

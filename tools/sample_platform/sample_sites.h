@@ -25,3 +25,5 @@ void agregarPaginasCookies(TablaRutas &rutas, const Sitios &sitios);
 // after the page has loaded, and the route that answers it.
 QString scriptPintada();
 void agregarPaginasSenales(TablaRutas &rutas, const Sitios &sitios);
+// A page for the context menu, find bar and zoom of the browser views (platform host).
+void agregarPaginasMenus(TablaRutas &rutas, const Sitios &sitios);

@@ -33,7 +33,10 @@ Item {
     }
 
     onRecargasChanged: logica.recargar()
-    Component.onCompleted: logica.iniciar(vista.urlInicial)
+    Component.onCompleted: {
+        ayudantes.logicaVista = logica
+        logica.iniciar(vista.urlInicial)
+    }
     Component.onDestruction: logica.desechar()
 
     // Gives the keyboard to the page, or to the notice while one covers it.
@@ -89,6 +92,7 @@ Item {
             }
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
+            onContextMenuRequested: request => ayudantes.menuPedido(request)
 
             // Control+P is taken before Chromium sees it, wherever the focus is inside the view
             // (the PDF viewer keeps its keys from the page's handler); the page never receives
@@ -126,6 +130,14 @@ Item {
                 function onCargar(url) { web.url = url }
             }
         }
+    }
+
+    // Context menu, find in the page and zoom, over the page.
+    AyudantesVista {
+        id: ayudantes
+        anchors.fill: parent
+        web: capaWeb.item
+        principal: vista.intercepta
     }
 
     Rectangle {
