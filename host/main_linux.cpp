@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/qt_quick_engine.h"
 #include "linux/host_window.h"
+#include "linux/wayland_session.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -40,8 +41,10 @@ int main(int argc, char *argv[])
     // application module; linking it into the program instead would cost every start its load.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGLRhi);
+    WaylandSession::avoidTextInputWithoutSeat();
     // A widget application: the system's print dialog is a widget.
     QApplication app(argc, argv);
+    WaylandSession::restoreEnvironment();
     QApplication::setQuitOnLastWindowClosed(false);
     IdentifyToDesktop();
 

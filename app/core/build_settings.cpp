@@ -28,6 +28,12 @@ QString documentsHost() { return setting("VECINARA_DOCUMENTS_HOST", VECINARA_DOC
 QString platformDomain() { return setting("VECINARA_PLATFORM_DOMAIN", VECINARA_PLATFORM_DOMAIN); }
 QString versionFull() { return QStringLiteral(VECINARA_VERSION_FULL); }
 
+QByteArray updatePublicKey()
+{
+    // The build checks that the setting is the Base64 of 32 bytes.
+    return QByteArray::fromBase64(QByteArrayLiteral(VECINARA_UPDATE_PUBLIC_KEY));
+}
+
 QString libraryFolder()
 {
 #if defined(Q_OS_UNIX)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -14,6 +15,9 @@ namespace BuildSettings {
 [[nodiscard]] QString documentsHost();
 // Domain under which the platform and the documents editor lie.
 [[nodiscard]] QString platformDomain();
+// The raw Ed25519 public key that must have signed every update's installer; empty in a build
+// without one. Only the build sets it: no environment variable may loosen the check.
+[[nodiscard]] QByteArray updatePublicKey();
 // The program's version "1.0.2+13" as built.
 [[nodiscard]] QString versionFull();
 // The folder of the program's logic library, the data folder, where the libraries the program

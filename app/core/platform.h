@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The running program's own version, as the host was built ("1.0.2+13").
@@ -54,12 +55,24 @@ public:
     [[nodiscard]] virtual qint64 monotonicMs() const = 0;
 };
 
-// Starts programs that outlive this one.
+class QObject;
+
+// Starts programs: ones that outlive this one, and ones whose end this one waits for.
 class ProcessLauncher {
 public:
+    // How a watched program ended: its exit status (-1 when it could not start or crashed) and
+    // the last lines it wrote on its standard error.
+    using Ended = std::function<void(int status, const QString &errorTail)>;
+
     virtual ~ProcessLauncher() = default;
     // Starts the file as a new detached process with these arguments, no shell and no standard
     // streams. Answers whether it started; `error` says why not.
     virtual bool startDetached(const QString &program, const QStringList &arguments, QString *error)
+        = 0;
+    // Starts the file as a child of this process (no shell, no standard input or output) and
+    // calls `ended` once when it has ended, never from inside the call and never once `context`
+    // is gone.
+    virtual void startWatched(
+        const QString &program, const QStringList &arguments, QObject *context, Ended ended)
         = 0;
 };

@@ -8,4 +8,6 @@ class DetachedProcessLauncher final : public ProcessLauncher {
 public:
     bool startDetached(
         const QString &program, const QStringList &arguments, QString *error) override;
+    void startWatched(const QString &program, const QStringList &arguments, QObject *context,
+        Ended ended) override;
 };

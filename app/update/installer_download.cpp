@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,7 +24,22 @@ struct Descarga {
     QFile file;
     qint64 recibidos = 0;
     std::optional<qint64> total;
+    // The most the body may bring: the manifest's size, else the cap.
+    qint64 tope = 0;
     bool resuelta = false;
+
+    Descarga() = default;
+    Descarga(const Descarga &) = delete;
+    Descarga &operator=(const Descarga &) = delete;
+    // Gone before it was handed over (the program closed, the request went with its owner):
+    // what it wrote goes with it.
+    ~Descarga()
+    {
+        if (resuelta || !destino)
+            return;
+        file.close();
+        CarpetaInstalador::retirar(*destino);
+    }
 };
 
 bool esDeLaWeb(const QUrl &url)
@@ -37,8 +53,8 @@ bool esDeLaWeb(const QUrl &url)
 
 namespace DescargaInstalador {
 
-void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
-    int inactividadMs, Progreso alProgresar, Hecha hecha)
+Cancelar descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
+    int inactividadMs, qint64 tope, Progreso alProgresar, Hecha hecha)
 {
     // Only the web: the client would as well read a file: or data: address, or a resource of
     // this program, and hand it over as the installer.
@@ -48,12 +64,13 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
             hecha(
                 {}, {}, otroFallo(QStringLiteral("The installer's address is not http or https")));
         });
-        return;
+        return [] {};
     }
     QNetworkReply *reply = cliente.get(direccion);
     reply->setParent(contexto);
     reply->setReadBufferSize(kBufferLectura);
     auto st = std::make_shared<Descarga>();
+    st->tope = info.size().value_or(tope);
     auto *inactividad = new QTimer(reply);
     inactividad->setSingleShot(true);
     inactividad->setInterval(inactividadMs);
@@ -87,6 +104,18 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
                 UpdateException(QStringLiteral("Descarga fallida (HTTP %1)").arg(status.toInt()))));
             return false;
         }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        // A length other than the published size is another file; one past the cap is more
+        // than any installer: neither is worth a byte of the user's disk, nor a folder.
+        if (length.isValid()
+            && (info.size() ? length.toLongLong() != *info.size()
+                            : length.toLongLong() > st->tope)) {
+            fallar(otroFallo(QStringLiteral("The server announced %1 bytes, not %2")
+                                 .arg(length.toLongLong())
+                                 .arg(info.size() ? *info.size() : st->tope)));
+            return false;
+        }
+        st->total = length.isValid() ? std::optional<qint64>(length.toLongLong()) : info.size();
         QString problema;
         st->destino = CarpetaInstalador::preparar(!info.esPaqueteDebian(), &problema);
         if (!st->destino) {
@@ -101,8 +130,6 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
             fallar(otroFallo(st->file.errorString()));
             return false;
         }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        st->total = length.isValid() ? std::optional<qint64>(length.toLongLong()) : info.size();
         return true;
     };
 
@@ -111,6 +138,10 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
             const QByteArray trozo = reply->read(kBufferLectura);
             if (trozo.isEmpty())
                 break;
+            if (trozo.size() > st->tope - st->recibidos) {
+                fallar(otroFallo(QStringLiteral("The download went past %1 bytes").arg(st->tope)));
+                return false;
+            }
             if (st->file.write(trozo) != trozo.size()) {
                 fallar(otroFallo(st->file.errorString()));
                 return false;
@@ -173,6 +204,13 @@ void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &i
             hecha(path, *st->destino, nullptr);
         });
     inactividad->start();
+    // Cancelling aborts the request, whose end then fails the attempt like a broken one. Weak:
+    // a canceller kept after the end holds nothing.
+    return [reply = QPointer<QNetworkReply>(reply), debil = std::weak_ptr<Descarga>(st)] {
+        const std::shared_ptr<Descarga> st = debil.lock();
+        if (reply && st && !st->resuelta)
+            reply->abort();
+    };
 }
 
 } // namespace DescargaInstalador

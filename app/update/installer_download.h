@@ -24,13 +24,19 @@ using Progreso = std::function<void(std::optional<double> fraccion)>;
 using Hecha = std::function<void(
     QString fichero, CarpetaInstalador::Destino destino, std::exception_ptr fallo)>;
 
+// Stops a running download, which then fails like a broken one; nothing once it has ended.
+using Cancelar = std::function<void()>;
+
 // Starts the download of an http or https address (any other fails like a network error, with
 // nothing read); the file is made only once the final status is 200, in a folder of its own
 // where there is one (see CarpetaInstalador), else over a file left by an earlier attempt. A
-// transfer that receives nothing for `inactividadMs` fails like a network error; a broken one
-// takes its own folder with it, or leaves its partial file in a shared one. Nothing is reported
-// once `contexto` is gone; the request is a child of `contexto`.
-void descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
-    int inactividadMs, Progreso alProgresar, Hecha hecha);
+// transfer that receives nothing for `inactividadMs` fails like a network error. The body may
+// bring the manifest's size and no more, or `tope` bytes when the manifest gives none; a
+// declared length other than that size (or past the cap) fails at once. A broken one takes its
+// own folder with it, or leaves its partial file in a shared one, and so does one whose request
+// goes with `contexto` before it ends. Nothing is reported once `contexto` is gone; the request
+// is a child of `contexto`.
+Cancelar descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
+    int inactividadMs, qint64 tope, Progreso alProgresar, Hecha hecha);
 
 } // namespace DescargaInstalador

@@ -5,6 +5,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace CarpetaInstalador {
 
 std::optional<QString> crearPropia(const QStringList &bases, bool ejecutable,
@@ -34,6 +40,35 @@ std::optional<QString> crearPropia(const QStringList &bases, bool ejecutable,
     if (error)
         *error = motivo;
     return std::nullopt;
+}
+
+QStringList barrer(const QStringList &bases, const QDateTime &ahora, qint64 edadMs,
+    const std::function<bool(const QString &carpeta)> &enUso)
+{
+    QStringList retiradas;
+    const QDateTime limite = ahora.addMSecs(-edadMs);
+    for (const QString &base : bases) {
+        const QFileInfoList carpetas = QDir(base).entryInfoList(
+            { QStringLiteral("vecinara-update-*") }, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+        for (const QFileInfo &carpeta : carpetas) {
+#ifdef Q_OS_UNIX
+            if (carpeta.ownerId() != ::getuid())
+                continue;
+#endif
+            // The newest of the folder and what it holds: a download writes to its file.
+            QDateTime reciente = carpeta.lastModified();
+            const QFileInfoList dentro = QDir(carpeta.filePath())
+                                             .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                 | QDir::Hidden | QDir::System);
+            for (const QFileInfo &f : dentro)
+                reciente = std::max(reciente, f.lastModified());
+            if (reciente >= limite || enUso(carpeta.absoluteFilePath()))
+                continue;
+            if (QDir(carpeta.absoluteFilePath()).removeRecursively())
+                retiradas.append(carpeta.absoluteFilePath());
+        }
+    }
+    return retiradas;
 }
 
 void retirar(const Destino &destino)

@@ -5,6 +5,7 @@
 // that runs programs when the download is one. Windows keeps the user's own temporary folder.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -36,5 +37,22 @@ void retirar(const Destino &destino);
 
 // Whether programs can be started from the folder's file system (it is not mounted noexec).
 [[nodiscard]] bool admiteEjecucion(const QString &carpeta);
+
+// How old a download's folder must be before a later start takes it away.
+inline constexpr qint64 kEdadBarridoMs = 86'400'000;
+
+// Removes the folders that earlier runs left (a program closed or ended mid-attempt, an
+// installer started from one): `vecinara-update-*` right below each of `bases`, this user's
+// own and not a link, whose newest entry is older than `edadMs` before `ahora`, and not
+// `enUso`. Answers the folders removed.
+QStringList barrer(const QStringList &bases, const QDateTime &ahora, qint64 edadMs,
+    const std::function<bool(const QString &carpeta)> &enUso);
+
+// Whether a running process of this user starts from the folder, works in it or holds one
+// of its files open.
+[[nodiscard]] bool enUso(const QString &carpeta);
+
+// The sweep of this start: the runtime and cache folders, a day, folders in use kept.
+void barrerAntiguas();
 
 } // namespace CarpetaInstalador

@@ -22,4 +22,12 @@ std::optional<Destino> preparar(bool, QString *error)
     return Destino { *dir, false };
 }
 
+bool enUso(const QString &)
+{
+    return true;
+}
+
+// Downloads go to the user's own temporary folder, under their own names: nothing to sweep.
+void barrerAntiguas() { }
+
 } // namespace CarpetaInstalador

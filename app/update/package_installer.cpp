@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "package_installer.h"
 
+#include "core/build_settings.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -47,19 +50,38 @@ std::optional<Orden> orden(const QString &paquete, const Buscador &buscar)
     return std::nullopt;
 }
 
-QString buscarInstalado(const QString &nombre)
+QStringList carpetasDelSistema(const QString &raiz)
 {
-    const QString enPath = QStandardPaths::findExecutable(nombre);
-    if (!enPath.isEmpty())
-        return enPath;
-    QStringList carpetas { QStringLiteral("/usr/libexec"),
+    QStringList carpetas { QStringLiteral("/usr/bin"), QStringLiteral("/usr/libexec"),
         QStringLiteral("/usr/lib/policykit-1-gnome"), QStringLiteral("/usr/lib/mate-polkit"),
         QStringLiteral("/usr/lib/xfce-polkit") };
     // The architecture's own helpers folder, as in /usr/lib/x86_64-linux-gnu/libexec.
-    const QDir lib(QStringLiteral("/usr/lib"));
+    const QDir lib(raiz + QStringLiteral("/usr/lib"));
     for (const QString &arq : lib.entryList({ QStringLiteral("*-linux-*") }, QDir::Dirs))
-        carpetas.append(lib.filePath(arq + QStringLiteral("/libexec")));
-    return QStandardPaths::findExecutable(nombre, carpetas);
+        carpetas.append(QStringLiteral("/usr/lib/") + arq + QStringLiteral("/libexec"));
+    for (QString &carpeta : carpetas)
+        carpeta.prepend(raiz);
+    return carpetas;
+}
+
+QString buscarInstalado(const QString &nombre)
+{
+    const QString raiz = raizSistema(BuildSettings::libraryFolder());
+    // With explicit folders the search never looks at the PATH.
+    return QStandardPaths::findExecutable(nombre, carpetasDelSistema(raiz));
+}
+
+QString raizSistema(const QString &carpetaBiblioteca)
+{
+    const QString raiz = qEnvironmentVariable("VECINARA_PRUEBA_RAIZ_SISTEMA");
+    if (raiz.isEmpty() || carpetaBiblioteca.isEmpty())
+        return {};
+    // Whoever can write beside a program in its build folder can replace the program itself,
+    // so the setting gives nobody more than they have; an installed program ignores it.
+    if (!QFileInfo::exists(carpetaBiblioteca + QStringLiteral("/../../CMakeCache.txt")))
+        return {};
+    const QString limpia = QDir::cleanPath(QDir(raiz).absolutePath());
+    return limpia == QLatin1String("/") ? QString() : limpia;
 }
 
 } // namespace InstaladorPaquetes

@@ -32,7 +32,18 @@ using Buscador = std::function<QString(const QString &nombre)>;
 // Software, Discover, or whatever the desktop opens packages with); nothing when none is.
 [[nodiscard]] std::optional<Orden> orden(const QString &paquete, const Buscador &buscar);
 
-// The real search: the PATH, then the folders where desktops keep their helpers.
+// The system's own folders of programs, below `raiz` ("" for the system itself): the programs
+// first, then the folders where desktops keep their helpers.
+[[nodiscard]] QStringList carpetasDelSistema(const QString &raiz);
+
+// The real search: only the system's own folders, never the PATH, whose folders the user (or
+// anything running as the user) can fill with programs that root would then run.
 [[nodiscard]] QString buscarInstalado(const QString &nombre);
+
+// The folder that stands for the system's root in the tests: the folder named by
+// VECINARA_PRUEBA_RAIZ_SISTEMA, but only for a program that runs from its build folder (a
+// CMakeCache.txt two folders above `carpetaBiblioteca`, the folder of its logic library). An
+// installed program always looks in the system itself.
+[[nodiscard]] QString raizSistema(const QString &carpetaBiblioteca);
 
 } // namespace InstaladorPaquetes

@@ -4,13 +4,14 @@
 target_sources(vecinara_core PRIVATE
     update/update_http_client.cpp update/update_http_client.h
     update/update_dialog.cpp update/update_dialog.h
-    update/update_exception.h
+    update/update_exception.h update/update_log.h
     update/update_info.cpp update/update_info.h
     update/manifest_check.cpp update/manifest_check.h
     update/update_rules.cpp update/update_rules.h
     update/installer_download.cpp update/installer_download.h
     update/installer_folder.cpp update/installer_folder.h
     update/installer_digest.cpp update/installer_digest.h
+    update/installer_signature.cpp update/installer_signature.h
     update/installer_launch.cpp update/installer_launch.h
     update/package_installer.cpp update/package_installer.h
     update/update_service.cpp update/update_service.h

@@ -3,22 +3,34 @@
 
 #include "core/fuente_red.h"
 #include "i18n/traducciones_provider.h"
+#include "installer_folder.h"
 #include "update_exception.h"
 #include "update_service.h"
 
 #include <QCoreApplication>
+#include <QQmlEngine>
 #include <QTimer>
 
 namespace {
 
 UpdateDialogController::Terminador &terminador()
 {
-    static UpdateDialogController::Terminador t = [](int status) { QCoreApplication::exit(status); };
+    static UpdateDialogController::Terminador t;
     return t;
 }
 
 // The installer runs on; the program leaves it the field shortly after starting it.
 constexpr int kEsperaSalidaMs = 1000;
+
+// Qt's own loop (Linux), and the host's, which hears the QML engine's exit (Windows).
+void terminarPrograma(QQmlEngine *motor, int status)
+{
+    if (terminador())
+        return terminador()(status);
+    QCoreApplication::exit(status);
+    if (motor)
+        Q_EMIT motor->exit(status);
+}
 
 } // namespace
 
@@ -60,53 +72,88 @@ void UpdateDialogController::descargarEInstalar()
     if (m_descargando)
         return;
     m_descargando = true;
+    m_instalando = false;
     m_progreso.reset();
     m_error.clear();
     Q_EMIT estadoChanged();
     Q_EMIT progresoChanged();
 
     QPointer<UpdateDialogController> self(this);
+    const int intento = ++m_intento;
     m_service->descargar(
         m_info,
-        [self](std::optional<double> progreso) {
-            if (!self || !self->m_abierto)
+        [self, intento](std::optional<double> progreso) {
+            if (!self || !self->m_abierto || intento != self->m_intento)
                 return;
             self->m_progreso = progreso;
             Q_EMIT self->progresoChanged();
         },
-        [self](const QString &file, std::exception_ptr failure) {
-            if (!self)
+        [self, intento](const QString &file, std::exception_ptr failure) {
+            if (!self || intento != self->m_intento)
                 return;
             if (failure)
                 return self->fallo(failure);
-            bool iniciado = false;
-            try {
-                iniciado = self->m_service->instalar(file);
-            } catch (...) {
-                return self->fallo(std::current_exception());
-            }
+            // A dialog no longer shown starts nothing: the program would not end after it.
             if (!self->m_abierto)
-                return;
-            Q_EMIT self->cerrar();
-            if (iniciado)
-                QTimer::singleShot(kEsperaSalidaMs, QCoreApplication::instance(), [] { terminador()(0); });
+                return self->m_service->cancelarDescarga();
+            self->instalar(file);
         });
+}
+
+void UpdateDialogController::instalar(const QString &file)
+{
+    // A package is installed while the dialog waits and says so; a program starts at once.
+    m_instalando = UpdateInfo::esNombreDePaquete(file);
+    if (m_instalando)
+        Q_EMIT estadoChanged();
+    QPointer<UpdateDialogController> self(this);
+    const int intento = m_intento;
+    m_service->instalar(file, [self, intento](std::exception_ptr failure) {
+        if (!self || intento != self->m_intento)
+            return;
+        if (failure)
+            return self->fallo(failure);
+        if (self->m_abierto)
+            Q_EMIT self->cerrar();
+        // Started or installed: the program leaves the field, whether its dialog shows or not.
+        QTimer::singleShot(kEsperaSalidaMs, QCoreApplication::instance(),
+            [motor = self->m_motor] { terminarPrograma(motor, 0); });
+    });
+}
+
+void UpdateDialogController::cancelar()
+{
+    if (!puedeCancelar())
+        return;
+    ++m_intento;
+    m_service->cancelarDescarga();
+    m_descargando = false;
+    m_progreso.reset();
+    Q_EMIT estadoChanged();
+    Q_EMIT progresoChanged();
 }
 
 void UpdateDialogController::fallo(std::exception_ptr failure)
 {
+    m_instalando = false;
     if (!m_abierto)
         return;
+    const QVariantMap textos = m_traducciones ? m_traducciones->translations() : QVariantMap();
+    // Chosen now, in the language of this moment.
+    const auto texto = [&textos](const QString &clave) {
+        const auto it = textos.constFind(clave);
+        return it != textos.cend() ? it->toString() : QStringLiteral("Error");
+    };
     QString mensaje;
     try {
         std::rethrow_exception(failure);
     } catch (const UpdateException &e) {
         mensaje = e.message();
+    } catch (const InstalacionFallida &e) {
+        mensaje = texto(e.cancelada() ? QStringLiteral("actualizacion_instalacion_cancelada")
+                                      : QStringLiteral("actualizacion_instalacion_fallida"));
     } catch (...) {
-        // Chosen now, in the language of this moment.
-        const QVariantMap textos = m_traducciones ? m_traducciones->translations() : QVariantMap();
-        const auto it = textos.constFind(QStringLiteral("actualizacion_error"));
-        mensaje = it != textos.cend() ? it->toString() : QStringLiteral("Error");
+        mensaje = texto(QStringLiteral("actualizacion_error"));
     }
     m_descargando = false;
     m_error = mensaje;
@@ -140,6 +187,8 @@ void ComprobadorActualizaciones::comprobarActualizaciones()
     if (m_comprobado)
         return;
     m_comprobado = true;
+    // Once a start, after the screen is up: what earlier runs left of their downloads.
+    QTimer::singleShot(0, this, [] { CarpetaInstalador::barrerAntiguas(); });
     comprobar(false);
 }
 
@@ -195,6 +244,7 @@ void ComprobadorActualizaciones::ofrecer(UpdateInfo oferta, UpdateService *servi
         return;
     }
     m_dialogo = new UpdateDialogController(std::move(oferta), service, m_traducciones, this);
+    m_dialogo->setMotor(qmlEngine(this));
     service->setParent(m_dialogo);
     Q_EMIT dialogoChanged();
 }

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,11 @@ class VECINARA_CORE_EXPORT UpdateDialogController : public QObject {
     Q_PROPERTY(double progreso READ progreso NOTIFY progresoChanged)
     /// @brief Message of the last failed attempt; empty when there is none.
     Q_PROPERTY(QString error READ error NOTIFY estadoChanged)
+    /// @brief Whether the system's package installer is installing the release now.
+    Q_PROPERTY(bool instalando READ instalando NOTIFY estadoChanged)
+    /// @brief Whether the running attempt can be stopped ("Cancelar"): an optional release's
+    /// download or verification.
+    Q_PROPERTY(bool puedeCancelar READ puedeCancelar NOTIFY estadoChanged)
     /// @brief Whether the dialog may be dismissed other than by its own buttons.
     Q_PROPERTY(bool puedeCerrarse READ puedeCerrarse NOTIFY estadoChanged)
 
@@ -46,6 +52,11 @@ public:
     [[nodiscard]] bool hayProgreso() const { return m_progreso.has_value(); }
     [[nodiscard]] double progreso() const { return m_progreso.value_or(0.0); }
     [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] bool instalando() const { return m_instalando; }
+    [[nodiscard]] bool puedeCancelar() const
+    {
+        return !m_info.mandatory() && m_descargando && !m_instalando;
+    }
     [[nodiscard]] bool puedeCerrarse() const { return !m_info.mandatory() && !m_descargando; }
     [[nodiscard]] const UpdateInfo &info() const { return m_info; }
 
@@ -55,10 +66,16 @@ public:
     Q_INVOKABLE void omitir();
     Q_INVOKABLE void posponer();
     Q_INVOKABLE void descargarEInstalar();
+    // Stops the download of an optional release; its file goes, and the offer shows again.
+    Q_INVOKABLE void cancelar();
     // The view tells when it is no longer shown, so late results are dropped.
     Q_INVOKABLE void marcarCerrado() { m_abierto = false; }
 
+    // Replaces how the program is ended; an empty one restores the program's own way.
     static void setTerminador(Terminador terminador);
+    // The QML engine whose exit request the host maps to closing its window: the Windows
+    // host runs its own message loop, which QCoreApplication::exit does not reach.
+    void setMotor(QQmlEngine *motor) { m_motor = motor; }
 
 Q_SIGNALS:
     void estadoChanged();
@@ -68,6 +85,7 @@ Q_SIGNALS:
 
 private:
     void fallo(std::exception_ptr failure);
+    void instalar(const QString &file);
 
     UpdateInfo m_info;
     UpdateService *m_service;
@@ -76,6 +94,10 @@ private:
     std::optional<double> m_progreso;
     QString m_error;
     bool m_abierto = true;
+    bool m_instalando = false;
+    // Counts the attempts: the late results of a cancelled one are dropped.
+    int m_intento = 0;
+    QPointer<QQmlEngine> m_motor;
 };
 
 // The update check of one program start: runs it and, when a release is due, offers the

@@ -26,3 +26,25 @@ inline std::exception_ptr otroFallo(const QString &message)
 {
     return std::make_exception_ptr(std::runtime_error(message.toStdString()));
 }
+
+// The system's package installer ended without installing: the user cancelled the privilege
+// prompt (126), was refused (127), or the installer itself failed (any other status).
+class InstalacionFallida : public std::exception {
+public:
+    // What pkexec answers when the user dismissed its prompt.
+    static constexpr int kCancelada = 126;
+
+    explicit InstalacionFallida(int status)
+        : m_status(status)
+    {
+    }
+    [[nodiscard]] int status() const { return m_status; }
+    [[nodiscard]] bool cancelada() const { return m_status == kCancelada; }
+    [[nodiscard]] const char *what() const noexcept override
+    {
+        return "The package installer did not install the update";
+    }
+
+private:
+    int m_status;
+};

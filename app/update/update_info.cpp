@@ -158,6 +158,13 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
         info.m_sha256 = sha.toString();
     }
 
+    const QVariant signature = entry.value(QStringLiteral("signature"));
+    if (!isNull(signature)) {
+        if (signature.typeId() != QMetaType::QString)
+            return std::nullopt;
+        info.m_signature = signature.toString();
+    }
+
     const QVariant size = entry.value(QStringLiteral("size"));
     if (!isNull(size)) {
         if (!isInteger(size))
@@ -165,8 +172,14 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
         info.m_size = size.toLongLong();
     }
 
+    // Like every other field, one of the wrong type makes the manifest malformed: a "true" in
+    // quotes must not quietly turn a required release into an optional one.
     const QVariant mandatory = map.value(QStringLiteral("mandatory"));
-    info.m_mandatory = mandatory.typeId() == QMetaType::Bool && mandatory.toBool();
+    if (!isNull(mandatory)) {
+        if (mandatory.typeId() != QMetaType::Bool)
+            return std::nullopt;
+        info.m_mandatory = mandatory.toBool();
+    }
     return info;
 }
 
@@ -200,5 +213,6 @@ QString UpdateInfo::nombreFichero() const
 
 bool UpdateInfo::esNombreDePaquete(const QString &fichero)
 {
-    return fichero.endsWith(QLatin1String(".deb"), Qt::CaseInsensitive);
+    // Exactly as apt takes it: it refuses a file named ".DEB".
+    return fichero.endsWith(QLatin1String(".deb"));
 }

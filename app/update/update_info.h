@@ -34,6 +34,8 @@ public:
     [[nodiscard]] QString url() const { return m_url; }
     [[nodiscard]] std::optional<QString> sha256() const { return m_sha256; }
     [[nodiscard]] std::optional<qint64> size() const { return m_size; }
+    // The publisher's Ed25519 signature over the installer's bytes, in Base64, if given.
+    [[nodiscard]] std::optional<QString> signature() const { return m_signature; }
     [[nodiscard]] bool mandatory() const { return m_mandatory; }
     [[nodiscard]] QMap<QString, QString> notes() const { return m_notes; }
 
@@ -44,8 +46,8 @@ public:
     // File name of the downloaded installer: the last path segment of the address reduced to a
     // bare name, so it can never leave the folder it is stored in.
     [[nodiscard]] QString nombreFichero() const;
-    // Whether the download is a Debian package (its name ends in ".deb"), which the system's
-    // package installer installs, rather than a program to start.
+    // Whether the download is a Debian package (its name ends in ".deb", in that case), which the
+    // system's package installer installs, rather than a program to start.
     [[nodiscard]] bool esPaqueteDebian() const { return esNombreDePaquete(nombreFichero()); }
     [[nodiscard]] static bool esNombreDePaquete(const QString &fichero);
 
@@ -55,6 +57,7 @@ private:
     QString m_url;
     std::optional<QString> m_sha256;
     std::optional<qint64> m_size;
+    std::optional<QString> m_signature;
     bool m_mandatory = false;
     QMap<QString, QString> m_notes;
 };

@@ -4,8 +4,6 @@
 #include "core/preferences_store.h"
 #include "core/services.h"
 
-#include <stdexcept>
-
 namespace {
 
 qint64 ahora()
@@ -18,21 +16,28 @@ qint64 ahora()
 
 namespace ReglasActualizacion {
 
-bool pospuesta(const PreferencesStore &preferences)
+bool pospuesta(PreferencesStore &preferences)
 {
     const PrefRead<qint64> until = preferences.integer(PrefKeys::updateSnoozeUntil);
-    if (until.wrongType())
-        throw std::runtime_error("update_snooze_until is not an integer");
-    return until.present() && ahora() < until.value;
+    const qint64 now = ahora();
+    // A point no "not now" can have stored (another type, or more than a day ahead, as after
+    // the clock was set back) would hide every release, mandatory ones too, for ever.
+    if (until.wrongType() || (until.present() && until.value - now > kPosponerMs)) {
+        preferences.remove(PrefKeys::updateSnoozeUntil);
+        return false;
+    }
+    return until.present() && now < until.value;
 }
 
-bool omitida(const PreferencesStore &preferences, const UpdateInfo &info)
+bool omitida(PreferencesStore &preferences, const UpdateInfo &info)
 {
     if (info.mandatory())
         return false;
     const PrefRead<qint64> skipped = preferences.integer(PrefKeys::updateSkippedBuild);
-    if (skipped.wrongType())
-        throw std::runtime_error("update_skipped_build is not an integer");
+    if (skipped.wrongType()) {
+        preferences.remove(PrefKeys::updateSkippedBuild);
+        return false;
+    }
     return skipped.present() && skipped.value == info.build();
 }
 

@@ -12,12 +12,12 @@ namespace ReglasActualizacion {
 // How long "not now" hides every offer.
 inline constexpr qint64 kPosponerMs = 86'400'000;
 
-// Whether "not now" still hides every offer, a mandatory one too. Throws when the stored point
-// is not an integer.
-[[nodiscard]] bool pospuesta(const PreferencesStore &preferences);
-// Whether the user skipped this release's build; a mandatory release is never skipped. Throws
-// when the stored build is not an integer.
-[[nodiscard]] bool omitida(const PreferencesStore &preferences, const UpdateInfo &info);
+// Whether "not now" still hides every offer, a mandatory one too. A stored point that is not
+// an integer, or lies more than a day ahead, is treated as absent and removed.
+[[nodiscard]] bool pospuesta(PreferencesStore &preferences);
+// Whether the user skipped this release's build; a mandatory release is never skipped. A
+// stored build that is not an integer is treated as absent and removed.
+[[nodiscard]] bool omitida(PreferencesStore &preferences, const UpdateInfo &info);
 
 // Hides every offer for the next 24 hours. Answers whether the point was stored.
 bool posponer();

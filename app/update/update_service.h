@@ -3,6 +3,7 @@
 
 #include "vecinara_core_export.h"
 
+#include "installer_folder.h"
 #include "manifest_check.h"
 #include "update_info.h"
 
@@ -31,14 +32,21 @@ public:
     // The verified file, or the failure: UpdateException for what the user is told as it is,
     // any other exception for network and file errors.
     using DownloadDone = std::function<void(QString file, std::exception_ptr failure)>;
+    // Nothing when the installer has started (a program) or installed (a package); else the
+    // failure: InstalacionFallida for a package installer that ended otherwise, any other
+    // exception when nothing could be started.
+    using InstallDone = std::function<void(std::exception_ptr failure)>;
 
     static constexpr int kManifestLimitMs = 10000;
     static constexpr int kIdleLimitMs = 60000;
     static constexpr qint64 kSnoozeMs = 86400000;
+    // The most a download may bring when the manifest gives no size: more than any installer.
+    static constexpr qint64 kDownloadCap = qint64(1) << 30;
 
     // Over the network.
     explicit UpdateService(QObject *parent = nullptr);
     explicit UpdateService(std::unique_ptr<UpdateHttpClient> client, QObject *parent = nullptr);
+    // Takes along the folder of an attempt that has not reached its installer.
     ~UpdateService() override;
 
     // Answers the release to offer, or nothing; never fails. Always answers later, never from
@@ -52,15 +60,27 @@ public:
     // Hides this build until a different one is published. Answers whether it was stored.
     bool omitir(const UpdateInfo &info);
 
-    // Streams the installer into the temporary folder and verifies its digest.
+    // Streams the installer into the temporary folder and verifies its digest and, with a
+    // public key, its signature. A failed attempt takes its own folder with it.
     void descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done);
-    // Starts the verified installer detached. Throws when it cannot be started.
-    bool instalar(const QString &file);
+    // Stops the running download or verification: its file and folder go, and `done` of
+    // descargar reports a failure.
+    void cancelarDescarga();
+    // Starts the verified installer: a program detached, a package by the system's package
+    // installer, waited for. On failure the attempt's folder goes, and so it does once a
+    // package is installed; a started program keeps it. `done` comes later, never from inside
+    // the call.
+    void instalar(const QString &file, InstallDone done);
 
     // The whole manifest exchange must end within this time.
     void setManifestLimit(int ms) { m_manifestLimitMs = ms; }
     // A download that receives nothing for this long fails like a network error.
     void setIdleLimit(int ms) { m_idleLimitMs = ms; }
+    // The most a download without a published size may bring (tests lower it).
+    void setDownloadCap(qint64 bytes) { m_downloadCap = bytes; }
+    // The raw Ed25519 key that must have signed every installer; the build's own unless a test
+    // sets another. Empty: no signature is required.
+    void setUpdatePublicKey(const QByteArray &key) { m_updatePublicKey = key; }
 
 private:
     void comprobar(bool respetarEleccion, CheckDone done);
@@ -68,4 +88,14 @@ private:
     std::unique_ptr<UpdateHttpClient> m_client;
     int m_manifestLimitMs = kManifestLimitMs;
     int m_idleLimitMs = kIdleLimitMs;
+    qint64 m_downloadCap = kDownloadCap;
+    QByteArray m_updatePublicKey;
+    // Stops the download in flight; empty when none is.
+    std::function<void()> m_cancelar;
+    bool m_cancelado = false;
+    // Counts the attempts, so that a cancelled one's late verification is told apart.
+    int m_intento = 0;
+    // The folder of the downloaded installer, from the download's end until its start.
+    std::optional<CarpetaInstalador::Destino> m_destino;
+    bool m_instalando = false;
 };

@@ -64,6 +64,10 @@ public:
     {
         (void)callback;
     }
+    // Calls `callback` when the application asks the program to end (as it does once an
+    // installer has started), with the exit status it asks for. A host that runs its own
+    // message loop, which the application's toolkit cannot end, ends it then.
+    virtual void setExitCallback(std::function<void(int status)> callback) { (void)callback; }
     // Takes up fonts installed or removed since the engine started.
     virtual void reloadSystemFonts() = 0;
     // Offers a top-level message (Win32 hosts); a value when the engine handled it.

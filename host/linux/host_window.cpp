@@ -5,8 +5,47 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
+
+// Hands the events of a content that is its own top-level window to its owner.
+class TopLevelContent final : public QObject {
+public:
+    TopLevelContent(HostWindow &owner, QWindow &content)
+        : m_owner(owner)
+    {
+        content.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Close: {
+            // The content goes with the engine, which must not happen inside its own event;
+            // a window whose owner went meanwhile has nothing left to close.
+            QPointer<QObject> self(this);
+            HostWindow *owner = &m_owner;
+            QTimer::singleShot(0, qApp, [self, owner] {
+                if (self)
+                    owner->closed();
+            });
+            return true;
+        }
+        case QEvent::Expose:
+            // After the content's own handling: the outer size is made exact once it is shown.
+            QTimer::singleShot(0, this, [this] { m_owner.exposed(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    HostWindow &m_owner;
+};
 
 FrameWindow::FrameWindow(HostWindow &owner)
     : m_owner(owner)
@@ -49,9 +88,28 @@ HostWindow::~HostWindow()
     DestroyNativeWindow();
 }
 
+bool HostWindow::contentIsTopLevel()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+QWindow *HostWindow::nativeWindow() const
+{
+    return contentIsTopLevel() ? m_content : m_window.get();
+}
+
 bool HostWindow::OpenWindow(const QString &title, QPoint origin, QSize size)
 {
     DestroyNativeWindow();
+    m_title = title;
+    m_outerSize = size;
+    m_outerSizeFixed = false;
+    if (contentIsTopLevel()) {
+        // The content takes the title and the size when it is attached; the display server
+        // places the window, since a program cannot.
+        m_open = true;
+        return OnWindowCreated();
+    }
     m_window = std::make_unique<FrameWindow>(*this);
     m_window->setTitle(title);
     m_window->setFlags(Qt::Window);
@@ -59,18 +117,19 @@ bool HostWindow::OpenWindow(const QString &title, QPoint origin, QSize size)
     // known once the window is on screen, when the outer size is made exact (see exposed()).
     m_window->setFramePosition(origin);
     m_window->resize(size);
-    m_outerSize = size;
-    m_outerSizeFixed = false;
     m_window->create();
     if (!m_window->handle())
         return false;
+    m_open = true;
     return OnWindowCreated();
 }
 
 void HostWindow::DestroyNativeWindow()
 {
-    if (!m_window)
+    if (!m_window && !m_open)
         return;
+    m_open = false;
+    m_contentWatcher.reset();
     OnWindowDestroyed();
     m_content = nullptr;
     m_window.reset();
@@ -86,6 +145,13 @@ void HostWindow::AttachContent(engine::NativeView child)
     }
     if (!m_content)
         return;
+    if (contentIsTopLevel()) {
+        m_content->setTitle(m_title);
+        m_content->setFlags(Qt::Window);
+        m_content->resize(m_outerSize);
+        m_contentWatcher = std::make_unique<TopLevelContent>(*this, *m_content);
+        return;
+    }
     m_content->setParent(m_window.get());
     m_content->setGeometry(ClientArea());
     m_content->show();
@@ -94,17 +160,23 @@ void HostWindow::AttachContent(engine::NativeView child)
 
 bool HostWindow::Reveal()
 {
-    const bool wasVisible = m_window && m_window->isVisible();
-    if (m_window) {
-        m_window->showNormal();
+    QWindow *window = nativeWindow();
+    const bool wasVisible = window && window->isVisible();
+    if (window) {
+        window->showNormal();
         // On screen now, not after whatever the event loop finds queued first.
-        NativeWindow::flush();
+        if (!contentIsTopLevel())
+            NativeWindow::flush();
     }
     return wasVisible;
 }
 
 void HostWindow::SetBackground(QRgb colour)
 {
+    // A content on its own is shown with its first frame, which the engine clears to this
+    // colour: nothing else ever shows.
+    if (contentIsTopLevel())
+        return;
     // Both windows: the content shows the colour until its first frame, the frame wherever the
     // content does not reach yet (before the first resize has caught up).
     if (m_window)
@@ -115,7 +187,9 @@ void HostWindow::SetBackground(QRgb colour)
 
 QRect HostWindow::ClientArea() const
 {
-    return m_window ? QRect(QPoint(0, 0), m_window->size()) : QRect();
+    if (const QWindow *window = nativeWindow())
+        return QRect(QPoint(0, 0), window->size());
+    return m_open ? QRect(QPoint(0, 0), m_outerSize) : QRect();
 }
 
 void HostWindow::closed()
@@ -129,19 +203,23 @@ void HostWindow::closed()
 
 void HostWindow::resized()
 {
-    if (m_content)
+    if (m_content && !contentIsTopLevel())
         m_content->setGeometry(ClientArea());
 }
 
 void HostWindow::exposed()
 {
-    if (m_outerSizeFixed || !m_window || !m_window->isExposed())
+    QWindow *window = nativeWindow();
+    if (m_outerSizeFixed || !window || !window->isExposed())
         return;
     m_outerSizeFixed = true;
-    const QMargins frame = m_window->frameMargins();
+    // A window the display server has maximised or made full screen keeps the size it gave.
+    if (contentIsTopLevel() && window->windowStates() != Qt::WindowNoState)
+        return;
+    const QMargins frame = window->frameMargins();
     if (!frame.isNull()) {
-        m_window->resize(m_outerSize.width() - frame.left() - frame.right(),
-                         m_outerSize.height() - frame.top() - frame.bottom());
+        window->resize(m_outerSize.width() - frame.left() - frame.right(),
+            m_outerSize.height() - frame.top() - frame.bottom());
     }
 }
 
@@ -166,7 +244,8 @@ bool EngineHostWindow::OnWindowCreated()
     // The window goes on screen at once, in the colour the application's screens are drawn on,
     // and the engine draws into it as soon as it can: no other colour ever shows, and nothing
     // is drawn twice. (The Windows host keeps its window hidden until the first frame instead,
-    // since the system would paint it white meanwhile.)
+    // since the system would paint it white meanwhile; on Wayland the display server itself
+    // shows a window with its first frame, which the engine clears to that colour.)
     m_viewController->setBackgroundCallback(
         [this](std::uint32_t rgb) { SetBackground(QRgb(rgb)); });
     Reveal();

@@ -28,7 +28,9 @@ private:
     HostWindow &m_owner;
 };
 
-// A plain top-level window with one child window as its content, shown only on request.
+// A plain top-level window with one child window as its content, shown only on request. Where
+// the display server shows only windows that draw (Wayland), the content is the top-level
+// window itself: there the frame, which never draws, would never be shown, nor its content.
 class HostWindow {
 public:
     HostWindow();
@@ -47,7 +49,11 @@ public:
     // The colour the window and its content show wherever nothing has been drawn yet.
     void SetBackground(QRgb colour);
     [[nodiscard]] QRect ClientArea() const;
-    [[nodiscard]] QWindow *nativeWindow() const { return m_window.get(); }
+    // The window on screen: the frame, or the content where it stands on its own.
+    [[nodiscard]] QWindow *nativeWindow() const;
+    // Whether windows on this display server are shown only once they draw, so that the
+    // content must stand on its own: decided by the running platform.
+    [[nodiscard]] static bool contentIsTopLevel();
 
 protected:
     virtual bool OnWindowCreated() { return true; }
@@ -55,12 +61,17 @@ protected:
 
 private:
     friend class FrameWindow;
+    friend class TopLevelContent;
     void closed();
     void resized();
     void exposed();
 
     std::unique_ptr<FrameWindow> m_window;
     QWindow *m_content = nullptr;
+    // Watches the content where it is the top-level window.
+    std::unique_ptr<QObject> m_contentWatcher;
+    QString m_title;
+    bool m_open = false;
     QSize m_outerSize;
     bool m_quitWhenClosed = false;
     bool m_outerSizeFixed = false;

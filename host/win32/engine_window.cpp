@@ -32,6 +32,14 @@ bool EngineWindow::OnWindowCreated()
     RegisterPlatformPlugins(*m_viewController, m_plugins);
     AttachContent(reinterpret_cast<HWND>(m_viewController->nativeView()));
     m_viewController->setNextFrameCallback([this] { Reveal(); });
+    // The application ends the program (after starting an installer) as the user would by
+    // closing the window, which ends the message loop; posted, since the request comes from
+    // inside the engine that the close releases.
+    m_viewController->setExitCallback([this](int status) {
+        m_exitCode = status;
+        if (const HWND window = windowHandle())
+            PostMessageW(window, WM_CLOSE, 0, 0);
+    });
     // The first frame may already be drawn; ask for another so that the callback comes.
     m_viewController->forceRedraw();
     return true;

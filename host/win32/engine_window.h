@@ -16,6 +16,9 @@ public:
         std::span<const PlatformPlugin> plugins = PlatformPlugins());
     ~EngineWindow() override;
 
+    // The exit status the application asked for when it ended the program; 0 otherwise.
+    [[nodiscard]] int ExitCode() const { return m_exitCode; }
+
 protected:
     LRESULT HandleMessage(
         HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
@@ -27,4 +30,5 @@ private:
     engine::EngineProject m_project;
     std::span<const PlatformPlugin> m_plugins;
     std::unique_ptr<engine::ViewController> m_viewController;
+    int m_exitCode = 0;
 };

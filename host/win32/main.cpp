@@ -50,6 +50,7 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE previous, wchar_t *commandLi
                     message.hwnd, message.message, message.wParam, message.lParam);
             }
             CoUninitialize();
+            exitCode = window.ExitCode();
         }
     }
     return exitCode;

@@ -6,6 +6,7 @@
 #include "theme/desktop_settings.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QVariant>
 
 #include <optional>
@@ -57,6 +58,15 @@ public:
         if (!answer && error)
             *error = QStringLiteral("refused");
         return answer;
+    }
+    // A watched program is recorded like a detached one and ends at once with this status.
+    int watchedStatus = 0;
+    QString watchedError;
+    void startWatched(const QString &program, const QStringList &arguments, QObject *context,
+        Ended ended) override
+    {
+        started.append({ program, arguments });
+        QTimer::singleShot(0, context, [this, ended] { ended(watchedStatus, watchedError); });
     }
 };
 

@@ -60,5 +60,17 @@ void FaultyHttpServer::serve(QTcpSocket *socket)
         break;
     case End::Stall:
         break;
+    case End::Endless: {
+        // A little ahead of the client, never the whole of it in memory.
+        const QByteArray relleno(64 * 1024, 'x');
+        const auto seguir = [socket, relleno] {
+            while (socket->state() == QAbstractSocket::ConnectedState
+                && socket->bytesToWrite() < 4 * relleno.size())
+                socket->write(relleno);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, seguir);
+        seguir();
+        break;
+    }
     }
 }

@@ -16,6 +16,7 @@ public:
         Close, // after the bytes, an orderly close
         Abort, // after the bytes, the connection broken off
         Stall, // after the bytes, nothing more, the connection left open
+        Endless, // after the bytes, filler for ever, as fast as the client takes it
     };
     struct Fault {
         QByteArray bytes;

@@ -120,4 +120,30 @@ int countColour(const QRect &area, std::uint32_t rgb)
     return n;
 }
 
-} // namespace X11Windows
+std::optional<QPoint> findColour(const QRect &area, std::uint32_t rgb)
+{
+    Connection conn;
+    if (!conn.ok() || area.isEmpty())
+        return std::nullopt;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn.c)).data;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(conn.c,
+            xcb_get_image(conn.c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(area.x()),
+                std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()),
+                ~0u),
+            nullptr),
+        &std::free);
+    if (!image || image->depth != 24)
+        return std::nullopt;
+    const std::uint8_t *data = xcb_get_image_data(image.get());
+    const int length = xcb_get_image_data_length(image.get());
+    for (int i = 0; i + 3 < length; i += 4) {
+        const std::uint32_t p
+            = (std::uint32_t(data[i + 2]) << 16) | (std::uint32_t(data[i + 1]) << 8) | data[i];
+        if (p == rgb)
+            return QPoint(area.x() + (i / 4) % area.width(), area.y() + (i / 4) / area.width());
+    }
+    return std::nullopt;
+}
+
+ } // namespace X11Windows

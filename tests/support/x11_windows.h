@@ -23,5 +23,7 @@ std::optional<Window> findByTitle(const QString &title);
 bool requestClose(std::uint32_t window);
 // How many pixels of a screen area (root coordinates) show exactly this colour (0xRRGGBB).
 int countColour(const QRect &area, std::uint32_t rgb);
+// The first pixel of a screen area, row by row from its top, that shows exactly this colour.
+std::optional<QPoint> findColour(const QRect &area, std::uint32_t rgb);
 
 } // namespace X11Windows

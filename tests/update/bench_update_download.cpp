@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Times one download-and-verify of an installer through the update service and reports the
-// process's peak memory growth while it runs. Usage: bench_update_download <url> <sha256> <dir>
+// process's peak memory growth while it runs.
+// Usage: bench_update_download <url> <sha256> <dir> [<signature>]
 #include "core/services.h"
 #include "update/update_http_client.h"
 #include "update/update_info.h"
@@ -45,16 +46,17 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: %s <url> <sha256> <dir>\n", argv[0]);
+    if (args.size() != 4 && args.size() != 5) {
+        std::fprintf(stderr, "usage: %s <url> <sha256> <dir> [<signature>]\n", argv[0]);
         return 2;
     }
     Services::Slot<StandardFolders>::set(std::make_unique<Carpeta>(args.at(3)));
-    const QVariantMap manifest{{QStringLiteral("build"), 2},
-                               {QStringLiteral("platforms"),
-                                QVariantMap{{UpdateInfo::platformKey(),
-                                             QVariantMap{{QStringLiteral("url"), args.at(1)},
-                                                         {QStringLiteral("sha256"), args.at(2)}}}}}};
+    QVariantMap entry { { QStringLiteral("url"), args.at(1) },
+        { QStringLiteral("sha256"), args.at(2) } };
+    if (args.size() == 5)
+        entry.insert(QStringLiteral("signature"), args.at(4));
+    const QVariantMap manifest { { QStringLiteral("build"), 2 },
+        { QStringLiteral("platforms"), QVariantMap { { UpdateInfo::platformKey(), entry } } } };
     const auto info = UpdateInfo::fromJson(QJsonDocument::fromVariant(manifest).toVariant().toMap());
     if (!info)
         return 2;

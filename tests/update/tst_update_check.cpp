@@ -60,7 +60,14 @@ private Q_SLOTS:
         QTest::newRow("build missing") << 200 << js << manifiesto("\"version\": \"1.0.3\"") << v13 << false;
         QTest::newRow("version as a number") << 200 << js << manifiesto("\"build\": 14, \"version\": 1.2") << v13 << false;
         QTest::newRow("version null") << 200 << js << manifiesto("\"build\": 14, \"version\": null") << v13 << true;
-        QTest::newRow("mandatory as a string") << 200 << js << manifiesto("\"build\": 14, \"mandatory\": \"true\"") << v13 << true;
+        QTest::newRow("mandatory as a string")
+            << 200 << js << manifiesto("\"build\": 14, \"mandatory\": \"true\"") << v13 << false;
+        QTest::newRow("mandatory as a number")
+            << 200 << js << manifiesto("\"build\": 14, \"mandatory\": 1") << v13 << false;
+        QTest::newRow("mandatory null")
+            << 200 << js << manifiesto("\"build\": 14, \"mandatory\": null") << v13 << true;
+        QTest::newRow("mandatory false")
+            << 200 << js << manifiesto("\"build\": 14, \"mandatory\": false") << v13 << true;
         QTest::newRow("no build in the installed version")
             << 200 << js << manifiesto("\"build\": 1") << QStringLiteral("1.0.2") << true;
         QTest::newRow("installed build not a number")
@@ -232,19 +239,51 @@ private Q_SLOTS:
         QCOMPARE(m_env->prefs->integer(PrefKeys::updateSkippedBuild).value, 14);
     }
 
-    void aMistypedPreferenceOffersNothing_data()
+    // A preference that no choice of the user can have stored (another type; a snooze point
+    // more than a day ahead) is treated as absent and removed, so the offer comes, a mandatory
+    // one too; the next "not now" or "skip" writes it anew.
+    void aPreferenceNoChoiceStoredIsDropped_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::newRow("snooze") << PrefKeys::updateSnoozeUntil;
-        QTest::newRow("skipped build") << PrefKeys::updateSkippedBuild;
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("mandatory");
+        QTest::addColumn<bool>("dropped");
+        const qint64 dia = UpdateService::kSnoozeMs;
+        QTest::newRow("snooze as a text")
+            << PrefKeys::updateSnoozeUntil << QVariant(QStringLiteral("14")) << false << true;
+        QTest::newRow("snooze as a text, mandatory")
+            << PrefKeys::updateSnoozeUntil << QVariant(QStringLiteral("14")) << true << true;
+        QTest::newRow("skipped build as a text")
+            << PrefKeys::updateSkippedBuild << QVariant(QStringLiteral("14")) << false << true;
+        QTest::newRow("skipped build as a flag")
+            << PrefKeys::updateSkippedBuild << QVariant(true) << false << true;
+        QTest::newRow("snooze a year ahead")
+            << PrefKeys::updateSnoozeUntil << QVariant(365 * dia) << true << true;
+        QTest::newRow("snooze a day and a ms ahead")
+            << PrefKeys::updateSnoozeUntil << QVariant(dia + 1) << false << true;
+        QTest::newRow("snooze a day ahead is kept")
+            << PrefKeys::updateSnoozeUntil << QVariant(dia) << false << false;
     }
 
-    void aMistypedPreferenceOffersNothing()
+    void aPreferenceNoChoiceStoredIsDropped()
     {
         QFETCH(QString, key);
-        QVERIFY(m_env->prefs->setText(key, QStringLiteral("14")));
-        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 14") });
-        QVERIFY(!comprobar());
+        QFETCH(QVariant, value);
+        QFETCH(bool, mandatory);
+        QFETCH(bool, dropped);
+        const qint64 now = m_env->clock->now().toMSecsSinceEpoch();
+        if (value.typeId() == QMetaType::QString)
+            QVERIFY(m_env->prefs->setText(key, value.toString()));
+        else if (value.typeId() == QMetaType::Bool)
+            QVERIFY(m_env->prefs->setFlag(key, value.toBool()));
+        else
+            QVERIFY(m_env->prefs->setInteger(key, now + value.toLongLong()));
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14") });
+        QCOMPARE(comprobar().has_value(), dropped);
+        QCOMPARE(m_env->prefs->integer(key).state,
+            dropped ? PrefRead<qint64>::State::Absent : PrefRead<qint64>::State::Present);
     }
 
     void aLateAnswerIsIgnored()

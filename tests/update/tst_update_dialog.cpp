@@ -4,6 +4,7 @@
 #include "core/fuente_red.h"
 #include "core/process_launcher.h"
 #include "fixtures.h"
+#include "release_signing.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
@@ -12,12 +13,14 @@
 
 #include <QAccessible>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +31,12 @@ Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 namespace {
 
 const QString kRuta = QStringLiteral("/downloads/latest.json");
+
+// Signed as a release is, for a program built with the test key.
+QString firma(const QByteArray &instalador)
+{
+    return FirmaPublicacion::firmar(instalador, FirmaPublicacion::claveDePrueba());
+}
 
 } // namespace
 
@@ -64,6 +73,7 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_engine.reset();
+        qunsetenv("VECINARA_PRUEBA_RAIZ_SISTEMA");
         Services::Slot<FuenteRed>::reset();
         m_faulty.reset();
         m_server.reset();
@@ -73,7 +83,8 @@ private Q_SLOTS:
     void anOptionalOfferInTheUsersLanguageClosesOnAClickOutside()
     {
         m_env->prefs->setText(PrefKeys::selectedLanguage, QStringLiteral("it"));
-        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad\"}");
+        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de "
+                 "estabilidad\"}");
         abrir();
         QCOMPARE(texto("tituloActualizacion"), QStringLiteral("Aggiornamento disponibile"));
         QCOMPARE(texto("lineaVersion"), QStringLiteral("È disponibile la versione 1.0.3 di Vecinara."));
@@ -186,7 +197,8 @@ private Q_SLOTS:
         r.splitAt = { 420 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), hex(installer));
+        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"),
+            hex(installer), firma(installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
 
@@ -215,7 +227,8 @@ private Q_SLOTS:
         r.splitAt = { 5 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar(
+            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         QSignalSpy progreso(controlador(), SIGNAL(progresoChanged()));
         click(QStringLiteral("Descargar e instalar"));
@@ -232,7 +245,8 @@ private Q_SLOTS:
     {
         m_server->answer(
             QStringLiteral("/d/setup.sh"), ScriptedAnswer { 503, "text/plain", "busy" });
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar(
+            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
         abrir();
         click(QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY(visible("cajaError"));
@@ -288,6 +302,145 @@ private Q_SLOTS:
         click(idioma == QLatin1String("en") ? QStringLiteral("Download and install") : QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY_WITH_TIMEOUT(visible("cajaError"), 10000);
         QCOMPARE(texto("textoError"), expected);
+        QVERIFY(!QFile::exists(m_marker));
+        QVERIFY(m_exits.isEmpty());
+    }
+
+    // A package is installed while the dialog waits, saying so, with nothing to press and no
+    // way out; the installer's end decides: 0 closes the dialog and ends the program, a
+    // cancelled prompt or a failure shows in the dialog, with the retry, and the program stays.
+    void aPackageIsInstalledWhileTheDialogWaits_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // empty: installed
+        QTest::newRow("installed") << 0 << QString();
+        QTest::newRow("prompt cancelled")
+            << 126 << QStringLiteral("Se ha cancelado la instalación");
+        QTest::newRow("apt failed")
+            << 100 << QStringLiteral("No se ha podido instalar la actualización");
+    }
+
+    void aPackageIsInstalledWhileTheDialogWaits()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        // The system's package installer, as the program finds it: a stand-in pkexec that
+        // waits for the test's go before it ends with the row's status.
+        const QString root = m_env->home.filePath(QStringLiteral("sistema"));
+        const QString go = m_env->home.filePath(QStringLiteral("go"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/usr/bin")));
+        const auto programa = [&](const QString &nombre, const QByteArray &script) {
+            QFile f(root + QStringLiteral("/usr/bin/") + nombre);
+            return f.open(QIODevice::WriteOnly) && f.write(script) == script.size()
+                && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        };
+        QVERIFY(programa(QStringLiteral("pkexec"),
+            "#!/bin/sh\nwhile [ ! -e '" + go.toUtf8()
+                + "' ]; do sleep 0.05; done\n"
+                  "echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2\nexit "
+                + QByteArray::number(status) + "\n"));
+        QVERIFY(programa(QStringLiteral("apt-get"), "#!/bin/sh\n"));
+        QVERIFY(programa(QStringLiteral("lxpolkit"), "#!/bin/sh\n"));
+        qputenv("VECINARA_PRUEBA_RAIZ_SISTEMA", QFile::encodeName(root));
+        const QByteArray paquete = "!<arch>\n" + QByteArray(3000, 'd');
+        m_server->answer(QStringLiteral("/d/v.deb"), { 200, "application/octet-stream", paquete });
+        publicar("\"build\": 14", QStringLiteral("/d/v.deb"), hex(paquete), firma(paquete));
+        abrir();
+        click(QStringLiteral("Descargar e instalar"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(texto("estadoDescarga"), QStringLiteral("Instalando…"), 10000);
+        QVERIFY(item("barraProgreso")->property("indeterminate").toBool());
+        QVERIFY(!control(QStringLiteral("Cancelar")));
+        QVERIFY(!control(QStringLiteral("Omitir esta versión")));
+        QVERIFY(!control(QStringLiteral("Descargar e instalar"))->isEnabled());
+        clickOutside();
+        QVERIFY(dialogo());
+
+        if (status != 0)
+            QTest::ignoreMessage(QtWarningMsg,
+                QRegularExpression(QStringLiteral("ended with status %1: E: Sub-process "
+                                                  "/usr/bin/dpkg returned an error code \\(1\\)$")
+                                       .arg(status)));
+        QFile(go).open(QIODevice::WriteOnly);
+        if (error.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!dialogo(), 10000);
+            m_exitTimer.start();
+            QTRY_COMPARE_WITH_TIMEOUT(m_exits.size(), 1, 3000);
+            QCOMPARE(m_exits.constFirst().first, 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(visible("cajaError"), 10000);
+            QCOMPARE(texto("textoError"), error);
+            QVERIFY(control(QStringLiteral("Reintentar"))->isEnabled());
+            QVERIFY(dialogo());
+            QVERIFY(m_exits.isEmpty());
+        }
+        // Installed or not, the package's folder is gone.
+        QCOMPARE(
+            QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // "Cancelar" shows while an optional release downloads, and only then: it stops the
+    // download, takes its file and folder away and shows the offer again; a mandatory release
+    // has none.
+    void anOptionalDownloadCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("mandatory");
+        QTest::newRow("optional") << false;
+        QTest::newRow("mandatory") << true;
+    }
+
+    void anOptionalDownloadCanBeCancelled()
+    {
+        QFETCH(bool, mandatory);
+        m_faulty->fault(QStringLiteral("/d/setup.sh"),
+            { FaultyHttpServer::head(200, "application/octet-stream", 100000)
+                    + QByteArray(20000, 'x'),
+                FaultyHttpServer::End::Stall });
+        m_server->answer(kRuta,
+            { 200, "application/json",
+                manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14",
+                    m_faulty->url(QStringLiteral("/d/setup.sh")), hex(m_installer)) });
+        abrir();
+        QVERIFY(!control(QStringLiteral("Cancelar")));
+        click(QStringLiteral("Descargar e instalar"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            texto("estadoDescarga"), QStringLiteral("Descargando… 20%"), 10000);
+        const QStringList descargando
+            = QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(descargando.size(), 1);
+        if (mandatory) {
+            QVERIFY(!control(QStringLiteral("Cancelar")));
+            return;
+        }
+        click(QStringLiteral("Cancelar"));
+        QTRY_VERIFY(control(QStringLiteral("Descargar e instalar")));
+        QVERIFY(control(QStringLiteral("Descargar e instalar"))->isEnabled());
+        QVERIFY(control(QStringLiteral("Omitir esta versión")));
+        QVERIFY(!control(QStringLiteral("Cancelar")));
+        QVERIFY(!visible("progresoActualizacion"));
+        QVERIFY(!visible("cajaError"));
+        QCOMPARE(
+            QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(dialogo());
+    }
+
+    // A dialog already marked closed when its download ends starts no installer (the program
+    // would not end after it) and keeps no file.
+    void aClosedDialogStartsNoInstaller()
+    {
+        ScriptedAnswer r { 200, "application/octet-stream", m_installer };
+        r.splitAt = { 10 };
+        r.pauseMs = 800;
+        m_server->answer(QStringLiteral("/d/setup.sh"), r);
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
+        abrir();
+        click(QStringLiteral("Descargar e instalar"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1, 10000);
+        QMetaObject::invokeMethod(controlador(), "marcarCerrado");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList(),
+            10000);
         QVERIFY(!QFile::exists(m_marker));
         QVERIFY(m_exits.isEmpty());
     }
@@ -570,8 +723,9 @@ private Q_SLOTS:
         r.pauseMs = 60000;
         m_server->answer(QStringLiteral("/d/setup.sh"),
             state == QLatin1String("failed") ? ScriptedAnswer { 503, "text/plain", "busy" } : r);
-        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de estabilidad.\\nNuevo aviso de pagos pendientes.\"}",
-                 QStringLiteral("/d/setup.sh"), hex(installer));
+        publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de "
+                 "estabilidad.\\nNuevo aviso de pagos pendientes.\"}",
+            QStringLiteral("/d/setup.sh"), hex(installer));
         abrir();
         // Started without a click, so no press effect is left on the picture.
         if (state != QLatin1String("offer"))
@@ -587,19 +741,45 @@ private Q_SLOTS:
         QVERIFY(m_window->screen()->grabWindow(m_window->winId()).save(file));
     }
 
+    // The window loses the keyboard and the page asks for it meanwhile (on Wayland the window
+    // gets the keyboard only some time after it is shown): back on the window, the keyboard is
+    // the dialog's. Last: the display's keyboard stays with a window that goes.
+    void theDialogHasTheKeyboardWhenItsWindowGetsItBack()
+    {
+        publicar("\"build\": 14");
+        abrirPantalla();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QQuickWindow otra;
+        otra.resize(100, 100);
+        otra.show();
+        otra.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&otra));
+        QMetaObject::invokeMethod(item("pagina"), "forceActiveFocus");
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_VERIFY(enDialogo(m_window->activeFocusItem()));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialogo() || !dialogo()->property("opened").toBool());
+    }
+
 private:
-    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest)
+    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest,
+        const QString &signature = {})
     {
         QByteArray plataforma = "\"url\": \"" + url.toUtf8() + "\"";
         if (!digest.isEmpty())
             plataforma += ", \"sha256\": \"" + digest.toUtf8() + "\"";
+        if (!signature.isEmpty())
+            plataforma += ", \"signature\": \"" + signature.toUtf8() + "\"";
         return "{" + top + ", \"platforms\": {\"linux\": {" + plataforma + "}}}";
     }
 
-    void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"), const QString &digest = {})
+    void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"),
+        const QString &digest = {}, const QString &signature = {})
     {
-        m_server->answer(
-            kRuta, { 200, "application/json", manifiesto(top, m_server->url(path), digest) });
+        m_server->answer(kRuta,
+            { 200, "application/json", manifiesto(top, m_server->url(path), digest, signature) });
     }
 
     void start(const QByteArray &contenido

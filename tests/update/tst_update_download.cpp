@@ -5,6 +5,7 @@
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "update/installer_folder.h"
+#include "update/installer_launch.h"
 #include "update/package_installer.h"
 #include "update/update_exception.h"
 #include "update/update_http_client.h"
@@ -14,7 +15,11 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <utime.h>
 
 namespace {
 
@@ -60,8 +65,13 @@ private Q_SLOTS:
         m_faulty = std::make_unique<FaultyHttpServer>();
         QVERIFY(m_faulty->listen());
         Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
+        m_service = std::make_unique<UpdateService>(std::make_unique<NetworkUpdateHttpClient>());
+        // The download and its digest, whatever key the build has: the signature has its own
+        // tests.
+        m_service->setUpdatePublicKey({});
         m_entorno.clear();
-        for (const char *name : { "PATH", "TMPDIR", "XDG_RUNTIME_DIR" })
+        for (const char *name :
+            { "PATH", "TMPDIR", "XDG_RUNTIME_DIR", "VECINARA_PRUEBA_RAIZ_SISTEMA" })
             m_entorno.append({ name, qgetenv(name) });
     }
 
@@ -69,6 +79,7 @@ private Q_SLOTS:
     {
         for (const auto &[name, value] : std::as_const(m_entorno))
             value.isNull() ? qunsetenv(name) : qputenv(name, value);
+        m_service.reset();
         m_faulty.reset();
         m_server.reset();
         m_env.reset();
@@ -80,12 +91,10 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("size"); // manifest "size", invalid for none
         QTest::addColumn<QList<double>>("expected"); // -1 for none, one per piece
         QTest::newRow("known length") << true << QVariant() << QList<double> { 0.5, 1.0 };
-        QTest::newRow("length wins over size")
-            << true << QVariant(4000) << QList<double> { 0.5, 1.0 };
+        QTest::newRow("length equal to the size")
+            << true << QVariant(1000) << QList<double> { 0.5, 1.0 };
         QTest::newRow("unknown length, no size") << false << QVariant() << QList<double> { -1, -1 };
         QTest::newRow("size fallback") << false << QVariant(1000) << QList<double> { 0.5, 1.0 };
-        QTest::newRow("more bytes than the size")
-            << false << QVariant(400) << QList<double> { 1.0, 1.0 };
     }
 
     void progressFollowsTheTotal()
@@ -119,8 +128,8 @@ private Q_SLOTS:
     {
         m_faulty->fault(QStringLiteral("/i/setup.sh"),
             { FaultyHttpServer::head(200, "application/octet-stream", 0) + cuerpo(1000) });
-        const Resultado res = descargar(
-            release(m_faulty->url(QStringLiteral("/i/setup.sh")), hex(QByteArray()), tamano(1000)));
+        const Resultado res
+            = descargar(release(m_faulty->url(QStringLiteral("/i/setup.sh")), hex(QByteArray())));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(res.progreso, QList<std::optional<double>> {});
         QCOMPARE(QFileInfo(res.fichero).size(), 0);
@@ -309,8 +318,7 @@ private Q_SLOTS:
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
-        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        QVERIFY(service.instalar(res.fichero));
+        QCOMPARE(mensaje(instalar(res.fichero)), QString());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
 
         QFile ran(marker);
@@ -417,12 +425,11 @@ private Q_SLOTS:
                                   "mv '" + marker.toUtf8() + ".tmp' '" + marker.toUtf8() + "'\n";
         m_server->answer(
             QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", script });
-        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QVERIFY(!(QFile::permissions(res.fichero) & QFileDevice::ExeOwner));
-        QVERIFY(service.instalar(res.fichero));
+        QCOMPARE(mensaje(instalar(res.fichero)), QString());
         QVERIFY(QFile::permissions(res.fichero) & QFileDevice::ExeOwner);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
         QFile m(marker);
@@ -477,51 +484,62 @@ private Q_SLOTS:
             QCOMPARE(*orden, (InstaladorPaquetes::Orden { programa, argumentos }));
     }
 
-    // The verified package reaches the installer found on this system with its exact path,
-    // and is not made a program; a program download starts by itself.
+    // The verified package reaches the installer found in the system's own folders (here
+    // the test's stand-in for the system) with its exact path, and is not made a program; a
+    // program download starts by itself. The PATH, full of programs of the same names, plays
+    // no part.
     void instalarStartsTheRightProgram_data()
     {
         QTest::addColumn<QString>("nombre");
-        QTest::addColumn<QStringList>("enPath");
-        QTest::addColumn<QString>("programa"); // relative to the bin folder, or "$file"
+        QTest::addColumn<QStringList>("enSistema"); // below the stand-in's usr/bin
+        QTest::addColumn<QString>("programa"); // "$root/..." or "$file"; empty: nothing starts
         QTest::addColumn<QStringList>("argumentos");
         const QStringList prompt { QStringLiteral("pkexec"), QStringLiteral("apt-get"),
             QStringLiteral("lxpolkit") };
-        QTest::newRow("package") << "vecinara_1.0.3_amd64.deb" << prompt << "pkexec"
-                                 << QStringList { QStringLiteral("$bin/apt-get"),
-                                        QStringLiteral("install"), QStringLiteral("-y"),
-                                        QStringLiteral("$file") };
-        QTest::newRow("package, upper case")
-            << "Vecinara.DEB" << prompt << "pkexec"
-            << QStringList { QStringLiteral("$bin/apt-get"), QStringLiteral("install"),
-                   QStringLiteral("-y"), QStringLiteral("$file") };
+        const QStringList apt { QStringLiteral("$root/usr/bin/apt-get"), QStringLiteral("install"),
+            QStringLiteral("-y"), QStringLiteral("$file") };
+        QTest::newRow("package") << "vecinara_1.0.3_amd64.deb" << prompt << "$root/usr/bin/pkexec"
+                                 << apt;
+        QTest::newRow("package, only in the PATH")
+            << "vecinara_1.0.3_amd64.deb" << QStringList() << QString() << QStringList();
+        QTest::newRow("package, the desktop's handler")
+            << "vecinara_1.0.3_amd64.deb" << QStringList { QStringLiteral("xdg-open") }
+            << "$root/usr/bin/xdg-open" << QStringList { QStringLiteral("$file") };
+        // apt takes ".deb" only: anything else is a program to start.
+        QTest::newRow("upper case is no package")
+            << "Vecinara.DEB" << prompt << "$file" << QStringList();
         QTest::newRow("program") << "vecinara-setup.sh" << prompt << "$file" << QStringList();
     }
 
     void instalarStartsTheRightProgram()
     {
         QFETCH(QString, nombre);
-        QFETCH(QStringList, enPath);
+        QFETCH(QStringList, enSistema);
         QFETCH(QString, programa);
         QFETCH(QStringList, argumentos);
-        const QString bin = m_env->home.filePath(QStringLiteral("bin"));
-        RecordingProcessLauncher *started = soloEstosProgramas(enPath);
+        const QString root = sistemaConEstosProgramas(enSistema);
+        RecordingProcessLauncher *started = pathConEstosProgramas({ QStringLiteral("pkexec"),
+            QStringLiteral("apt-get"), QStringLiteral("lxpolkit"), QStringLiteral("xdg-open") });
 
         const QByteArray data = cuerpo(300);
         m_server->answer(QStringLiteral("/i/") + nombre, { 200, "application/octet-stream", data });
         const Resultado res
             = descargar(release(m_server->url(QStringLiteral("/i/") + nombre), hex(data)));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
-        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        QVERIFY(service.instalar(res.fichero));
+        const QString fallo = mensaje(instalar(res.fichero));
+        if (programa.isEmpty()) {
+            QCOMPARE(fallo, QStringLiteral("other: No package installer"));
+            QVERIFY(started->started.isEmpty());
+            return;
+        }
+        QCOMPARE(fallo, QString());
 
         const auto expand = [&](QString s) {
-            return s.replace(QStringLiteral("$bin"), bin)
+            return s.replace(QStringLiteral("$root"), root)
                 .replace(QStringLiteral("$file"), res.fichero);
         };
         QCOMPARE(started->started.size(), 1);
-        QCOMPARE(started->started.constFirst().program,
-            programa == QLatin1String("$file") ? res.fichero : bin + QLatin1Char('/') + programa);
+        QCOMPARE(started->started.constFirst().program, expand(programa));
         QStringList esperados;
         for (const QString &a : argumentos)
             esperados.append(expand(a));
@@ -530,47 +548,393 @@ private Q_SLOTS:
             !UpdateInfo::esNombreDePaquete(nombre));
     }
 
-    void aPackageNothingCanInstallFails()
+    // The stand-in for the system is a seam of the build folder only: beside an installed
+    // library (no CMakeCache.txt two folders up) the setting is ignored.
+    void theSystemsStandInServesOnlyABuildFolder()
     {
-        RecordingProcessLauncher *started = soloEstosProgramas({});
-        const QString deb = m_env->run() + QStringLiteral("/v.deb");
-        QFile f(deb);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        QVERIFY_THROWS_EXCEPTION(std::exception, service.instalar(deb));
-        QVERIFY(started->started.isEmpty());
+        const QString root = sistemaConEstosProgramas({ QStringLiteral("pkexec") });
+        const QString instalada = m_env->home.filePath(QStringLiteral("usr/lib/vecinara/data"));
+        const QString build = m_env->home.filePath(QStringLiteral("build/bin/data"));
+        for (const QString &dir : { instalada, build })
+            QVERIFY(QDir().mkpath(dir));
+        QFile cache(m_env->home.filePath(QStringLiteral("build/CMakeCache.txt")));
+        QVERIFY(cache.open(QIODevice::WriteOnly));
+        cache.close();
+        QCOMPARE(InstaladorPaquetes::raizSistema(instalada), QString());
+        QCOMPARE(InstaladorPaquetes::raizSistema(build), root);
+        QCOMPARE(InstaladorPaquetes::carpetasDelSistema(QString()).constFirst(),
+            QStringLiteral("/usr/bin"));
+        qunsetenv("VECINARA_PRUEBA_RAIZ_SISTEMA");
+        QCOMPARE(InstaladorPaquetes::raizSistema(build), QString());
     }
 
-    void aFileThatCannotStartFails()
+    // The package installer's end decides: 0 installs, and the attempt's folder goes with the
+    // installed package; a cancelled prompt or apt's failure fails the attempt and takes the
+    // folder too.
+    void thePackageInstallersStatusDecides_data()
     {
-        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        const QString notAProgram = m_env->tmp() + QStringLiteral("/not-a-program");
-        QFile f(notAProgram);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\x7f\x45\x4c\x46garbage");
-        f.close();
-        QVERIFY_THROWS_EXCEPTION(std::exception, service.instalar(notAProgram));
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("installed") << 0 << QString();
+        QTest::newRow("prompt cancelled") << 126 << QStringLiteral("status 126");
+        QTest::newRow("apt failed") << 100 << QStringLiteral("status 100");
+        QTest::newRow("could not start") << -1 << QStringLiteral("status -1");
+    }
+
+    void thePackageInstallersStatusDecides()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, esperado);
+        sistemaConEstosProgramas(
+            { QStringLiteral("pkexec"), QStringLiteral("apt-get"), QStringLiteral("lxpolkit") });
+        RecordingProcessLauncher *started = pathConEstosProgramas({});
+        started->watchedStatus = status;
+        started->watchedError = QStringLiteral("Reading package lists...\nE: Broken package\n");
+        const QByteArray data = cuerpo(300);
+        m_server->answer(QStringLiteral("/i/v.deb"), { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/v.deb")), hex(data)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        if (status != 0)
+            QTest::ignoreMessage(QtWarningMsg,
+                QRegularExpression(QStringLiteral("status %1: E: Broken package$").arg(status)));
+        QCOMPARE(mensaje(instalar(res.fichero)), esperado);
+        QCOMPARE(started->started.size(), 1);
+        QCOMPARE(carpetasDeUsuario(), kCarpetasVacias);
+    }
+
+    // What a failed start leaves: nothing, neither the file nor its folder.
+    void aFailedStartLeavesNoFolder()
+    {
+        const QByteArray basura = "\x7f\x45\x4c\x46garbage";
+        m_server->answer(QStringLiteral("/i/setup"), { 200, "application/octet-stream", basura });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup")), hex(basura)));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QVERIFY(mensaje(instalar(res.fichero)).startsWith(QStringLiteral("other: ")));
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
+    }
+
+    // The real launcher: the watched program is a child of this one, its status and its last
+    // error lines come back, and one that is not there fails with -1.
+    void aWatchedProgramReportsItsEnd_data()
+    {
+        QTest::addColumn<QString>("programa");
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("linea");
+        QTest::newRow("parent and status")
+            << "/bin/sh"
+            << QStringList { QStringLiteral("-c"),
+                   QStringLiteral("echo out; echo \"E: parent $PPID\" >&2; exit 100") }
+            << 100 << QStringLiteral("E: parent %1").arg(QCoreApplication::applicationPid());
+        QTest::newRow("success") << "/bin/sh"
+                                 << QStringList { QStringLiteral("-c"), QStringLiteral("true") }
+                                 << 0 << QString();
+        QTest::newRow("no such program")
+            << "/nonexistent/pkexec" << QStringList() << -1 << QString();
+    }
+
+    void aWatchedProgramReportsItsEnd()
+    {
+        QFETCH(QString, programa);
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, status);
+        QFETCH(QString, linea);
+        DetachedProcessLauncher launcher;
+        std::optional<std::pair<int, QString>> fin;
+        QObject contexto;
+        launcher.startWatched(programa, argumentos, &contexto, [&](int s, const QString &error) {
+            fin = { s, error };
+        });
+        QVERIFY(!fin); // never from inside the call
+        QTRY_VERIFY_WITH_TIMEOUT(fin.has_value(), 10000);
+        QCOMPARE(fin->first, status);
+        if (!linea.isEmpty())
+            QCOMPARE(InicioInstalador::lineaDeError(fin->second), linea);
+    }
+
+    // The program closes while the installer runs: the installer is neither killed nor waited
+    // for, and runs to its end; nothing is reported to the owner that has gone.
+    void aWatchedProgramOutlivesItsOwner()
+    {
+        const QString go = m_env->home.filePath(QStringLiteral("go"));
+        const QString done = m_env->home.filePath(QStringLiteral("done"));
+        DetachedProcessLauncher launcher;
+        bool reported = false;
+        auto contexto = std::make_unique<QObject>();
+        launcher.startWatched(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; touch '%2'")
+                    .arg(go, done) },
+            contexto.get(), [&](int, const QString &) { reported = true; });
+        contexto.reset();
+        QFile(go).open(QIODevice::WriteOnly);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(done), 10000);
+        QTest::qWait(0);
+        QVERIFY(!reported);
+    }
+
+    void theErrorLineIsAptsLastError_data()
+    {
+        QTest::addColumn<QString>("salida");
+        QTest::addColumn<QString>("linea");
+        QTest::newRow("apt's error among notes")
+            << "W: first\nE: Unable to locate package\nN: see above\n"
+            << "E: Unable to locate package";
+        QTest::newRow("the last of two errors") << "E: one\nE: two\n"
+                                                << "E: two";
+        QTest::newRow("no error line") << "Error executing command as another user\n\n"
+                                       << "Error executing command as another user";
+        QTest::newRow("nothing") << "\n  \n"
+                                 << "";
+    }
+
+    void theErrorLineIsAptsLastError()
+    {
+        QFETCH(QString, salida);
+        QFETCH(QString, linea);
+        QCOMPARE(InicioInstalador::lineaDeError(salida), linea);
+    }
+
+    // A download outside its bounds fails at once and leaves nothing: more bytes than the
+    // manifest's size, a declared length other than it, an endless body or a declared length
+    // past the cap (lowered here) when the manifest gives no size.
+    void aDownloadPastItsBoundsLeavesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::addColumn<int>("fin"); // FaultyHttpServer::End
+        QTest::addColumn<QString>("tamano");
+        QTest::addColumn<QString>("motivo");
+        const QByteArray sinLongitud = "HTTP/1.1 200 OK\r\nContent-Type: "
+                                       "application/octet-stream\r\nConnection: close\r\n\r\n";
+        QTest::newRow("past the size")
+            << QByteArray(sinLongitud + cuerpo(3000)) << int(FaultyHttpServer::End::Close)
+            << tamano(1000) << "other: The download went past 1000 bytes";
+        QTest::newRow("a length other than the size")
+            << QByteArray(
+                   FaultyHttpServer::head(200, "application/octet-stream", 2000) + cuerpo(2000))
+            << int(FaultyHttpServer::End::Close) << tamano(1000)
+            << "other: The server announced 2000 bytes, not 1000";
+        QTest::newRow("endless, no size")
+            << sinLongitud << int(FaultyHttpServer::End::Endless) << QString()
+            << "other: The download went past 300000 bytes";
+        QTest::newRow("endless past the size")
+            << sinLongitud << int(FaultyHttpServer::End::Endless) << tamano(5000)
+            << "other: The download went past 5000 bytes";
+        QTest::newRow("a length past the cap")
+            << QByteArray(
+                   FaultyHttpServer::head(200, "application/octet-stream", 300001) + cuerpo(1000))
+            << int(FaultyHttpServer::End::Stall) << QString()
+            << "other: The server announced 300001 bytes, not 300000";
+    }
+
+    void aDownloadPastItsBoundsLeavesNothing()
+    {
+        QFETCH(QByteArray, respuesta);
+        QFETCH(int, fin);
+        QFETCH(QString, tamano);
+        QFETCH(QString, motivo);
+        m_faulty->fault(QStringLiteral("/i/a.sh"), { respuesta, FaultyHttpServer::End(fin) });
+        m_service->setDownloadCap(300000);
+        const Resultado res = descargar(
+            release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(1000)), tamano));
+        QCOMPARE(res.mensaje(), motivo);
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
+    }
+
+    // "Cancelar" mid-download: the attempt ends as failed, with no file and no folder left.
+    void aCancelledDownloadLeavesNothing()
+    {
+        m_faulty->fault(QStringLiteral("/i/a.sh"),
+            { FaultyHttpServer::head(200, "application/octet-stream", 100000) + cuerpo(20000),
+                FaultyHttpServer::End::Stall });
+        Resultado r;
+        m_service->descargar(
+            release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(100000))),
+            [&](std::optional<double> p) { r.progreso.append(p); },
+            [&](const QString &file, std::exception_ptr failure) {
+                r.terminado = true;
+                r.fichero = file;
+                r.fallo = failure;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(!r.progreso.isEmpty(), 10000);
+        QCOMPARE(m_env->ficheros().size(), kCarpetasVacias.size() + 2); // the folder, its file
+        m_service->cancelarDescarga();
+        QTRY_VERIFY_WITH_TIMEOUT(r.terminado, 5000);
+        QVERIFY(r.fallo);
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
+    }
+
+    // The program closes (the service goes) during a download, or after one that was never
+    // started: its folder goes too.
+    void aClosedProgramLeavesNoFolder_data()
+    {
+        QTest::addColumn<bool>("terminada");
+        QTest::newRow("mid-download") << false;
+        QTest::newRow("verified, not started") << true;
+    }
+
+    void aClosedProgramLeavesNoFolder()
+    {
+        QFETCH(bool, terminada);
+        if (terminada) {
+            m_server->answer(
+                QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", cuerpo(500) });
+            const Resultado res
+                = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(cuerpo(500))));
+            QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        } else {
+            m_faulty->fault(QStringLiteral("/i/a.sh"),
+                { FaultyHttpServer::head(200, "application/octet-stream", 100000) + cuerpo(20000),
+                    FaultyHttpServer::End::Stall });
+            bool progreso = false;
+            m_service->descargar(
+                release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(100000))),
+                [&](std::optional<double>) { progreso = true; },
+                [](const QString &, std::exception_ptr) {});
+            QTRY_VERIFY_WITH_TIMEOUT(progreso, 10000);
+        }
+        QCOMPARE(m_env->ficheros().size(), kCarpetasVacias.size() + 2);
+        m_service.reset();
+        QCOMPARE(m_env->ficheros(), kCarpetasVacias);
+    }
+
+    // At start, what earlier runs left: folders older than a day go, unless in use; recent
+    // ones, others' names and links stay.
+    void oldFoldersAreSwept()
+    {
+        const QDateTime ahora = QDateTime::currentDateTime();
+        const auto carpeta = [&](const QString &base, const QString &nombre, qint64 edadMs) {
+            const QString dir = base + QLatin1Char('/') + nombre;
+            QDir().mkpath(dir);
+            QFile f(dir + QStringLiteral("/setup.sh"));
+            if (!f.open(QIODevice::WriteOnly))
+                qFatal("cannot write %s", qPrintable(f.fileName()));
+            f.close();
+            const time_t cuando = time_t(ahora.addMSecs(-edadMs).toSecsSinceEpoch());
+            const utimbuf tiempos { cuando, cuando };
+            for (const QString &p : { f.fileName(), dir }) {
+                if (::utime(QFile::encodeName(p).constData(), &tiempos) != 0)
+                    qFatal("cannot date %s", qPrintable(p));
+            }
+            return dir;
+        };
+        const qint64 dia = CarpetaInstalador::kEdadBarridoMs;
+        const QString vieja
+            = carpeta(m_env->run(), QStringLiteral("vecinara-update-aaa111"), 2 * dia);
+        const QString enCache
+            = carpeta(m_env->cache(), QStringLiteral("vecinara-update-bbb222"), dia + 60000);
+        const QString reciente
+            = carpeta(m_env->run(), QStringLiteral("vecinara-update-ccc333"), dia - 60000);
+        const QString usada
+            = carpeta(m_env->run(), QStringLiteral("vecinara-update-ddd444"), 2 * dia);
+        const QString ajena = carpeta(m_env->run(), QStringLiteral("otra-cosa"), 2 * dia);
+        const QString enlace = m_env->run() + QStringLiteral("/vecinara-update-eee555");
+        QVERIFY(QFile::link(ajena, enlace));
+
+        QStringList retiradas = CarpetaInstalador::barrer({ m_env->run(), m_env->cache() }, ahora,
+            dia, [&](const QString &dir) { return dir == usada; });
+        retiradas.sort();
+        QCOMPARE(retiradas, (QStringList { enCache, vieja }));
+        for (const QString &queda : { reciente, usada, ajena })
+            QVERIFY2(QFileInfo::exists(queda + QStringLiteral("/setup.sh")), qPrintable(queda));
+        QVERIFY(QFileInfo(enlace).isSymLink());
+    }
+
+    // In use: a process of this user works in the folder or holds one of its files open.
+    void aFolderInUseIsSeen()
+    {
+        const QString dir = m_env->run() + QStringLiteral("/vecinara-update-fff666");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(!CarpetaInstalador::enUso(dir));
+        QProcess proceso;
+        proceso.setWorkingDirectory(dir);
+        proceso.start(
+            QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("read x") });
+        QVERIFY(proceso.waitForStarted());
+        QVERIFY(CarpetaInstalador::enUso(dir));
+        QVERIFY(!CarpetaInstalador::enUso(m_env->cache()));
+        proceso.closeWriteChannel();
+        QVERIFY(proceso.waitForFinished());
+        QVERIFY(!CarpetaInstalador::enUso(dir));
     }
 
 private:
+    // A stand-in for the system whose usr/bin holds these programs (empty scripts), in use
+    // through the test seam; answers its root.
+    QString sistemaConEstosProgramas(const QStringList &programas)
+    {
+        const QString root = m_env->home.filePath(QStringLiteral("sistema"));
+        escribirProgramas(root + QStringLiteral("/usr/bin"), programas);
+        qputenv("VECINARA_PRUEBA_RAIZ_SISTEMA", QFile::encodeName(root));
+        return root;
+    }
+
     // A PATH of nothing but these programs (empty scripts in the test's bin folder), and a
     // launcher that only records what it is asked to start.
-    RecordingProcessLauncher *soloEstosProgramas(const QStringList &programas)
+    RecordingProcessLauncher *pathConEstosProgramas(const QStringList &programas)
     {
         const QString bin = m_env->home.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        for (const QString &p : programas) {
-            QFile f(bin + QLatin1Char('/') + p);
-            if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n") <= 0
-                || !f.setPermissions(f.permissions() | QFileDevice::ExeOwner))
-                qFatal("cannot write %s", qPrintable(f.fileName()));
-        }
+        escribirProgramas(bin, programas);
         qputenv("PATH", QFile::encodeName(bin));
         auto launcher = std::make_unique<RecordingProcessLauncher>();
         RecordingProcessLauncher *made = launcher.get();
         Services::Slot<ProcessLauncher>::set(std::move(launcher));
         return made;
+    }
+
+    static void escribirProgramas(const QString &carpeta, const QStringList &programas)
+    {
+        QDir().mkpath(carpeta);
+        for (const QString &p : programas) {
+            QFile f(carpeta + QLatin1Char('/') + p);
+            if (!f.open(QIODevice::WriteOnly) || f.write("#!/bin/sh\n") <= 0
+                || !f.setPermissions(f.permissions() | QFileDevice::ExeOwner))
+                qFatal("cannot write %s", qPrintable(f.fileName()));
+        }
+    }
+
+    // Starts the installer through the test's service and waits for the answer.
+    std::exception_ptr instalar(const QString &fichero)
+    {
+        bool hecho = false;
+        std::exception_ptr fallo;
+        m_service->instalar(fichero, [&](std::exception_ptr f) {
+            hecho = true;
+            fallo = f;
+        });
+        if (hecho)
+            qFatal("instalar answered from inside the call");
+        if (!QTest::qWaitFor([&] { return hecho; }, 20000))
+            qFatal("the installer never answered");
+        return fallo;
+    }
+
+    static QString mensaje(std::exception_ptr fallo)
+    {
+        Resultado r;
+        r.fallo = fallo;
+        if (!fallo)
+            return {};
+        try {
+            std::rethrow_exception(fallo);
+        } catch (const InstalacionFallida &e) {
+            return QStringLiteral("status %1").arg(e.status());
+        } catch (...) {
+            return r.mensaje();
+        }
+    }
+
+    // What the user's folders hold, without the test's stand-ins for the system and the PATH.
+    QStringList carpetasDeUsuario() const
+    {
+        QStringList found;
+        for (const QString &f : m_env->ficheros()) {
+            if (!f.startsWith(QLatin1String("sistema")) && !f.startsWith(QLatin1String("bin")))
+                found.append(f);
+        }
+        return found;
     }
 
     // What the test's user folders hold when a download has left nothing behind.
@@ -615,10 +979,9 @@ private:
 
     Resultado descargar(const UpdateInfo &info, int idleLimitMs = UpdateService::kIdleLimitMs)
     {
-        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
-        service.setIdleLimit(idleLimitMs);
+        m_service->setIdleLimit(idleLimitMs);
         Resultado r;
-        service.descargar(
+        m_service->descargar(
             info, [&](std::optional<double> p) { r.progreso.append(p); },
             [&](const QString &file, std::exception_ptr failure) {
                 r.terminado = true;
@@ -633,6 +996,8 @@ private:
     std::unique_ptr<EntornoActualizacion> m_env;
     std::unique_ptr<TestHttpServer> m_server;
     std::unique_ptr<FaultyHttpServer> m_faulty;
+    // One service serves every step of a test, as one serves the dialog.
+    std::unique_ptr<UpdateService> m_service;
     // The environment the test changes, as it was.
     QList<QPair<const char *, QByteArray>> m_entorno;
 };

@@ -2,16 +2,22 @@
 // The real program under the test's X display, against a local platform that publishes a
 // mandatory release: the dialog appears over the screen, ignores a click outside it, shows the
 // failure of a download that the server refuses with 503 and offers the retry, whose download
-// is verified, started, and ends the program.
+// is verified, started, and ends the program. Against the sample platform, a release runs only
+// as its publisher signed it.
+#include "core/build_settings.h"
 #include "pantalla_x11.h"
+#include "release_signing.h"
 #include "support/program_process.h"
 #include "support/test_http_server.h"
 #include "support/x11_windows.h"
+#include "update/installer_signature.h"
+#include "web/sample_platform_process.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -104,6 +110,21 @@ addEventListener("load", () => fetch("/cargada", { cache: "no-store" }));
 constexpr QRgb kVerde = 0x2E7D32;
 constexpr QRgb kAzulPagina = 0x1565C0;
 
+// The repository's test public key, which scripts/run and scripts/test build the program with.
+QByteArray clavePublicaDePrueba()
+{
+    QFile f(qEnvironmentVariable("VECINARA_SOURCE_DIR")
+        + QStringLiteral("/tests/update/keys/test-update-public.b64"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &linea : f.readAll().split('\n')) {
+        if (!linea.startsWith('#') && !linea.trimmed().isEmpty())
+            return FirmaInstalador::claveDeBase64(QString::fromLatin1(linea.trimmed()))
+                .value_or(QByteArray());
+    }
+    return {};
+}
+
 // One report of that page.
 struct Informe {
     int seq = 0;
@@ -119,6 +140,11 @@ class TestUpdateEndToEnd : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // What these tests publish is signed with the test key: a program that requires
+        // another key's signature refuses all of it.
+        const QByteArray clave = BuildSettings::updatePublicKey();
+        if (!clave.isEmpty() && clave != clavePublicaDePrueba())
+            QSKIP("built with an update key other than the repository's test key");
         m_home = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(m_home->isValid());
@@ -269,35 +295,73 @@ private Q_SLOTS:
     }
 
     // A release published as a Debian package: once verified it goes, with its exact path, to
-    // the system's package installer behind the privilege prompt (here a recording stand-in
-    // for pkexec, beside a polkit agent), and the program ends with 0.
+    // the system's package installer behind the privilege prompt. Here the system is a
+    // stand-in folder, whose pkexec behaves as the real one does about its parent: it refuses
+    // (127) unless its parent is alive and is the program. It records what it was asked to
+    // run, then answers as the user did: 0 installs and the program ends with 0; 126 (the
+    // prompt dismissed) shows in the dialog, with the retry, and the program stays open.
+    void aDebianPackageGoesToThePrivilegedInstaller_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("installed") << 0;
+        QTest::newRow("prompt dismissed") << 126;
+    }
+
     void aDebianPackageGoesToThePrivilegedInstaller()
     {
-        const QString bin = m_home->filePath(QStringLiteral("bin"));
+        QFETCH(int, status);
+        const QString root = m_home->filePath(QStringLiteral("sistema"));
+        const QString bin = root + QStringLiteral("/usr/bin");
         const QString recorded = m_home->filePath(QStringLiteral("pkexec-args"));
+        const QString refused = m_home->filePath(QStringLiteral("pkexec-refused"));
         QVERIFY(QDir().mkpath(bin));
-        const auto programa = [&](const QString &nombre, const QByteArray &script) {
-            QFile f(bin + QLatin1Char('/') + nombre);
-            return f.open(QIODevice::WriteOnly) && f.write(script) == script.size()
-                && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        };
-        QVERIFY(programa(QStringLiteral("pkexec"),
-            "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + recorded.toUtf8()
+        const auto programa
+            = [&](const QString &carpeta, const QString &nombre, const QByteArray &script) {
+                  QFile f(carpeta + QLatin1Char('/') + nombre);
+                  return f.open(QIODevice::WriteOnly) && f.write(script) == script.size()
+                      && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+              };
+        const QByteArray program = QFile::encodeName(QFileInfo(programPath()).canonicalFilePath());
+        QVERIFY(programa(bin, QStringLiteral("pkexec"),
+            "#!/bin/sh\n"
+            "if [ \"$PPID\" -eq 1 ] || [ \"$(readlink /proc/$PPID/exe)\" != '"
+                + program
+                + "' ]; then\n"
+                  "  echo \"parent $PPID\" > '"
+                + refused.toUtf8()
+                + "'\n"
+                  "  echo 'Refusing to render service to dead parents.' >&2\n"
+                  "  exit 127\n"
+                  "fi\n"
+                  "cp \"$4\" '"
+                + recorded.toUtf8()
+                + ".deb'\n"
+                  "printf '%s\\n' \"$@\" > '"
+                + recorded.toUtf8()
                 + ".tmp'\n"
                   "mv '"
-                + recorded.toUtf8() + ".tmp' '" + recorded.toUtf8() + "'\n"));
-        QVERIFY(programa(QStringLiteral("lxpolkit"), "#!/bin/sh\n"));
+                + recorded.toUtf8() + ".tmp' '" + recorded.toUtf8()
+                + "'\n"
+                  "exit "
+                + QByteArray::number(status) + "\n"));
+        QVERIFY(programa(bin, QStringLiteral("apt-get"), "#!/bin/sh\nexit 100\n"));
+        QVERIFY(programa(bin, QStringLiteral("lxpolkit"), "#!/bin/sh\n"));
+        // Programs of the same names first in the PATH: never the ones run.
+        const QString path = m_home->filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(path));
+        for (const QString &nombre : { QStringLiteral("pkexec"), QStringLiteral("apt-get") })
+            QVERIFY(
+                programa(path, nombre, "#!/bin/sh\ntouch '" + refused.toUtf8() + "'\nexit 0\n"));
         QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(QStringLiteral("VECINARA_PRUEBA_RAIZ_SISTEMA"), root);
         env.insert(
-            QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+            QStringLiteral("PATH"), path + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         m_process.setProcessEnvironment(env);
-        const QString aptGet = QStandardPaths::findExecutable(QStringLiteral("apt-get"));
-        QVERIFY(!aptGet.isEmpty());
 
         const QByteArray paquete = "!<arch>\ndebian-binary   " + QByteArray(5000, 'd');
-        const QString path = QStringLiteral("/downloads/vecinara_1.0.3_amd64.deb");
-        m_server->answer(path, { 200, "application/vnd.debian.binary-package", paquete });
-        publicar(QStringLiteral("\"mandatory\": true"), path, paquete);
+        const QString ruta = QStringLiteral("/downloads/vecinara_1.0.3_amd64.deb");
+        m_server->answer(ruta, { 200, "application/vnd.debian.binary-package", paquete });
+        publicar(QStringLiteral("\"mandatory\": true"), ruta, paquete);
 
         std::optional<X11Windows::Window> window;
         arrancar(window, true);
@@ -306,22 +370,41 @@ private Q_SLOTS:
         QVERIFY(PantallaX11::teclear(
             window->frame.center(), { QStringLiteral("Tab"), QStringLiteral("Return") }));
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recorded), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            QFile::exists(recorded) || QFile::exists(refused), "pkexec was never asked", 30000);
+        QVERIFY2(!QFile::exists(refused), "pkexec refused its parent, or the PATH's ran");
         QFile args(recorded);
         QVERIFY(args.open(QIODevice::ReadOnly));
         const QStringList got
             = QString::fromLocal8Bit(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QStringList kept = descargas();
-        QCOMPARE(kept.size(), 1);
-        const QString deb = m_home->filePath(kept.constFirst());
-        QCOMPARE(
-            got, (QStringList { aptGet, QStringLiteral("install"), QStringLiteral("-y"), deb }));
-        QFile verified(deb);
+        QCOMPARE(got.size(), 4);
+        QCOMPARE(got.mid(0, 3),
+            (QStringList { bin + QStringLiteral("/apt-get"), QStringLiteral("install"),
+                QStringLiteral("-y") }));
+        QVERIFY2(got.at(3).startsWith(m_home->path() + QStringLiteral("/vecinara-update-"))
+                && got.at(3).endsWith(QLatin1String("/vecinara_1.0.3_amd64.deb")),
+            qPrintable(got.at(3)));
+        QFile verified(recorded + QStringLiteral(".deb"));
         QVERIFY(verified.open(QIODevice::ReadOnly));
         QCOMPARE(verified.readAll(), paquete);
-        QVERIFY(m_process.waitForFinished(15000));
-        QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_process.exitCode(), 0);
+
+        if (status == 0) {
+            QVERIFY(m_process.waitForFinished(15000));
+            QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(m_process.exitCode(), 0);
+            // The installed package's folder went with it.
+            QCOMPARE(carpetasDeDescarga(), QStringList());
+            return;
+        }
+        // The failure shows in the dialog and the retry is offered; the program stays.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage imagen = PantallaX11::capturar(window->frame);
+                return cajaError(imagen) && botonPrincipal(imagen);
+            }(),
+            30000);
+        QCOMPARE(m_process.state(), QProcess::Running);
+        QCOMPARE(carpetasDeDescarga(), QStringList());
     }
 
     // Manifests made to hurt: the program reads no further than a manifest may be, shows no
@@ -387,6 +470,69 @@ private Q_SLOTS:
         QVERIFY(!botonPrincipal(PantallaX11::capturar(window->frame)));
     }
 
+    // The sample platform publishes its demo release signed with the test key: as published
+    // it installs; with its installer replaced on the server (the new program's digest in the
+    // manifest beside the genuine signature) the download is refused with the dialog's message,
+    // kept nowhere, and nothing is started.
+    void aReleaseRunsOnlyAsItsPublisherSignedIt_data()
+    {
+        QTest::addColumn<bool>("sustituido");
+        QTest::newRow("as signed") << false;
+        QTest::newRow("installer replaced on the server") << true;
+    }
+
+    void aReleaseRunsOnlyAsItsPublisherSignedIt()
+    {
+        QFETCH(bool, sustituido);
+        if (BuildSettings::updatePublicKey() != clavePublicaDePrueba())
+            QSKIP("built without the repository's test update key (scripts/test builds with it)");
+        SamplePlatformProcess muestra;
+        QStringList opciones { QStringLiteral("--release"), QStringLiteral("14") };
+        if (sustituido)
+            opciones << QStringLiteral("--replaced-installer");
+        QVERIFY(muestra.start(QStringLiteral("0,0,0"), opciones));
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), muestra.platform);
+        env.insert(QStringLiteral("VECINARA_DOCUMENTS_HOST"), muestra.docs);
+        env.insert(QStringLiteral("VECINARA_PLATFORM_DOMAIN"), QStringLiteral("localhost"));
+        m_process.setProcessEnvironment(env);
+        const QString tmp = m_home->filePath(QStringLiteral("tmp"));
+        const QString genuino = tmp + QStringLiteral("/vecinara-demo-installer.log");
+        const QString otro = tmp + QStringLiteral("/vecinara-replaced-installer.log");
+
+        std::optional<X11Windows::Window> window;
+        arrancar(window, true);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<QRect> instalar = botonPrincipal(PantallaX11::capturar(window->frame));
+        QVERIFY(instalar);
+        QVERIFY(PantallaX11::clic(window->frame.topLeft() + instalar->center()));
+        QVERIFY(PantallaX11::mover(window->frame.topLeft() + QPoint(30, 30)));
+
+        const QString descarga = QStringLiteral("GET /downloads/vecinara-demo-installer.sh");
+        if (!sustituido) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(genuino), 30000);
+            QVERIFY(m_process.waitForFinished(15000));
+            QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(m_process.exitCode(), 0);
+            QCOMPARE(muestra.count(descarga), 1);
+            QCOMPARE(descargas().size(), 1);
+            return;
+        }
+        // The whole installer came, and the dialog shows the failure with the retry.
+        QImage fallo;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            cajaError(fallo = PantallaX11::capturar(window->frame)).has_value(), 30000);
+        QCOMPARE(muestra.count(descarga), 1);
+        if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
+            fallo.save(capturas + QStringLiteral("/update-e2e-replaced.png"));
+        QCOMPARE(descargas(), QStringList());
+        QVERIFY(QDir(tmp).isEmpty());
+        QVERIFY(!QFile::exists(otro));
+        QVERIFY(!QFile::exists(genuino));
+        QCOMPARE(m_process.state(), QProcess::Running);
+    }
+
 private:
     // Starts the program and waits for its window; with `oferta`, for the dialog's primary
     // button too.
@@ -405,11 +551,13 @@ private:
     {
         const QString digest = QString::fromLatin1(
             QCryptographicHash::hash(instalador, QCryptographicHash::Sha256).toHex());
+        const QString firma
+            = FirmaPublicacion::firmar(instalador, FirmaPublicacion::claveDePrueba());
         m_server->answer(QStringLiteral("/downloads/latest.json"),
             { 200, "application/json",
                 QStringLiteral("{\"build\": 14, %1, \"platforms\": {\"linux\": {\"url\": \"%2\", "
-                               "\"sha256\": \"%3\"}}}")
-                    .arg(campos, m_server->url(path), digest)
+                               "\"sha256\": \"%3\", \"signature\": \"%4\"}}}")
+                    .arg(campos, m_server->url(path), digest, firma)
                     .toUtf8() });
     }
 
@@ -424,6 +572,12 @@ private:
                 found.append(carpeta + QLatin1Char('/') + f);
         }
         return found;
+    }
+
+    // The program's download folders, relative to the test's home.
+    [[nodiscard]] QStringList carpetasDeDescarga() const
+    {
+        return QDir(m_home->path()).entryList({ QStringLiteral("vecinara-update-*") }, QDir::Dirs);
     }
 
     // The reports of the listening page, in the order they arrived.

@@ -14,14 +14,15 @@
 class SamplePlatformProcess {
 public:
     // `puertos`: the platform's, the documents host's and the foreign site's; 0 picks a free one.
-    // `extra`: further options of the platform (for example "--release", "14").
+    // `extra`: more of its options (e.g. a release to publish).
     bool start(const QString &puertos = QStringLiteral("0,0,0"), const QStringList &extra = {})
     {
         const QString bin = qEnvironmentVariable("VECINARA_BIN_DIR");
         m_log = m_dir.filePath(QStringLiteral("requests.log"));
         m_process.setProgram(bin + QStringLiteral("/vecinara_sample_platform"));
-        m_process.setArguments(QStringList{QStringLiteral("--ports"), puertos,
-                                           QStringLiteral("--log"), m_log} + extra);
+        m_process.setArguments(
+            QStringList { QStringLiteral("--ports"), puertos, QStringLiteral("--log"), m_log }
+            + extra);
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;

@@ -51,9 +51,10 @@ struct Run {
     }
 };
 
-// Starts vecinara_app_test.exe with the given argument text and failure setting, waits for it
-// and reads back its report.
-Run RunProgram(const std::wstring &arguments, const char *failure)
+// Starts vecinara_app_test.exe with the given argument text and failure setting (and, when
+// given, the status with which its application ends it), waits for it and reads back its
+// report.
+Run RunProgram(const std::wstring &arguments, const char *failure, const char *exitStatus = "")
 {
     Run run;
     const std::wstring program = ProgramBeside(L"vecinara_app_test.exe");
@@ -67,6 +68,7 @@ Run RunProgram(const std::wstring &arguments, const char *failure)
 
     SetEnvironmentVariableW(L"VECINARA_TEST_REPORT", reportPath);
     SetEnvironmentVariableA("VECINARA_TEST_FAIL", failure);
+    SetEnvironmentVariableA("VECINARA_TEST_EXIT", *exitStatus ? exitStatus : nullptr);
     std::wstring commandLine = L"\"" + program + L"\"" + arguments;
     STARTUPINFOW startup {};
     startup.cb = sizeof(startup);
@@ -75,6 +77,7 @@ Run RunProgram(const std::wstring &arguments, const char *failure)
         FALSE, 0, nullptr, nullptr, &startup, &process);
     SetEnvironmentVariableW(L"VECINARA_TEST_REPORT", nullptr);
     SetEnvironmentVariableW(L"VECINARA_TEST_FAIL", nullptr);
+    SetEnvironmentVariableW(L"VECINARA_TEST_EXIT", nullptr);
     if (!started) {
         harness::fail(__FILE__, __LINE__, "could not start vecinara_app_test.exe");
         return run;
@@ -155,5 +158,20 @@ TEST(program_exits_one_unshown_when_engine_or_view_fails)
         CHECK_EQ(run.value("quitPending"), std::string("0"));
         CHECK_EQ(run.value("controllersAlive"), std::string("0"));
         CHECK_EQ(run.report.count("plugin"), 0u);
+    }
+}
+
+// The update ends the program once its installer runs: the application asks the engine, and
+// the host closes its window and leaves its own message loop (which Qt's exit cannot reach),
+// with the status asked for. Without that the program would run on beside its installer.
+TEST(program_ends_when_the_application_ends_it)
+{
+    for (const char *status : { "0", "3" }) {
+        const Run run = RunProgram(L"", "", status);
+        CHECK_EQ(std::to_string(run.exitCode), std::string(status));
+        CHECK_EQ(run.value("shows"), std::string("1"));
+        CHECK_EQ(run.value("frames"), std::string("1"));
+        CHECK_EQ(run.value("controllersAlive"), std::string("0"));
+        CHECK_EQ(run.value("quitPending"), std::string("0"));
     }
 }

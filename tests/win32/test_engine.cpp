@@ -87,6 +87,14 @@ public:
         }
         if (m_engine.settings.closeAfterFirstFrame && m_engine.log.frames == 1)
             PostMessageW(root, WM_CLOSE, 0, 0);
+        if (m_engine.settings.exitAfterFirstFrame && m_engine.log.frames == 1 && m_exit)
+            m_exit(*m_engine.settings.exitAfterFirstFrame);
+    }
+
+    void setExitCallback(std::function<void(int status)> callback) override
+    {
+        m_engine.log.exitCallbackSet = bool(callback);
+        m_exit = std::move(callback);
     }
 
 private:
@@ -94,6 +102,7 @@ private:
     bool m_hasEngine = false;
     HWND m_view = nullptr;
     std::function<void()> m_nextFrame;
+    std::function<void(int status)> m_exit;
 };
 
 LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)

@@ -22,6 +22,9 @@ struct TestEngineSettings {
     std::intptr_t handledResult = 42;
     // Close the main window after the first frame, as a user would.
     bool closeAfterFirstFrame = false;
+    // After the first frame, the application asks the program to end with this status, as
+    // the update does once its installer runs.
+    std::optional<int> exitAfterFirstFrame;
 };
 
 // What the host did with the engine, in the order it happened where that matters.
@@ -35,6 +38,7 @@ struct TestEngineLog {
     int frames = 0;
     bool rootVisibleAtFrame = false;
     int fontReloads = 0;
+    bool exitCallbackSet = false;
     std::vector<unsigned> offeredMessages;
 };
 

@@ -121,6 +121,11 @@ std::unique_ptr<engine::Engine> CreateHostEngine()
     TestEngineSettings settings;
     settings.closeAfterFirstFrame = true;
     const std::string failure = environment("VECINARA_TEST_FAIL");
+    // Nobody closes the window: the application ends the program, as after an installer.
+    if (const std::string status = environment("VECINARA_TEST_EXIT"); !status.empty()) {
+        settings.closeAfterFirstFrame = false;
+        settings.exitAfterFirstFrame = std::atoi(status.c_str());
+    }
     if (failure == "engine")
         settings.failure = TestEngineSettings::Failure::engine;
     else if (failure == "view")

@@ -32,7 +32,10 @@ int main(int argc, char *argv[])
         QStringLiteral("release"),
         QStringLiteral("Publish an update manifest offering this build, with a demo installer."),
         QStringLiteral("build"), QStringLiteral("0"));
-    parser.addOptions({quiet, ports, log, release});
+    const QCommandLineOption replaced(QStringLiteral("replaced-installer"),
+        QStringLiteral("Serve another program as the release's installer, with its own digest "
+                       "and the release's signature, as a server broken into would."));
+    parser.addOptions({ quiet, ports, log, release, replaced });
     parser.process(app);
 
     const QStringList puertos = parser.value(ports).split(QLatin1Char(','));
@@ -85,7 +88,8 @@ int main(int argc, char *argv[])
 
     TablaRutas rutasPlataforma, rutasDocumentos, rutasAjenas;
     // First match wins: the manifest goes before the platform's catch-all pages.
-    agregarPaginasActualizacion(rutasPlataforma, sitios, parser.value(release).toLongLong());
+    agregarPaginasActualizacion(
+        rutasPlataforma, sitios, parser.value(release).toLongLong(), parser.isSet(replaced));
     agregarPaginasNavegador(rutasPlataforma, sitios);
     agregarPaginasMenus(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);

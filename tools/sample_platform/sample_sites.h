@@ -16,7 +16,10 @@ void agregarPaginasPlataforma(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasDocumentos(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasAjenas(TablaRutas &rutas, const Sitios &sitios);
 // The update manifest offering `build` (none when it is 0) and its demo installer.
-void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, qint64 build);
+// With `instaladorSustituido`, the release's installer is replaced by another program, with
+// its own digest in the manifest beside the genuine signature (a server broken into).
+void agregarPaginasActualizacion(
+    TablaRutas &rutas, const Sitios &sitios, qint64 build, bool instaladorSustituido = false);
 // Pages for the embedded browser's own behaviour (platform host) and for cookie lifetimes
 // (documents host, which logs the cookies it receives).
 void agregarPaginasNavegador(TablaRutas &rutas, const Sitios &sitios);

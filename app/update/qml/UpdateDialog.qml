@@ -39,6 +39,13 @@ Popup {
                     dialogo.forceActiveFocus(Qt.OtherFocusReason)
             })
     }
+    // A window that gets the keyboard only after that (Wayland activates it when the compositor
+    // says so, not when it is shown) hands it to the dialog, not to whatever asked meanwhile.
+    readonly property bool ventanaActiva: contentItem.Window.active
+    onVentanaActivaChanged: {
+        if (ventanaActiva && opened && !activeFocus)
+            dialogo.forceActiveFocus(Qt.OtherFocusReason)
+    }
     // Clicking outside dismisses only an optional release, and never while an attempt runs.
     closePolicy: controlador.puedeCerrarse ? (Popup.CloseOnPressOutside | Popup.CloseOnEscape)
                                            : Popup.NoAutoClose
@@ -222,6 +229,7 @@ Popup {
                         objectName: "barraProgreso"
                         Layout.fillWidth: true
                         indeterminate: !dialogo.controlador.hayProgreso
+                                       || dialogo.controlador.instalando
                         value: dialogo.controlador.progreso
                         Accessible.name: estado.text
                     }
@@ -230,7 +238,9 @@ Popup {
                         objectName: "estadoDescarga"
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
-                        text: dialogo.controlador.hayProgreso
+                        text: dialogo.controlador.instalando
+                              ? dialogo.texto("actualizacion_instalando")
+                              : dialogo.controlador.hayProgreso
                               ? dialogo.texto("actualizacion_descargando") + " "
                                 + Math.round(dialogo.controlador.progreso * 100) + "%"
                               : dialogo.texto("actualizacion_descargando")
@@ -292,6 +302,19 @@ Popup {
                 onClicked: dialogo.controlador.descargarEInstalar()
             }
             Item { width: 8; height: 1 }
+            // Only while an optional release downloads: stops it and takes its file away.
+            BotonActualizacion {
+                id: botonCancelar
+                objectName: "botonCancelar"
+                visible: dialogo.controlador.puedeCancelar
+                flat: true
+                acento: dialogo.azul
+                text: dialogo.texto("actualizacion_cancelar")
+                Material.foreground: dialogo.azul
+                KeyNavigation.tab: botonCancelar
+                KeyNavigation.backtab: botonCancelar
+                onClicked: dialogo.controlador.cancelar()
+            }
             BotonActualizacion {
                 id: botonAhoraNo
                 objectName: "botonAhoraNo"

@@ -34,10 +34,12 @@ public:
         m_view->resize(qRound(width / ratio), qRound(height / ratio));
 
         QQmlEngine *qml = m_view->engine();
-        // Qt.quit() and Qt.exit() from the application close the main window, which ends the
-        // host's message loop; Qt's own loop never runs in this program.
-        QObject::connect(qml, &QQmlEngine::quit, m_view.get(), [this] { closeTopLevel(); });
-        QObject::connect(qml, &QQmlEngine::exit, m_view.get(), [this](int) { closeTopLevel(); });
+        // Qt.quit() and Qt.exit() from the application (the update ends the program so once its
+        // installer runs) go to the host, which closes the main window and so ends its message
+        // loop; Qt's own loop never runs in this program, so QCoreApplication::exit cannot.
+        QObject::connect(qml, &QQmlEngine::quit, m_view.get(), [this] { ended(0); });
+        QObject::connect(
+            qml, &QQmlEngine::exit, m_view.get(), [this](int status) { ended(status); });
 
         m_hasEngine = load(project);
         // Creating the native window now gives the host its handle before anything is shown.
@@ -81,6 +83,11 @@ public:
         if (!m_view->isVisible())
             m_view->show(); // a child window by now; hidden until the main window is shown
         m_view->update();
+    }
+
+    void setExitCallback(std::function<void(int status)> callback) override
+    {
+        m_exit = std::move(callback);
     }
 
     void reloadSystemFonts() override
@@ -154,6 +161,13 @@ private:
         callback();
     }
 
+    void ended(int status)
+    {
+        if (m_exit)
+            return m_exit(status);
+        closeTopLevel();
+    }
+
     void closeTopLevel()
     {
         const HWND top = GetAncestor(reinterpret_cast<HWND>(m_view->winId()), GA_ROOT);
@@ -163,6 +177,7 @@ private:
 
     std::unique_ptr<QQuickView> m_view;
     std::function<void()> m_nextFrame;
+    std::function<void(int status)> m_exit;
     bool m_hasEngine = false;
     bool m_hasView = false;
 };

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+#include "installer_signature.h"
+
+#include "update_exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <type_traits>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFirma, "vecinara.update")
+
+const QString kInstaladorInvalido = QStringLiteral("El instalador descargado no es válido");
+const QString kSinComprobar = QStringLiteral("Cannot check the installer's signature");
+// libcrypto's identifier of Ed25519 keys (NID_ED25519, part of its stable interface).
+constexpr int kEd25519 = 1087;
+
+// The system's libcrypto, as for the digest: loaded the first time an installer is checked, so
+// no start of the program pays for it.
+struct LibCrypto {
+    using Ptr = void *;
+    Ptr (*pkeyNuevaPublica)(int, Ptr, const unsigned char *, size_t) = nullptr;
+    void (*pkeyLiberar)(Ptr) = nullptr;
+    Ptr (*ctxNuevo)() = nullptr;
+    void (*ctxLiberar)(Ptr) = nullptr;
+    int (*iniciar)(Ptr ctx, Ptr *pctx, const void *md, Ptr engine, Ptr pkey) = nullptr;
+    int (*verificar)(Ptr ctx, const unsigned char *, size_t, const unsigned char *, size_t)
+        = nullptr;
+    void (*limpiarErrores)() = nullptr;
+
+    [[nodiscard]] bool completa() const
+    {
+        return pkeyNuevaPublica && pkeyLiberar && ctxNuevo && ctxLiberar && iniciar && verificar
+            && limpiarErrores;
+    }
+
+    // Null where the system has no usable libcrypto.
+    static const LibCrypto *get()
+    {
+        static const std::optional<LibCrypto> cargada = []() -> std::optional<LibCrypto> {
+#ifdef Q_OS_WIN
+            QLibrary library(QStringLiteral("libcrypto-3-x64"));
+#else
+            QLibrary library(QStringLiteral("crypto"), 3);
+#endif
+            if (!library.load())
+                return std::nullopt;
+            const auto f = [&library](auto &campo, const char *nombre) {
+                campo = reinterpret_cast<std::remove_reference_t<decltype(campo)>>(
+                    library.resolve(nombre));
+            };
+            LibCrypto c;
+            f(c.pkeyNuevaPublica, "EVP_PKEY_new_raw_public_key");
+            f(c.pkeyLiberar, "EVP_PKEY_free");
+            f(c.ctxNuevo, "EVP_MD_CTX_new");
+            f(c.ctxLiberar, "EVP_MD_CTX_free");
+            f(c.iniciar, "EVP_DigestVerifyInit");
+            f(c.verificar, "EVP_DigestVerify");
+            f(c.limpiarErrores, "ERR_clear_error");
+            if (!c.completa())
+                return std::nullopt;
+            return c; // the library stays loaded for the rest of the run
+        }();
+        return cargada ? &*cargada : nullptr;
+    }
+};
+
+// While a mapped file is checked, the pages already read are handed back every few
+// milliseconds: they come again from the system's file cache if touched, so the program's own
+// memory does not grow by the whole installer. The check reads the mapping front to back once.
+class SoltarPaginas {
+public:
+    SoltarPaginas(uchar *datos, qint64 tamano)
+    {
+#ifdef Q_OS_LINUX
+        m_hilo = std::thread([this, datos, tamano] {
+            while (!m_fin.load()) {
+                madvise(datos, size_t(tamano), MADV_DONTNEED);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+#else
+        Q_UNUSED(datos);
+        Q_UNUSED(tamano);
+#endif
+    }
+    ~SoltarPaginas()
+    {
+        m_fin.store(true);
+        if (m_hilo.joinable())
+            m_hilo.join();
+    }
+    SoltarPaginas(const SoltarPaginas &) = delete;
+    SoltarPaginas &operator=(const SoltarPaginas &) = delete;
+
+private:
+    std::atomic<bool> m_fin { false };
+    std::thread m_hilo;
+};
+
+// The exact bytes of a canonical Base64 text of `tamano` bytes; nothing for any other text
+// (other alphabets, missing padding, blanks, stray bits), so one signature has one spelling.
+std::optional<QByteArray> decodificar(const QString &texto, qsizetype tamano)
+{
+    const QByteArray latin1 = texto.toLatin1();
+    if (QString::fromLatin1(latin1) != texto)
+        return std::nullopt;
+    const auto resultado = QByteArray::fromBase64Encoding(
+        latin1, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!resultado || resultado.decoded.size() != tamano
+        || resultado.decoded.toBase64(QByteArray::Base64Encoding) != latin1)
+        return std::nullopt;
+    return resultado.decoded;
+}
+
+} // namespace
+
+namespace FirmaInstalador {
+
+std::optional<QByteArray> claveDeBase64(const QString &base64)
+{
+    return decodificar(base64, kTamanoClave);
+}
+
+Veredicto comprobar(
+    QByteArrayView datos, const std::optional<QString> &firma, const QByteArray &clave)
+{
+    if (clave.size() != kTamanoClave || !firma)
+        return Veredicto::Invalida;
+    const std::optional<QByteArray> bytes = decodificar(*firma, kTamanoFirma);
+    if (!bytes)
+        return Veredicto::Invalida;
+    const LibCrypto *crypto = LibCrypto::get();
+    if (!crypto)
+        return Veredicto::SinComprobar;
+
+    static const unsigned char kNada = 0;
+    const auto *mensaje
+        = datos.isEmpty() ? &kNada : reinterpret_cast<const unsigned char *>(datos.data());
+    Veredicto veredicto = Veredicto::SinComprobar;
+    void *pkey = crypto->pkeyNuevaPublica(kEd25519, nullptr,
+        reinterpret_cast<const unsigned char *>(clave.constData()), size_t(clave.size()));
+    void *ctx = crypto->ctxNuevo();
+    if (pkey && ctx && crypto->iniciar(ctx, nullptr, nullptr, nullptr, pkey) == 1) {
+        const int r
+            = crypto->verificar(ctx, reinterpret_cast<const unsigned char *>(bytes->constData()),
+                size_t(bytes->size()), mensaje, size_t(datos.size()));
+        // 0 is a signature that does not hold; below 0 the library could not tell.
+        if (r == 1)
+            veredicto = Veredicto::Valida;
+        else if (r == 0)
+            veredicto = Veredicto::Invalida;
+    }
+    if (ctx)
+        crypto->ctxLiberar(ctx);
+    if (pkey)
+        crypto->pkeyLiberar(pkey);
+    // A refused signature leaves its reason in this thread's queue; nothing else reads it.
+    crypto->limpiarErrores();
+    return veredicto;
+}
+
+void verificar(QObject *contexto, const QString &fichero, const std::optional<QString> &firma,
+    const QByteArray &clave, Hecho hecho)
+{
+    if (clave.isEmpty()) {
+        QTimer::singleShot(0, contexto, [hecho] { hecho(nullptr); });
+        return;
+    }
+    struct Resultado {
+        Veredicto veredicto = Veredicto::SinComprobar;
+        QString problema;
+    };
+    auto resultado = std::make_shared<Resultado>();
+    // Ed25519 checks the whole message in one call: the file is mapped rather than read into
+    // memory, and a large installer takes its time away from the UI thread.
+    QThread *hilo = QThread::create([fichero, firma, clave, resultado] {
+        QFile file(fichero);
+        if (!file.open(QIODevice::ReadOnly)) {
+            resultado->problema = file.errorString();
+            return;
+        }
+        const qint64 tamano = file.size();
+        if (tamano == 0) {
+            resultado->veredicto = comprobar({}, firma, clave);
+            return;
+        }
+        uchar *datos = file.map(0, tamano);
+        if (!datos) {
+            resultado->problema = file.errorString();
+            return;
+        }
+        {
+            const SoltarPaginas soltar(datos, tamano);
+            resultado->veredicto = comprobar(QByteArrayView(datos, tamano), firma, clave);
+        }
+        file.unmap(datos);
+    });
+    QObject::connect(hilo, &QThread::finished, contexto, [fichero, firma, resultado, hecho] {
+        switch (resultado->veredicto) {
+        case Veredicto::Valida:
+            return hecho(nullptr);
+        case Veredicto::Invalida:
+            qCWarning(lcFirma, "Installer %s refused: %s",
+                qPrintable(QFileInfo(fichero).fileName()),
+                firma ? "its signature is not the publisher's" : "it has no signature");
+            QFile::remove(fichero);
+            return hecho(std::make_exception_ptr(UpdateException(kInstaladorInvalido)));
+        case Veredicto::SinComprobar:
+            qCWarning(lcFirma, "Installer %s not checked: %s",
+                qPrintable(QFileInfo(fichero).fileName()),
+                qPrintable(resultado->problema.isEmpty() ? kSinComprobar : resultado->problema));
+            // Never kept unchecked, so never started by mistake later.
+            QFile::remove(fichero);
+            return hecho(
+                otroFallo(resultado->problema.isEmpty() ? kSinComprobar : resultado->problema));
+        }
+    });
+    QObject::connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
+    hilo->start();
+}
+
+} // namespace FirmaInstalador
