@@ -124,6 +124,11 @@ Item {
         target: estado
         function onComprobarActualizaciones() { capaActualizacion.comprobar() }
     }
+    // "Check for updates" in the program's menu.
+    Connections {
+        target: AccionesPrograma
+        function onBuscarActualizacionesPedido() { capaActualizacion.buscar() }
+    }
 
     // Where the update check shows its dialog; loaded with the check, once per start.
     Loader {
@@ -133,6 +138,10 @@ Item {
         function comprobar() {
             source = estado.fuenteCapa("CapaActualizacion")
             item.comprobar()
+        }
+        function buscar() {
+            source = estado.fuenteCapa("CapaActualizacion")
+            item.buscar()
         }
         Connections {
             target: capaActualizacion.item

@@ -126,13 +126,17 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
             if (status().toInt() != 200)
                 return terminar({});
             std::optional<UpdateInfo> nueva;
+            bool leido = false;
             try {
-                nueva = masNueva(
-                    UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type")));
+                std::optional<UpdateInfo> info
+                    = UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type"));
+                leido = info.has_value();
+                nueva = masNueva(std::move(info));
             } catch (...) {
                 nueva.reset();
+                leido = false;
             }
-            terminar({ nueva });
+            terminar({ nueva, false, leido });
         });
     limite->start(limiteMs);
 }

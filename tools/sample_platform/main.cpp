@@ -92,6 +92,7 @@ int main(int argc, char *argv[])
         rutasPlataforma, sitios, parser.value(release).toLongLong(), parser.isSet(replaced));
     agregarPaginasNavegador(rutasPlataforma, sitios);
     agregarPaginasHostiles(rutasPlataforma, sitios);
+    agregarPaginasMenus(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);
     agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasDescargas(rutasPlataforma, sitios);

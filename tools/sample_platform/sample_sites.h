@@ -36,3 +36,5 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
 // Files offered for download: an attachment, a receipt, hostile names, a body that breaks off,
 // a slow one, a large one, and one made by the page's script.
 void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);
+// A page for the context menu, find bar and zoom of the browser views (platform host).
+void agregarPaginasMenus(TablaRutas &rutas, const Sitios &sitios);

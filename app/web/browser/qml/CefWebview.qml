@@ -37,7 +37,10 @@ Item {
     }
 
     onRecargasChanged: logica.recargar()
-    Component.onCompleted: logica.iniciar(vista.urlInicial)
+    Component.onCompleted: {
+        ayudantes.logicaVista = logica
+        logica.iniciar(vista.urlInicial)
+    }
     Component.onDestruction: logica.desechar()
 
     // Gives the keyboard to the page, or to the notice while one covers it.
@@ -116,6 +119,7 @@ Item {
             onFullScreenRequested: request => dialogos.pantallaCompleta(request)
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
+            onContextMenuRequested: request => ayudantes.menuPedido(request)
 
             // Control+P is taken before Chromium sees it, wherever the focus is inside the view
             // (the PDF viewer keeps its keys from the page's handler); the page never receives
@@ -153,6 +157,14 @@ Item {
                 function onCargar(url) { web.url = url }
             }
         }
+    }
+
+    // Context menu, find in the page and zoom, over the page.
+    AyudantesVista {
+        id: ayudantes
+        anchors.fill: parent
+        web: capaWeb.item
+        principal: vista.intercepta
     }
 
     Rectangle {
