@@ -14,6 +14,8 @@ Item {
 
     // Runs the update check once; a due release opens the dialog over the screen.
     function comprobar() { comprobador.comprobarActualizaciones() }
+    // The check the user asked for: the dialog, or a notice that says how it went.
+    function buscar() { comprobador.buscarAhora() }
 
     ComprobadorActualizaciones {
         id: comprobador
@@ -23,6 +25,8 @@ Item {
             if (dialogo)
                 capa.mostrarDialogo(dialogo)
         }
+        onBusquedaSinOferta: leido => App.avisos.mostrar(
+            App.traducciones.texto(leido ? "actualizacion_al_dia" : "actualizacion_buscar_error"))
     }
 
     // The dialog's file (and the controls style it brings) loads only when a release is due, so

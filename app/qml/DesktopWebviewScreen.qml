@@ -83,6 +83,21 @@ Item {
         }
     }
 
+    // The downloads panel, over the pages and the pop-up; loads with the first download.
+    Loader {
+        id: capaDescargas
+        objectName: "capaDescargas"
+        anchors.fill: parent
+        active: capaNavegador.item !== null && capaNavegador.item.hayDescargas === true
+        enabled: !pantalla.actualizacionAbierta
+        source: active ? estado.fuenteCapa("CapaDescargas") : ""
+        Connections {
+            target: capaDescargas.item
+            ignoreUnknownSignals: true
+            function onSoltarTeclado() { pantalla.enfocarPagina() }
+        }
+    }
+
     // Layer 3: the welcome overlay.
     Loader {
         id: capaBienvenida
@@ -109,6 +124,11 @@ Item {
         target: estado
         function onComprobarActualizaciones() { capaActualizacion.comprobar() }
     }
+    // "Check for updates" in the program's menu.
+    Connections {
+        target: AccionesPrograma
+        function onBuscarActualizacionesPedido() { capaActualizacion.buscar() }
+    }
 
     // Where the update check shows its dialog; loaded with the check, once per start.
     Loader {
@@ -118,6 +138,10 @@ Item {
         function comprobar() {
             source = estado.fuenteCapa("CapaActualizacion")
             item.comprobar()
+        }
+        function buscar() {
+            source = estado.fuenteCapa("CapaActualizacion")
+            item.buscar()
         }
         Connections {
             target: capaActualizacion.item

@@ -14,6 +14,8 @@ Item {
     property int recargas
     // A link, window or frame that leaves the platform asks for the pop-up window.
     signal ventanaPedida(string url)
+    // A page of this run started a download: the screen shows the downloads panel.
+    readonly property bool hayDescargas: Descargas.hayDescargas
 
     // Gives the keyboard back to the page.
     function enfocar() { vista.enfocar() }

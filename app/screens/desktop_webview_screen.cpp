@@ -110,9 +110,11 @@ void DesktopWebviewScreen::abrirVentana(const QString &url)
 {
     if (url.isEmpty())
         return;
+    // The latest request wins: one still signing in, answered later, must not replace it.
+    const quint64 peticion = ++m_peticionVentana;
     QPointer<DesktopWebviewScreen> self(this);
-    preAutenticador()(url, [self](const QString &destino) {
-        if (!self || self->m_ventana == destino)
+    preAutenticador()(url, [self, peticion](const QString &destino) {
+        if (!self || self->m_peticionVentana != peticion || self->m_ventana == destino)
             return;
         self->m_ventana = destino;
         Q_EMIT self->ventanaChanged();
@@ -121,6 +123,8 @@ void DesktopWebviewScreen::abrirVentana(const QString &url)
 
 void DesktopWebviewScreen::cerrarVentana()
 {
+    // A request still signing in is cancelled with the window.
+    ++m_peticionVentana;
     if (m_ventana.isEmpty())
         return;
     m_ventana.clear();

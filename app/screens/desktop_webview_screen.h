@@ -81,6 +81,8 @@ private:
     QString m_ventana;
     QString m_direccionInicial;
     int m_recargas = 0;
+    // Counts the pop-up requests and closings: only the latest request may open the window.
+    quint64 m_peticionVentana = 0;
     bool m_arrancada = false;
     bool m_comprobacionPedida = false;
 };

@@ -142,21 +142,25 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
                 return terminar({});
             }
             std::optional<UpdateInfo> nueva;
+            bool leido = false;
             try {
-                std::optional<UpdateInfo> leida
+                std::optional<UpdateInfo> info
                     = UpdateInfo::fromManifest(st->cuerpo, reply->rawHeader("Content-Type"));
-                if (!leida)
+                leido = info.has_value();
+                if (!leido)
                     registrar(QStringLiteral("the manifest holds no release this program reads"));
-                nueva = masNueva(std::move(leida));
+                nueva = masNueva(std::move(info));
             } catch (const std::exception &e) {
                 registrar(
                     QStringLiteral("the manifest was refused: ") + QString::fromUtf8(e.what()));
                 nueva.reset();
+                leido = false;
             } catch (...) {
                 registrar(QStringLiteral("the manifest was refused"));
                 nueva.reset();
+                leido = false;
             }
-            terminar({ nueva });
+            terminar({ nueva, false, leido });
         });
     limite->start(limiteMs);
 }

@@ -26,6 +26,8 @@ struct Resultado {
     // No answer came at all (no connection, no name, no route, no reply in time): the network
     // may have been down. False for every answer the server gave, good or bad.
     bool sinRed = false;
+    // The manifest was read and understood, whether or not it offers a newer release.
+    bool leido = false;
 };
 
 using Hecha = std::function<void(Resultado resultado)>;

@@ -215,11 +215,38 @@ void ComprobadorActualizaciones::comprobar(bool ultima)
             }
             return;
         }
-        m_dialogo = new UpdateDialogController(*oferta, service, m_traducciones, this);
-        m_dialogo->setMotor(qmlEngine(this));
-        service->setParent(m_dialogo);
-        Q_EMIT dialogoChanged();
+        ofrecer(*oferta, service);
     });
+}
+
+void ComprobadorActualizaciones::buscarAhora()
+{
+    if (m_dialogo || m_buscando)
+        return;
+    m_buscando = true;
+    auto *service = new UpdateService(this);
+    service->setManifestLimit(m_limiteManifiestoMs);
+    service->checkNow([this, service](UpdateService::CheckResult resultado) {
+        m_buscando = false;
+        if (resultado.nueva && !m_dialogo)
+            return ofrecer(*resultado.nueva, service);
+        service->deleteLater();
+        if (!resultado.nueva)
+            Q_EMIT busquedaSinOferta(resultado.leido);
+    });
+}
+
+void ComprobadorActualizaciones::ofrecer(UpdateInfo oferta, UpdateService *service)
+{
+    // The start's check and the user's may both answer; the first offer shown is the one.
+    if (m_dialogo) {
+        service->deleteLater();
+        return;
+    }
+    m_dialogo = new UpdateDialogController(std::move(oferta), service, m_traducciones, this);
+    m_dialogo->setMotor(qmlEngine(this));
+    service->setParent(m_dialogo);
+    Q_EMIT dialogoChanged();
 }
 
 void ComprobadorActualizaciones::setComprobando(bool comprobando)

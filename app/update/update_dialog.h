@@ -132,6 +132,10 @@ public:
     // Runs the check (once per object) and offers the dialog when a release is due. A check
     // that reached no server is run once more when the system reports the network back.
     Q_INVOKABLE void comprobarActualizaciones();
+    // The check asked for by the user, at any time: offers the dialog even for a snoozed or
+    // skipped release, and otherwise tells through terminada() whether the program is up to
+    // date. Ignored while a dialog is shown or such a check runs.
+    Q_INVOKABLE void buscarAhora();
     // The view has closed the dialog.
     Q_INVOKABLE void dialogoCerrado();
 
@@ -141,9 +145,13 @@ Q_SIGNALS:
     void limiteManifiestoMsChanged();
     void comprobandoChanged();
     void esperandoRedChanged();
+    // A check asked for by the user found nothing to offer: `leido` when the manifest was read
+    // (the program is up to date), false when the check failed.
+    void busquedaSinOferta(bool leido);
 
 private:
     void comprobar(bool ultima);
+    void ofrecer(UpdateInfo oferta, UpdateService *service);
     void setComprobando(bool comprobando);
     void setEsperandoRed(bool esperando);
 
@@ -153,5 +161,6 @@ private:
     bool m_comprobado = false;
     bool m_comprobando = false;
     bool m_esperandoRed = false;
+    bool m_buscando = false;
     QMetaObject::Connection m_red;
 };

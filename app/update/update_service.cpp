@@ -60,10 +60,20 @@ UpdateService::~UpdateService()
 
 void UpdateService::check(CheckDone done)
 {
+    comprobar(true, std::move(done));
+}
+
+void UpdateService::checkNow(CheckDone done)
+{
+    comprobar(false, std::move(done));
+}
+
+void UpdateService::comprobar(bool respetarEleccion, CheckDone done)
+{
     try {
         // A snooze in force hides even a mandatory release, and costs no request.
         PreferencesStore *prefs = Services::preferences();
-        if (!prefs || ReglasActualizacion::pospuesta(*prefs)) {
+        if (respetarEleccion && (!prefs || ReglasActualizacion::pospuesta(*prefs))) {
             QTimer::singleShot(0, this, [done] { done({}); });
             return;
         }
@@ -72,10 +82,10 @@ void UpdateService::check(CheckDone done)
         return;
     }
     ComprobacionManifiesto::comprobar(
-        *m_client, this, m_manifestLimitMs, [done](CheckResult resultado) {
+        *m_client, this, m_manifestLimitMs, [done, respetarEleccion](CheckResult resultado) {
             try {
                 PreferencesStore *prefs = Services::preferences();
-                if (resultado.nueva
+                if (respetarEleccion && resultado.nueva
                     && (!prefs || ReglasActualizacion::omitida(*prefs, *resultado.nueva)))
                     resultado.nueva.reset();
             } catch (...) {

@@ -53,6 +53,8 @@ public:
     // inside the call, and never once the service is gone. A snoozed, skipped or older release
     // is no failure of the network.
     void check(CheckDone done);
+    // The same check asked for by the user: a snoozed or skipped release is offered too.
+    void checkNow(CheckDone done);
     // Hides every release for 24 hours. Answers whether the point was stored.
     bool posponer();
     // Hides this build until a different one is published. Answers whether it was stored.
@@ -81,6 +83,8 @@ public:
     void setUpdatePublicKey(const QByteArray &key) { m_updatePublicKey = key; }
 
 private:
+    void comprobar(bool respetarEleccion, CheckDone done);
+
     std::unique_ptr<UpdateHttpClient> m_client;
     int m_manifestLimitMs = kManifestLimitMs;
     int m_idleLimitMs = kIdleLimitMs;

@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -179,6 +180,39 @@ private Q_SLOTS:
         QVERIFY(!shown("capaVentana"));
         QCOMPARE(screen()->recargas(), 1);
         QCOMPARE(browser()->property("recargas").toInt(), 1);
+    }
+
+    // A token address waits for the cookie store while another opens at once: the latest
+    // request wins whichever answers first, and closing cancels one still waiting.
+    void theLatestPopUpRequestWins()
+    {
+        QHash<QString, std::function<void(QString)>> pendientes;
+        DesktopWebviewScreen::setPreAutenticador(
+            [&](const QString &url, std::function<void(QString)> listo) {
+                pendientes.insert(url, std::move(listo));
+            });
+        const auto restaurar = qScopeGuard([] {
+            DesktopWebviewScreen::setPreAutenticador(
+                [](const QString &url, std::function<void(QString)> listo) { listo(url); });
+        });
+        start();
+        m_respond(false);
+        const QString token = QStringLiteral("https://docs.example/auth/token?token=t");
+        const QString otra = QStringLiteral("https://ajeno.example/");
+        screen()->abrirVentana(token);
+        screen()->abrirVentana(otra);
+        pendientes.take(otra)(otra);
+        QCOMPARE(screen()->ventana(), otra);
+        pendientes.take(token)(QStringLiteral("https://docs.example/"));
+        QCOMPARE(screen()->ventana(), otra);
+
+        // Closed while signing in: the answer opens nothing.
+        screen()->abrirVentana(token);
+        screen()->cerrarVentana();
+        QVERIFY(screen()->ventana().isEmpty());
+        pendientes.take(token)(QStringLiteral("https://docs.example/"));
+        QVERIFY(screen()->ventana().isEmpty());
+        QVERIFY(!shown("capaVentana"));
     }
 
     void theThemeFollowsTheDesktop()

@@ -18,11 +18,21 @@ public:
     };
     QList<Job> jobs;
     ResultadoImpresion resultado = ResultadoImpresion::Enviado;
+    // Keeps each request open, as a dialog on screen does, until terminar() ends it.
+    bool retener = false;
+    QList<std::function<void(ResultadoImpresion)>> abiertas;
 
     void imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
                      std::function<void(ResultadoImpresion)> terminado) override
     {
         jobs.append({pdf, nombre, ventana});
-        terminado(resultado);
+        abiertas.append(retener ? std::move(terminado) : nullptr);
+        if (!retener)
+            terminado(resultado);
+    }
+    void terminar(qsizetype job, ResultadoImpresion r)
+    {
+        if (auto terminado = std::exchange(abiertas[job], nullptr))
+            terminado(r);
     }
 };

@@ -13,9 +13,11 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QRasterWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -276,6 +278,39 @@ private Q_SLOTS:
 
         t.impresora = QStringLiteral("fantasma");
         QVERIFY(!cola.enviar(t, QStringLiteral("Vecinara"), origen.data()).aceptado);
+
+        // Pages the document does not have: refused, and nothing reaches the queue.
+        t.impresora = QStringLiteral("vecinara");
+        t.paginas.addRange(7, 9);
+        const QList<int> antesDelFallo = m_cups.trabajos(QStringLiteral("vecinara"));
+        QVERIFY(!cola.enviar(t, QStringLiteral("Vecinara"), origen.data()).aceptado);
+        QCOMPARE(m_cups.trabajos(QStringLiteral("vecinara")), antesDelFallo);
+    }
+
+    // A dialog over a window embedded in another (the program inside the host's frame) sits
+    // over the top-level window and blocks the embedded one; a service that goes closes its
+    // open dialogs, which end as cancelled.
+    void theDialogIsModalOverTheTopLevelWindowAndGoesWithTheService()
+    {
+        QRasterWindow marco;
+        marco.resize(400, 300);
+        QRasterWindow contenido(&marco);
+        contenido.setGeometry(0, 0, 400, 300);
+        marco.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&marco));
+        auto servicio = std::make_unique<DialogPrintService>(makePrintQueue());
+        Peticion p;
+        servicio->imprimirPdf(documento(), QStringLiteral("Vecinara"), &contenido,
+            [&p](ResultadoImpresion r) { p.resultado = r; });
+        QPrintDialog *dialogo = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialogo = dialogoImpresionVisible()), 15000);
+        QCOMPARE(dialogo->windowHandle()->transientParent(), &marco);
+        QCOMPARE(dialogo->windowModality(), Qt::WindowModal);
+        QCOMPARE(QGuiApplication::modalWindow(), dialogo->windowHandle());
+        QPointer<QPrintDialog> vigilado(dialogo);
+        servicio.reset();
+        QVERIFY(!vigilado);
+        QCOMPARE(p.resultado, ResultadoImpresion::Cancelado);
     }
 
     // The whole way from the bridge: only a refusal is reported, in the current language.

@@ -8,9 +8,10 @@
 #include "web/printing/impresion.h"
 #include "web/printing/puente_impresion.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -24,6 +25,9 @@ QString pdfMessage(const QByteArray &bytes)
 {
     return json("{'tipo':'pdf','datos':'%1'}").arg(QString::fromLatin1(bytes.toBase64()));
 }
+
+// The page that sent the messages of these tests.
+const QUrl kPagina(QStringLiteral("https://app.example/es/recibo?id=4"));
 
 } // namespace
 
@@ -147,12 +151,12 @@ private Q_SLOTS:
 
     void aPdfReachesThePrintServiceUnchanged()
     {
-        QByteArray bytes;
+        QByteArray bytes("%PDF-1.7\n");
         for (int i = 0; i < 70000; ++i)
             bytes.append(char(i * 7));
         PuenteImpresion bridge(nullptr);
         QWindow ventana;
-        bridge.imprimir(pdfMessage(bytes).toUtf8(), &ventana);
+        bridge.imprimir(pdfMessage(bytes).toUtf8(), &ventana, kPagina);
         QCOMPARE(m_service->jobs.size(), 1);
         QCOMPARE(m_service->jobs.first().pdf, bytes);
         QCOMPARE(m_service->jobs.first().nombre, QStringLiteral("Vecinara"));
@@ -199,7 +203,7 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("en"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(pdfMessage("%PDF-1.4").toUtf8());
+        bridge.imprimir(pdfMessage("%PDF-1.4").toUtf8(), nullptr, kPagina);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
     }
@@ -228,41 +232,168 @@ private Q_SLOTS:
         m_browser->answer = answer;
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
         bridge.imprimir(
-            json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}").toUtf8());
+            json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}").toUtf8(),
+            nullptr, kPagina);
         QCOMPARE(m_browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://app.example/es/recibo?id=4&p=1"))});
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), notice);
         QVERIFY(m_service->jobs.isEmpty());
     }
 
-    void onlyWebAddressesAreOpened_data()
+    // Only the sending page's own web address is opened. One that means nothing outside the
+    // program (a page made in memory, a file, a text that only looks like an address) tells the
+    // user it could not print; another site's address is dropped, as is a message without one.
+    void onlyThePagesOwnAddressIsOpened_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("errorNotice");
-        QTest::newRow("blob") << json("{'tipo':'pagina','url':'blob:https://app.example/1-2'}") << false;
-        QTest::newRow("file") << json("{'tipo':'pagina','url':'file:///etc/passwd'}") << false;
-        QTest::newRow("capital scheme") << json("{'tipo':'pagina','url':'HTTPS://app.example/'}") << false;
-        QTest::newRow("relative") << json("{'tipo':'pagina','url':'/es/recibo'}") << false;
-        QTest::newRow("http-like scheme") << json("{'tipo':'pagina','url':'httpx://app.example/'}") << false;
-        QTest::newRow("no host") << json("{'tipo':'pagina','url':'http:recibo'}") << false;
+        QTest::newRow("blob") << json("{'tipo':'pagina','url':'blob:https://app.example/1-2'}")
+                              << true;
+        QTest::newRow("data") << json("{'tipo':'pagina','url':'data:text/html,x'}") << true;
+        QTest::newRow("file") << json("{'tipo':'pagina','url':'file:///etc/passwd'}") << true;
+        QTest::newRow("capital scheme")
+            << json("{'tipo':'pagina','url':'HTTPS://app.example/'}") << true;
+        QTest::newRow("relative") << json("{'tipo':'pagina','url':'/es/recibo'}") << true;
+        QTest::newRow("http-like scheme")
+            << json("{'tipo':'pagina','url':'httpx://app.example/'}") << true;
+        QTest::newRow("no host") << json("{'tipo':'pagina','url':'http:recibo'}") << true;
+        QTest::newRow("unparsable") << json("{'tipo':'pagina','url':'http://exa mple/'}") << true;
+        QTest::newRow("another site")
+            << json("{'tipo':'pagina','url':'https://evil.example/'}") << false;
+        QTest::newRow("same host, plain http")
+            << json("{'tipo':'pagina','url':'http://app.example/es/recibo'}") << false;
+        QTest::newRow("same host, another port")
+            << json("{'tipo':'pagina','url':'https://app.example:8443/es/recibo'}") << false;
         QTest::newRow("empty url") << json("{'tipo':'pagina','url':''}") << false;
         QTest::newRow("no url") << json("{'tipo':'pagina'}") << false;
-        // Starts like a web address but does not parse: the user hears it could not print.
-        QTest::newRow("unparsable") << json("{'tipo':'pagina','url':'http://exa mple/'}") << true;
     }
 
-    void onlyWebAddressesAreOpened()
+    void onlyThePagesOwnAddressIsOpened()
     {
         QFETCH(QString, message);
         QFETCH(bool, errorNotice);
         TraduccionesProvider traducciones(QStringLiteral("en"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(message.toUtf8());
+        bridge.imprimir(message.toUtf8(), nullptr, kPagina);
         QVERIFY(m_browser->opened.isEmpty());
         QVERIFY(m_service->jobs.isEmpty());
         QCOMPARE(notices.count(), errorNotice ? 1 : 0);
         if (errorNotice)
+            QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
+        // Without the sending page nothing is opened either.
+        bridge.imprimir(
+            json("{'tipo':'pagina','url':'https://app.example/'}").toUtf8(), nullptr, QUrl());
+        QVERIFY(m_browser->opened.isEmpty());
+    }
+
+    // A page that prints again and again opens one tab every two seconds at most.
+    void pageOpeningsAreSpacedOut()
+    {
+        auto reloj = std::make_unique<ManualClock>();
+        ManualClock *r = reloj.get();
+        Services::Slot<Clock>::set(std::move(reloj));
+        const auto restaurar = qScopeGuard([] { Services::Slot<Clock>::reset(); });
+        PuenteImpresion bridge(nullptr);
+        const QByteArray pagina = json("{'tipo':'pagina','url':'https://app.example/a'}").toUtf8();
+        const QList<qint64> pasos { 0, 1, 1998, 1, 1, 2500, 1999, 1 };
+        QList<bool> abiertas;
+        for (qint64 paso : pasos) {
+            r->advance(paso);
+            const qsizetype antes = m_browser->opened.size();
+            bridge.imprimir(pagina, nullptr, kPagina);
+            abiertas.append(m_browser->opened.size() > antes);
+        }
+        QCOMPARE(abiertas, (QList<bool> { true, false, false, true, false, true, false, true }));
+    }
+
+    // One print at a time per window: while a request is open, the same window's are dropped;
+    // a request from inside a window belongs to the top-level window that holds it.
+    void onePrintAtATimePerWindow()
+    {
+        m_service->retener = true;
+        PuenteImpresion bridge(nullptr);
+        QWindow marco;
+        QWindow contenido(&marco);
+        QWindow otra;
+        const QByteArray pdf = pdfMessage("%PDF-1.4 x").toUtf8();
+        bridge.imprimir(pdf, &contenido, kPagina);
+        bridge.imprimir(pdf, &contenido, kPagina);
+        bridge.imprimir(pdf, &marco, kPagina);
+        QCOMPARE(m_service->jobs.size(), 1);
+        QCOMPARE(m_service->jobs.at(0).ventana, &marco);
+        bridge.imprimir(pdf, &otra, kPagina);
+        QCOMPARE(m_service->jobs.size(), 2);
+        QCOMPARE(m_service->jobs.at(1).ventana, &otra);
+        m_service->terminar(0, ResultadoImpresion::Cancelado);
+        bridge.imprimir(pdf, &contenido, kPagina);
+        QCOMPARE(m_service->jobs.size(), 3);
+        QCOMPARE(m_service->jobs.at(2).ventana, &marco);
+    }
+
+    // Bytes that are not a PDF (a sign-in page fetched in the document's place, a page made in
+    // memory) never reach the printer: the user hears it could not print.
+    void onlyAPdfReachesThePrinter_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("impreso");
+        QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3") << true;
+        QTest::newRow("header after some junk") << QByteArray(1019, ' ') + "%PDF-1.4" << true;
+        QTest::newRow("header beyond the first 1024 bytes")
+            << QByteArray(1020, ' ') + "%PDF-1.4" << false;
+        QTest::newRow("html") << QByteArray("<!doctype html><title>Login</title>") << false;
+        QTest::newRow("header cut short") << QByteArray("%PDF") << false;
+        QTest::newRow("lower case") << QByteArray("%pdf-1.4") << false;
+    }
+
+    void onlyAPdfReachesThePrinter()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, impreso);
+        TraduccionesProvider traducciones(QStringLiteral("es"));
+        PuenteImpresion bridge(&traducciones);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        bridge.imprimir(pdfMessage(bytes).toUtf8(), nullptr, kPagina);
+        QCOMPARE(m_service->jobs.size(), impreso ? 1 : 0);
+        QCOMPARE(notices.count(), impreso ? 0 : 1);
+        if (!impreso)
+            QCOMPARE(
+                notices.first().first().toString(), QStringLiteral("No se ha podido imprimir"));
+    }
+
+    // Only the page's own PDF form may be long: any other form is read by the general reader,
+    // which holds it several times over, and beyond 64 KiB it is refused with a notice.
+    void longMessagesOfOtherFormsAreRefused_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("refused");
+        const QString relleno(Impresion::kLimiteGeneral, QLatin1Char('a'));
+        QTest::newRow("long page message")
+            << json("{'tipo':'pagina','url':'https://app.example/a','x':'%1'}").arg(relleno)
+            << true;
+        QTest::newRow("long pdf, spaced")
+            << json("{ 'tipo':'pdf','datos':'%1' }").arg(QStringLiteral("JVBERi0x").repeated(9000))
+            << true;
+        QTest::newRow("long pdf, page's own form")
+            << pdfMessage(QByteArray("%PDF-1.4\n") + QByteArray(100000, 'x')) << false;
+        QTest::newRow("short page message")
+            << json("{'tipo':'pagina','url':'https://app.example/a'}") << false;
+    }
+
+    void longMessagesOfOtherFormsAreRefused()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, refused);
+        QCOMPARE(Impresion::demasiadoLargo(message.toUtf8()), refused);
+        if (refused)
+            QVERIFY(!Impresion::desde(message));
+        TraduccionesProvider traducciones(QStringLiteral("en"));
+        PuenteImpresion bridge(&traducciones);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        bridge.imprimir(message.toUtf8(), nullptr, kPagina);
+        QCOMPARE(m_service->jobs.size() + m_browser->opened.size(), refused ? 0 : 1);
+        QCOMPARE(notices.count(), refused ? 1 : 1 - m_service->jobs.size());
+        if (refused)
             QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
     }
 
@@ -271,7 +402,8 @@ private Q_SLOTS:
         rootNavigatorKey().attach(nullptr);
         TraduccionesProvider traducciones(QStringLiteral("es"));
         PuenteImpresion bridge(&traducciones);
-        bridge.imprimir(json("{'tipo':'pagina','url':'http://app.example/a'}").toUtf8());
+        bridge.imprimir(
+            json("{'tipo':'pagina','url':'https://app.example/a'}").toUtf8(), nullptr, kPagina);
         QCOMPARE(m_browser->opened.size(), 1);
     }
 
@@ -281,7 +413,7 @@ private Q_SLOTS:
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
         for (const QString &m : {json("{"), json("[]"), json("null"), json("{'tipo':'pdf','datos':'@@'}"), json("{'tipo':'pdf','datos':''}")})
-            bridge.imprimir(m.toUtf8());
+            bridge.imprimir(m.toUtf8(), nullptr, kPagina);
         QVERIFY(m_service->jobs.isEmpty());
         QVERIFY(m_browser->opened.isEmpty());
         QCOMPARE(notices.count(), 0);

@@ -409,6 +409,46 @@ private Q_SLOTS:
         QCOMPARE(got.sinRed, sinRed);
     }
 
+    // The check the user asks for offers what they put off or skipped, and tells a manifest read
+    // with nothing newer (up to date) from a check that failed.
+    void theUsersCheck_data()
+    {
+        QTest::addColumn<QString>("eleccion"); // snooze, skip or nothing
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("leido");
+        const QByteArray nueva = manifiesto("\"build\": 14");
+        QTest::newRow("snoozed release") << QStringLiteral("snooze") << 200 << nueva << true << true;
+        QTest::newRow("skipped release") << QStringLiteral("skip") << 200 << nueva << true << true;
+        QTest::newRow("up to date") << QString() << 200 << manifiesto("\"build\": 13") << false << true;
+        QTest::newRow("status 500") << QString() << 500 << nueva << false << false;
+        QTest::newRow("malformed manifest") << QString() << 200 << QByteArray("{\"build\": 14}") << false << false;
+    }
+
+    void theUsersCheck()
+    {
+        QFETCH(QString, eleccion);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, offered);
+        QFETCH(bool, leido);
+        m_server->answer(kRuta, { status, "application/json", body });
+        UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
+        if (eleccion == QLatin1String("snooze"))
+            QVERIFY(service.posponer());
+        if (eleccion == QLatin1String("skip"))
+            QVERIFY(m_env->prefs->setInteger(PrefKeys::updateSkippedBuild, 14));
+        // The start's check still hides it.
+        if (!eleccion.isEmpty())
+            QVERIFY(!comprobar());
+        std::optional<UpdateService::CheckResult> got;
+        service.checkNow([&](UpdateService::CheckResult r) { got = r; });
+        QVERIFY(QTest::qWaitFor([&] { return got.has_value(); }, 15000));
+        QCOMPARE(got->nueva.has_value(), offered);
+        QCOMPARE(got->leido, leido);
+    }
+
     void noServerOffersNothing()
     {
         qputenv("VECINARA_PLATFORM_HOST", "http://127.0.0.1:9");

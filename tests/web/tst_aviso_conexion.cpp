@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The failed-load notice and its tries, driven by a hand-moved timer and network source; the
 // keys and schemes the browser view hands on.
+#include "core/services.h"
+#include "support/fakes.h"
 #include "web/browser/aviso_conexion.h"
 #include "web/browser/cef_webview.h"
 
@@ -130,6 +132,39 @@ private Q_SLOTS:
         QCOMPARE(b.timer->plazos.last(), 5s);
     }
 
+    // After an offline start the address answers with an error status (the page is missing,
+    // the session ended, a proxy's gateway failed): the server's page shows, the notice goes
+    // and no try follows.
+    void anAnswerWithAnErrorStatusEndsTheNotice_data()
+    {
+        QTest::addColumn<int>("dominio");
+        QTest::addColumn<int>("estado");
+        const int codigo = QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        const int http = QWebEngineLoadingInfo::HttpErrorDomain;
+        QTest::newRow("404") << codigo << 404;
+        QTest::newRow("401") << codigo << 401;
+        QTest::newRow("proxy's 502") << codigo << 502;
+        QTest::newRow("404 in the HTTP domain") << http << 404;
+    }
+
+    void anAnswerWithAnErrorStatusEndsTheNotice()
+    {
+        QFETCH(int, dominio);
+        QFETCH(int, estado);
+        Banco b;
+        QSignalSpy cambios(b.aviso.get(), &AvisoConexion::cambiado);
+        b.aviso->cargaFallida(m_url, kConexion, kRechazada);
+        QVERIFY(b.timer->vencer());
+        b.aviso->cargaFallida(m_url, dominio, estado);
+        QVERIFY(!b.aviso->visible());
+        QVERIFY(!b.timer->pendiente);
+        QCOMPARE(cambios.size(), 2);
+        // Chromium's own failures in the same domain are still the network's.
+        b.aviso->cargaFallida(m_url, QWebEngineLoadingInfo::HttpErrorDomain, -324);
+        QVERIFY(b.aviso->visible());
+        QVERIFY(b.timer->pendiente);
+    }
+
     // A try that never reports (cut short by another navigation) is followed by the next one.
     void aTryThatNeverReportsIsFollowedByTheNext()
     {
@@ -241,27 +276,63 @@ private Q_SLOTS:
         QCOMPARE(int(CefWebviewLogica::recargaPorTecla(tecla, Qt::KeyboardModifiers(mods))), recarga);
     }
 
+    // What the browser does not load never reaches it; of that, only mail, phone and text
+    // messages reach the launcher.
     void externalSchemes_data()
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("externa");
-        QTest::newRow("mailto") << QStringLiteral("mailto:admin@example.com") << true;
-        QTest::newRow("tel in capitals") << QStringLiteral("TEL:+34600000000") << true;
-        QTest::newRow("sms") << QStringLiteral("sms:+34600000000") << true;
-        QTest::newRow("https") << QStringLiteral("https://app.example.com/") << false;
-        QTest::newRow("blob") << QStringLiteral("blob:https://app.example.com/1-2") << false;
-        QTest::newRow("data") << QStringLiteral("data:text/html,x") << false;
-        QTest::newRow("javascript") << QStringLiteral("javascript:void(0)") << false;
-        QTest::newRow("about") << QStringLiteral("about:blank") << false;
-        QTest::newRow("pdf viewer") << QStringLiteral("chrome-extension://mhjfbmdgcfjbbpaeojofohoefgiehjai/index.html") << false;
-        QTest::newRow("relative") << QStringLiteral("/es/login") << false;
+        QTest::addColumn<bool>("lanzable");
+        QTest::newRow("mailto") << QStringLiteral("mailto:admin@example.com") << true << true;
+        QTest::newRow("tel in capitals") << QStringLiteral("TEL:+34600000000") << true << true;
+        QTest::newRow("sms") << QStringLiteral("sms:+34600000000") << true << true;
+        QTest::newRow("smb share") << QStringLiteral("smb://server/share/x.exe") << true << false;
+        QTest::newRow("sftp") << QStringLiteral("sftp://host/etc") << true << false;
+        QTest::newRow("ssh") << QStringLiteral("ssh://root@host") << true << false;
+        QTest::newRow("ftp") << QStringLiteral("ftp://host/file") << true << false;
+        QTest::newRow("vscode") << QStringLiteral("vscode://file/etc/passwd") << true << false;
+        QTest::newRow("steam") << QStringLiteral("steam://run/1") << true << false;
+        QTest::newRow("custom handler") << QStringLiteral("web+vecinara:abc") << true << false;
+        QTest::newRow("mailto lookalike") << QStringLiteral("mailtox:a@b") << true << false;
+        QTest::newRow("https") << QStringLiteral("https://app.example.com/") << false << false;
+        QTest::newRow("blob") << QStringLiteral("blob:https://app.example.com/1-2") << false
+                              << false;
+        QTest::newRow("data") << QStringLiteral("data:text/html,x") << false << false;
+        QTest::newRow("javascript") << QStringLiteral("javascript:void(0)") << false << false;
+        QTest::newRow("about") << QStringLiteral("about:blank") << false << false;
+        QTest::newRow("pdf viewer")
+            << QStringLiteral("chrome-extension://mhjfbmdgcfjbbpaeojofohoefgiehjai/index.html")
+            << false << false;
+        QTest::newRow("relative") << QStringLiteral("/es/login") << false << false;
     }
 
     void externalSchemes()
     {
         QFETCH(QString, url);
         QFETCH(bool, externa);
+        QFETCH(bool, lanzable);
         QCOMPARE(CefWebviewLogica::esExterna(QUrl(url)), externa);
+        QCOMPARE(CefWebviewLogica::esLanzable(QUrl(url)), lanzable);
+    }
+
+    // The view drops every such navigation; only mail, phone and messages reach the launcher.
+    void onlyMailPhoneAndMessagesReachTheLauncher()
+    {
+        auto lanzador = std::make_unique<RecordingExternalBrowser>();
+        RecordingExternalBrowser *grabado = lanzador.get();
+        Services::Slot<ExternalBrowser>::set(std::move(lanzador));
+        CefWebviewLogica logica;
+        const QList<QUrl> direcciones { QUrl(QStringLiteral("smb://127.0.0.1/compartida/x.exe")),
+            QUrl(QStringLiteral("mailto:admin@example.com")),
+            QUrl(QStringLiteral("vscode://file/etc/passwd")),
+            QUrl(QStringLiteral("sms:+34600000000")),
+            QUrl(QStringLiteral("https://app.example.com/")) };
+        QList<bool> soltadas;
+        for (const QUrl &url : direcciones)
+            soltadas.append(logica.abrirExterna(url));
+        QCOMPARE(soltadas, (QList<bool> { true, true, true, true, false }));
+        QCOMPARE(grabado->opened, (QList<QUrl> { direcciones.at(1), direcciones.at(3) }));
+        Services::Slot<ExternalBrowser>::reset();
     }
 };
 

@@ -202,6 +202,47 @@ private Q_SLOTS:
         // Nothing of a dropped message is kept.
         QCOMPARE(canal.pendiente(), 0);
     }
+
+    // Each channel has its own limit, checked before the message is copied, and every refusal
+    // for length is told by the channel's name: a protocol fault or an unknown name is not.
+    void limitesPorCanal()
+    {
+        const QString imprimir = QStringLiteral("vecinaraImprimir");
+        const QString ventana = QStringLiteral("vecinaraVentana");
+        CanalPagina canal;
+        canal.setNombres({ imprimir, ventana });
+        canal.setLimite(16);
+        canal.setLimite(ventana, 4);
+        QStringList entregados;
+        QStringList rechazados;
+        canal.setReceptor([&](const QString &nombre, QByteArray mensaje) {
+            entregados.append(nombre + QLatin1Char(':') + QString::fromUtf8(mensaje));
+        });
+        canal.setAlRechazar([&](const QString &nombre) { rechazados.append(nombre); });
+
+        canal.recibir(ventana, QStringLiteral("abcde"));
+        canal.recibir(ventana, QStringLiteral("abcd"));
+        canal.recibir(ventana, QStringLiteral("abcñ")); // four characters, five bytes
+        canal.recibir(imprimir, QStringLiteral("abcdefghij"));
+        QVERIFY(
+            !canal.recibirTrozo(ventana, QStringLiteral("1"), 0, QStringLiteral("ab"), 5, false));
+        QVERIFY(
+            canal.recibirTrozo(ventana, QStringLiteral("2"), 0, QStringLiteral("abc"), 0, false));
+        QVERIFY(
+            !canal.recibirTrozo(ventana, QStringLiteral("2"), 3, QStringLiteral("de"), 0, true));
+        QVERIFY(
+            !canal.recibirTrozo(imprimir, QStringLiteral("3"), 0, QStringLiteral("a"), 17, false));
+        // Not a refusal for length: a piece out of order, a name nobody registered.
+        QVERIFY(
+            !canal.recibirTrozo(imprimir, QStringLiteral("4"), 5, QStringLiteral("a"), 0, true));
+        canal.recibir(QStringLiteral("otro"), QString(100, QLatin1Char('x')));
+
+        QCOMPARE(entregados,
+            (QStringList { QStringLiteral("vecinaraVentana:abcd"),
+                QStringLiteral("vecinaraImprimir:abcdefghij") }));
+        QCOMPARE(rechazados, (QStringList { ventana, ventana, ventana, ventana, imprimir }));
+        QCOMPARE(canal.pendiente(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCanalPagina)

@@ -56,6 +56,11 @@ private Q_SLOTS:
         const QString script = PaginaScripts::scriptCef(QStringLiteral("a\"); alert(1); (\"\\"));
         QVERIFY(script.contains(QStringLiteral("String(\"a\\\"); alert(1); (\\\"\\\\\")")));
         QVERIFY(!script.contains(QStringLiteral("__VECINARA_DOMINIO__")));
+        QVERIFY(script.contains(QStringLiteral("String(\"\")")));
+        const QString conOrigen = PaginaScripts::scriptCef(
+            QStringLiteral("example.com"), QStringLiteral("https://app.example.com\""));
+        QVERIFY(conOrigen.contains(QStringLiteral("String(\"https://app.example.com\\\"\")")));
+        QVERIFY(!conOrigen.contains(QStringLiteral("__VECINARA_ORIGEN__")));
         QVERIFY(PaginaScripts::canal().contains(QStringLiteral("QWebChannel")));
         QVERIFY(!PaginaScripts::canal().contains(QStringLiteral("/*QWEBCHANNEL*/")));
     }

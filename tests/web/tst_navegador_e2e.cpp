@@ -207,6 +207,8 @@ private Q_SLOTS:
         m_lanzador = lanzador.get();
         Services::Slot<ExternalBrowser>::set(std::move(lanzador));
         QVERIFY(m_plataforma.start());
+        // The main view takes pop-up messages from the platform's own pages only.
+        qputenv("VECINARA_PLATFORM_HOST", m_plataforma.platform.toUtf8());
 
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -302,6 +304,24 @@ private Q_SLOTS:
         QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
     }
 
+    // Links whose address is not a web address are the browser's: a message link reaches the
+    // launcher, a script link with a space before its scheme runs, neither opens a pop-up.
+    void enlacesNoWeb()
+    {
+        QVERIFY(ir(m_plataforma.platform + QStringLiteral("/pruebas/enlaces")));
+        m_lanzador->opened.clear();
+        js(QStringLiteral(
+            "document.body.insertAdjacentHTML('afterbegin',"
+            " '<a id=\"sms\" href=\"sms:+34600000000\">sms</a>"
+            "<a id=\"espacio\" href=\" javascript:window.__js2 = 1\">js</a>'); true"));
+        clic(QStringLiteral("espacio"));
+        QTRY_COMPARE(js(QStringLiteral("window.__js2")).toInt(), 1);
+        clic(QStringLiteral("sms"));
+        QTRY_COMPARE(m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("sms:+34600000000")) });
+        QCOMPARE(m_ventanas->size(), 0);
+        m_lanzador->opened.clear();
+    }
+
     void ventanasDeLaPagina()
     {
         const QString p = m_plataforma.platform;
@@ -315,6 +335,21 @@ private Q_SLOTS:
             QCOMPARE(sustituto.value(QLatin1String(k)).toString(), QStringLiteral("function"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
         QCOMPARE(ventanasRecibidas(), QStringList{p + QStringLiteral("/informe?id=7")});
+
+        // Openings that name the page itself or one of its frames, and addresses that are not
+        // web addresses, stay the page's; an unknown name goes to the pop-up window.
+        js(QStringLiteral("var f = document.createElement('iframe'); f.name = 'marco';"
+                          " document.body.appendChild(f); true"));
+        QCOMPARE(js(QStringLiteral("[window.open('/a', '_self'), window.open('/b', '_TOP'),"
+                                   " window.open('/c', 'marco'), window.open('sms:+34600000000'),"
+                                   " window.open('data:text/html,x', '_blank')].join()"))
+                     .toString(),
+            QStringLiteral("propia,propia,propia,propia,propia"));
+        QCOMPARE(js(QStringLiteral("typeof window.open('/d', 'desconocido')")).toString(),
+            QStringLiteral("object"));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList { p + QStringLiteral("/d") });
+        js(QStringLiteral("window.__abiertasPropias = []; true"));
 
         QCOMPARE(js(QStringLiteral("window.open()")).toString(), QStringLiteral("propia"));
         QCOMPARE(js(QStringLiteral("window.open('', 'x', 'y'); "

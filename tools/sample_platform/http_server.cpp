@@ -163,6 +163,16 @@ bool ServidorMuestra::handleRequest(const QHttpServerRequest &request, QTcpSocke
     if (cabeceraDe(respuesta.cabeceras, "Cache-Control").isEmpty())
         respuesta.cabeceras.emplaceBack("Cache-Control", "no-store");
 
+    if (respuesta.flujo && peticion.metodo == "GET") {
+        QByteArray cabeza = "HTTP/1.1 " + QByteArray::number(respuesta.estado) + " OK\r\n"
+            + "Content-Type: " + respuesta.tipo + "\r\n"
+            + "Content-Length: " + QByteArray::number(respuesta.longitud) + "\r\n";
+        for (const auto &[nombre, valor] : std::as_const(respuesta.cabeceras))
+            cabeza += nombre + ": " + valor + "\r\n";
+        socket->write(cabeza + "\r\n");
+        respuesta.flujo(socket);
+        return true;
+    }
     QHttpServerResponder responder = makeResponder(request, socket);
     if (noModificada) {
         // The validators and the lifetime again, and no body.

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 
+class QTcpSocket;
+
 // One HTTP request as the sample servers see it.
 struct Peticion {
     QByteArray metodo;
@@ -31,6 +33,10 @@ struct Respuesta {
     QByteArray tipo = "text/html; charset=utf-8";
     QByteArray cuerpo;
     QList<QPair<QByteArray, QByteArray>> cabeceras;
+    // A body too large or too slow to hold: `longitud` bytes announced, then written by `flujo`
+    // on the connection as it can take them (it may also break the connection off).
+    qint64 longitud = -1;
+    std::function<void(QTcpSocket *)> flujo;
 
     static Respuesta html(const QString &cuerpo);
     static Respuesta redireccion(const QString &destino);

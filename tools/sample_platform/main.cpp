@@ -91,7 +91,11 @@ int main(int argc, char *argv[])
     agregarPaginasActualizacion(
         rutasPlataforma, sitios, parser.value(release).toLongLong(), parser.isSet(replaced));
     agregarPaginasNavegador(rutasPlataforma, sitios);
+    agregarPaginasHostiles(rutasPlataforma, sitios);
+    agregarPaginasMenus(rutasPlataforma, sitios);
     agregarPaginasSenales(rutasPlataforma, sitios);
+    agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
+    agregarPaginasDescargas(rutasPlataforma, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasCookies(rutasDocumentos, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);

@@ -24,7 +24,17 @@ void agregarPaginasActualizacion(
 // (documents host, which logs the cookies it receives).
 void agregarPaginasNavegador(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasCookies(TablaRutas &rutas, const Sitios &sitios);
+// Pages that misbehave on purpose (platform host): other programs' addresses, endless prints.
+void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &sitios);
 // The painted signal: a script for a page's head that requests /pintada two animation frames
 // after the page has loaded, and the route that answers it.
 QString scriptPintada();
 void agregarPaginasSenales(TablaRutas &rutas, const Sitios &sitios);
+// Pages that ask the user things (script dialogs, files, notifications), on the platform host
+// and, for a foreign origin's requests, on the foreign site.
+void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Sitios &sitios);
+// Files offered for download: an attachment, a receipt, hostile names, a body that breaks off,
+// a slow one, a large one, and one made by the page's script.
+void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);
+// A page for the context menu, find bar and zoom of the browser views (platform host).
+void agregarPaginasMenus(TablaRutas &rutas, const Sitios &sitios);

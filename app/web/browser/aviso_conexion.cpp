@@ -85,8 +85,27 @@ AvisoConexion::AvisoConexion(
 {
 }
 
+bool AvisoConexion::respondida(int dominio, int codigo)
+{
+    switch (static_cast<QWebEngineLoadingInfo::ErrorDomain>(dominio)) {
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return true;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        // Chromium's own failures in this domain are negative network codes; an HTTP status is
+        // a page the server sent.
+        return codigo >= 100;
+    default:
+        return false;
+    }
+}
+
 void AvisoConexion::cargaFallida(const QUrl &url, int dominio, int codigo)
 {
+    if (respondida(dominio, codigo)) {
+        // The server is there and its page shows: whatever it says is the server's to say.
+        cargaLograda();
+        return;
+    }
     // For support: each failure once, not each of the tries that repeat it.
     const QUrl donde
         = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);

@@ -54,6 +54,9 @@ public:
     // Why a load failed, from the browser's error domain (QWebEngineLoadingInfo::ErrorDomain)
     // and its error code. Aborted loads, blocked requests and HTTP answers are no cause.
     [[nodiscard]] static Causa causa(int dominio, int codigo);
+    // Whether a failed load is a page the server answered (an HTTP status of 400 or more, in
+    // its own domain or in the HTTP one), which ends the notice as a load that succeeded does.
+    [[nodiscard]] static bool respondida(int dominio, int codigo);
     // The wait before the next try, after `hechos` tries since the first failure.
     [[nodiscard]] static std::chrono::milliseconds plazo(int hechos);
 

@@ -54,25 +54,34 @@ void CanalPagina::recibir(const QString &nombre, const QString &mensaje)
 {
     // Whatever was unfinished will not go on: the page sends one message at a time.
     descartar();
-    // A character is at least one byte: a message this long is over the limit already.
-    if (!m_nombres.contains(nombre) || mensaje.size() > m_limite)
+    if (!m_nombres.contains(nombre))
         return;
+    const qsizetype maximo = limite(nombre);
+    // A character is at least one byte: a message this long is over the limit already.
+    if (mensaje.size() > maximo) {
+        rechazar(nombre);
+        return;
+    }
     QByteArray bytes = mensaje.toUtf8();
-    if (bytes.size() <= m_limite)
-        entregar(nombre, std::move(bytes));
+    if (bytes.size() > maximo) {
+        rechazar(nombre);
+        return;
+    }
+    entregar(nombre, std::move(bytes));
 }
 
 bool CanalPagina::recibirTrozo(const QString &nombre, const QString &id, int desde,
     const QString &trozo, int previsto, bool ultimo)
 {
-    // The web channel parses each piece into buffers of megabytes; those of the piece before are
-    // free by now, and handed back they do not pile up over a long message.
-    devolverMemoriaLibre();
     if (desde == 0) {
         descartar();
         // A character is at least one byte: a message announced this long is over the limit.
-        if (!m_nombres.contains(nombre) || id.isEmpty() || previsto < 0 || previsto > m_limite)
+        if (!m_nombres.contains(nombre) || id.isEmpty() || previsto < 0)
             return false;
+        if (previsto > limite(nombre) || trozo.size() > limite(nombre)) {
+            rechazar(nombre);
+            return false;
+        }
         m_parcial = Parcial { nombre, id, 0, {} };
         // Exact for ASCII, which a printed document's Base64 is.
         m_parcial->bytes.reserve(previsto);
@@ -82,9 +91,19 @@ bool CanalPagina::recibirTrozo(const QString &nombre, const QString &id, int des
         descartar();
         return false;
     }
-    const QByteArray bytes = trozo.toUtf8();
-    if (bytes.size() > m_limite - m_parcial->bytes.size()) {
+    const qsizetype maximo = limite(nombre);
+    if (trozo.size() > maximo - m_parcial->bytes.size()) {
         descartar();
+        rechazar(nombre);
+        return false;
+    }
+    // The web channel parses each piece into buffers of megabytes; those of the piece before are
+    // free by now, and handed back they do not pile up over a long message.
+    devolverMemoriaLibre();
+    const QByteArray bytes = trozo.toUtf8();
+    if (bytes.size() > maximo - m_parcial->bytes.size()) {
+        descartar();
+        rechazar(nombre);
         return false;
     }
     m_parcial->bytes.append(bytes);
@@ -95,6 +114,12 @@ bool CanalPagina::recibirTrozo(const QString &nombre, const QString &id, int des
         entregar(nombre, std::move(mensaje));
     }
     return true;
+}
+
+void CanalPagina::rechazar(const QString &nombre)
+{
+    if (m_alRechazar)
+        m_alRechazar(nombre);
 }
 
 void CanalPagina::entregar(const QString &nombre, QByteArray mensaje)

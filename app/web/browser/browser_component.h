@@ -26,6 +26,9 @@ public:
     // as it has read it (a signal would keep the sender's copy alive while the receiver works).
     using Receptor = std::function<void(const QString &nombre, QByteArray mensaje)>;
 
+    // Told of a message refused for its length, by its channel's name.
+    using AlRechazar = std::function<void(const QString &nombre)>;
+
     // The most a message may hold, as UTF-8: a PDF of some 190 MB as Base64, far beyond what
     // the platform's pages print. A message is held whole until it is complete, so a page that
     // sends more (gone wrong, or hostile) is refused before it can exhaust the program's memory.
@@ -37,7 +40,15 @@ public:
     [[nodiscard]] QStringList nombres() const;
     void setReceptor(Receptor receptor);
     [[nodiscard]] const Receptor &receptor() const { return m_receptor; }
+    // The limit of every channel without one of its own.
     void setLimite(qsizetype bytes) { m_limite = bytes; }
+    // A channel's own limit, checked before any copy of its messages.
+    void setLimite(const QString &nombre, qsizetype bytes) { m_limites.insert(nombre, bytes); }
+    [[nodiscard]] qsizetype limite(const QString &nombre) const
+    {
+        return m_limites.value(nombre, m_limite);
+    }
+    void setAlRechazar(AlRechazar alRechazar) { m_alRechazar = std::move(alRechazar); }
     // Bytes held of a message that has not come whole yet.
     [[nodiscard]] qsizetype pendiente() const { return m_parcial ? m_parcial->bytes.size() : 0; }
     // Drops a message left unfinished: the document that was sending it has gone.
@@ -63,10 +74,13 @@ private:
     };
 
     void entregar(const QString &nombre, QByteArray mensaje);
+    void rechazar(const QString &nombre);
 
     QSet<QString> m_nombres;
     Receptor m_receptor;
+    AlRechazar m_alRechazar;
     qsizetype m_limite = kLimite;
+    QHash<QString, qsizetype> m_limites;
     std::optional<Parcial> m_parcial;
 };
 

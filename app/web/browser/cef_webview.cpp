@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QSet>
+
+Q_LOGGING_CATEGORY(lcNavegador, "vecinara.web")
 
 namespace {
 
@@ -53,6 +56,12 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
     // The handle is this view's own child: the receiver never outlives it.
     m_navegador->canal()->setReceptor([this](const QString &nombre, QByteArray mensaje) {
         alMensaje(nombre, std::move(mensaje));
+    });
+    // An address is never longer: anything more is refused before the program copies it.
+    m_navegador->canal()->setLimite(kCanalVentana, kLimiteVentana);
+    m_navegador->canal()->setAlRechazar([this](const QString &nombre) {
+        if (nombre == kCanalImprimir && m_puente && !m_desechada)
+            m_puente->mensajeRechazado();
     });
 }
 
@@ -114,12 +123,53 @@ QStringList CefWebviewLogica::canales() const
     return result;
 }
 
+bool CefWebviewLogica::esDeLaPlataforma(const QUrl &url)
+{
+    const QUrl plataforma(BuildSettings::platformHost());
+    const auto puerto
+        = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    return url.isValid() && !url.host().isEmpty() && url.scheme() == plataforma.scheme()
+        && url.host() == plataforma.host() && puerto(url) == puerto(plataforma);
+}
+
+namespace {
+
+QString origenPlataforma()
+{
+    return QUrl(BuildSettings::platformHost())
+        .adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString();
+}
+
+} // namespace
+
+QStringList CefWebviewLogica::scriptsDeDocumento() const
+{
+    QStringList scripts { PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef() };
+    if (m_intercepta)
+        scripts.append(
+            PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
+    return scripts;
+}
+
+void CefWebviewLogica::paginaCambiada(const QUrl &url)
+{
+    if (m_pagina == url)
+        return;
+    m_pagina = url;
+    Q_EMIT paginaChanged();
+}
+
 void CefWebviewLogica::iniciar(const QString &urlInicial)
 {
     if (m_iniciada || m_desechada)
         return;
     m_iniciada = true;
     BrowserComponent *component = BrowserComponent::instance();
+    // The page scripts are in from each document's creation and may send at once: the
+    // channels are there before the first page, not only from its load end.
+    component->registrarCanales(m_navegador, canales());
     if (!component->initialise(userAgent()))
         return;
     // Failures leave the view creating; nothing is reported.
@@ -131,10 +181,7 @@ void CefWebviewLogica::prepararScripts()
     if (m_desechada)
         return;
     BrowserComponent::instance()->registrarCanales(m_navegador, canales());
-    QStringList scripts{PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef()};
-    if (m_intercepta)
-        scripts.append(PaginaScripts::scriptCef(BuildSettings::platformDomain()));
-    siguientePaso(scripts);
+    siguientePaso(scriptsDeDocumento());
 }
 
 void CefWebviewLogica::siguientePaso(QStringList pendientes)
@@ -188,6 +235,13 @@ bool CefWebviewLogica::esExterna(const QUrl &url)
     return url.isValid() && !url.scheme().isEmpty() && !propios.contains(url.scheme());
 }
 
+bool CefWebviewLogica::esLanzable(const QUrl &url)
+{
+    static const QSet<QString> lanzables { QStringLiteral("mailto"), QStringLiteral("tel"),
+        QStringLiteral("sms") };
+    return esExterna(url) && lanzables.contains(url.scheme());
+}
+
 bool CefWebviewLogica::teclaSinManejar(int tecla, int modificadores)
 {
     const Recarga recarga = recargaPorTecla(tecla, Qt::KeyboardModifiers(modificadores));
@@ -215,6 +269,12 @@ bool CefWebviewLogica::abrirExterna(const QUrl &url)
 {
     if (!esExterna(url))
         return false;
+    if (!esLanzable(url)) {
+        // The scheme alone: the rest of the address may carry a user's data.
+        qCWarning(lcNavegador) << "refused to hand an address to the desktop, scheme"
+                               << url.scheme();
+        return true;
+    }
     ExternalBrowser *lanzador = Services::externalBrowser();
     if (!m_desechada && lanzador)
         lanzador->open(url);
@@ -267,7 +327,9 @@ void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
         return;
     if (nombre == kCanalImprimir) {
         imprimir(std::move(mensaje));
-    } else if (nombre == kCanalVentana && m_intercepta) {
+    } else if (nombre == kCanalVentana && m_intercepta && esDeLaPlataforma(m_pagina)) {
+        // Only the platform's own pages open the pop-up: a site the main view was taken to
+        // (a redirect, a sign-in elsewhere) cannot put pages over the program.
         const QString direccion = direccionVentana(QString::fromUtf8(mensaje));
         if (!direccion.isEmpty())
             Q_EMIT ventana(direccion);
@@ -279,5 +341,5 @@ void CefWebviewLogica::imprimir(QByteArray mensaje)
     // Every view, main or pop-up, prints through the same bridge; its dialog opens over the
     // view's own window.
     if (m_puente)
-        m_puente->imprimir(std::move(mensaje), m_ventanaVista);
+        m_puente->imprimir(std::move(mensaje), m_ventanaVista, m_pagina);
 }

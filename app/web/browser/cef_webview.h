@@ -27,6 +27,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(AvisoPaginaDetenida *detenida READ detenida CONSTANT)
     /// @brief Where the print channel's messages go; none drops them.
     Q_PROPERTY(PuenteImpresion *puente READ puente WRITE setPuente NOTIFY puenteChanged)
+    /// @brief The address of the page the browser shows now; empty before its first page.
+    Q_PROPERTY(QUrl pagina READ pagina NOTIFY paginaChanged)
     /// @brief The window that shows this view, over which a print dialog opens.
     Q_PROPERTY(
         QWindow *ventanaVista READ ventanaVista WRITE setVentanaVista NOTIFY ventanaVistaChanged)
@@ -43,15 +45,19 @@ public:
     [[nodiscard]] PuenteImpresion *puente() const { return m_puente; }
     void setPuente(PuenteImpresion *puente);
     [[nodiscard]] QWindow *ventanaVista() const { return m_ventanaVista; }
+    [[nodiscard]] QUrl pagina() const { return m_pagina; }
     void setVentanaVista(QWindow *ventana);
 
     enum class Recarga { Ninguna, Normal, SinCache };
     // What a key the page left unhandled asks for: F5 and Control+R reload, with Shift (or
     // Control+F5) bypassing the cache.
     [[nodiscard]] static Recarga recargaPorTecla(int tecla, Qt::KeyboardModifiers modificadores);
-    // Whether the browser hands an address of this scheme to another program (mail, phone)
-    // rather than loading it itself.
+    // Whether the address is of a scheme the browser does not load itself (mail, phone, file
+    // shares, other programs' handlers): the view never lets the browser hand it on.
     [[nodiscard]] static bool esExterna(const QUrl &url);
+    // Whether an address the browser does not load may reach the desktop's launcher: only mail,
+    // phone and text messages; a page must not start any other program with a click.
+    [[nodiscard]] static bool esLanzable(const QUrl &url);
 
     // The user agent every browser of the program presents.
     [[nodiscard]] static QString userAgent();
@@ -65,7 +71,15 @@ public:
     static void setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica);
     // The channels a view registers.
     [[nodiscard]] QStringList canales() const;
+    // The longest pop-up message, as UTF-8: Chromium's longest address.
+    static constexpr qsizetype kLimiteVentana = qsizetype(2) << 20;
+    // Whether the address is one of the platform's own pages, the only ones whose pop-up
+    // messages the main view takes.
+    [[nodiscard]] static bool esDeLaPlataforma(const QUrl &url);
 
+    // The page scripts this view installs in every document as it is created, before the
+    // page's own scripts run: clipboard, print and, for the main view, interception.
+    [[nodiscard]] Q_INVOKABLE QStringList scriptsDeDocumento() const;
     // Initialises the component and creates the browser at the address (once).
     Q_INVOKABLE void iniciar(const QString &urlInicial);
     // Channels and scripts of one load end, each step after the previous was accepted.
@@ -77,10 +91,12 @@ public:
     // The browser asks for a new window (a middle or modified click, a link or opening that no
     // script caught): the address goes to the pop-up window like a caught link.
     Q_INVOKABLE void ventanaNueva(const QUrl &url);
-    // An address of a scheme the browser does not load (mailto:, tel:) goes to the desktop
-    // through the program's launcher, never straight to the system. Answers whether it was
-    // such an address; the view then drops the navigation.
+    // An address of a scheme the browser does not load: mailto:, tel: and sms: go to the
+    // desktop through the program's launcher, never straight to the system; any other is
+    // refused. Answers whether it was such an address; the view then drops the navigation.
     Q_INVOKABLE bool abrirExterna(const QUrl &url);
+    // The address of the page the browser shows now: print and pop-up messages are judged by it.
+    Q_INVOKABLE void paginaCambiada(const QUrl &url);
     // A print request that reached the browser itself: a page message for the address.
     Q_INVOKABLE void impresionDelNavegador(const QUrl &actual);
     // Control+P caught by the view before the page sees it: prints the way the page's own key
@@ -96,6 +112,7 @@ Q_SIGNALS:
     void interceptaChanged();
     void puenteChanged();
     void ventanaVistaChanged();
+    void paginaChanged();
     // An accepted pop-up address.
     void ventana(const QString &url);
     // A reload key: reload the page, bypassing the cache when asked.
@@ -114,4 +131,5 @@ private:
     AvisoPaginaDetenida *m_detenida = nullptr;
     QPointer<PuenteImpresion> m_puente;
     QPointer<QWindow> m_ventanaVista;
+    QUrl m_pagina;
 };

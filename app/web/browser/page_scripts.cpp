@@ -47,9 +47,10 @@ QString atajoImpresion()
     return recurso(QStringLiteral(":/vecinara/scripts/atajo_impresion.js"));
 }
 
-QString scriptCef(const QString &dominio)
+QString scriptCef(const QString &dominio, const QString &origen)
 {
     QString script = recurso(QStringLiteral(":/vecinara/scripts/intercepcion.js"));
+    script.replace(QStringLiteral("\"__VECINARA_ORIGEN__\""), literal(origen));
     return script.replace(QStringLiteral("\"__VECINARA_DOMINIO__\""), literal(dominio));
 }
 

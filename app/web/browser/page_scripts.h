@@ -20,7 +20,8 @@ inline constexpr int kTrozoCanal = 1 << 20;
 [[nodiscard]] QString scriptImpresionCef();
 // Control+P caught by the view: the page's print function, else a page message.
 [[nodiscard]] QString atajoImpresion();
-// Link, window and frame interception, completed with the platform's own domain.
-[[nodiscard]] QString scriptCef(const QString &dominio);
+// Link, window and frame interception, completed with the platform's own domain; with an origin,
+// it installs itself only in that origin's documents.
+[[nodiscard]] QString scriptCef(const QString &dominio, const QString &origen = {});
 
 } // namespace PaginaScripts

@@ -62,8 +62,16 @@ DialogPrintService::DialogPrintService(std::unique_ptr<PrintQueue> cola)
     m_hilo.setMaxThreadCount(1);
 }
 
-// Waits for a job still travelling, so the queue it uses outlives it.
-DialogPrintService::~DialogPrintService() = default;
+DialogPrintService::~DialogPrintService()
+{
+    for (const QPointer<QPrintDialog> &dialogo : std::exchange(m_dialogos, {})) {
+        if (!dialogo)
+            continue;
+        dialogo->reject();
+        delete dialogo.data();
+    }
+    // The thread pool then waits for a job still travelling, so the queue it uses outlives it.
+}
 
 void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombre, QWindow *ventana,
     std::function<void(ResultadoImpresion)> terminado)
@@ -78,10 +86,20 @@ void DialogPrintService::imprimirPdf(const QByteArray &pdf, const QString &nombr
     auto *dialogo = new QPrintDialog(printer.get());
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setWindowTitle(nombre);
+    // The dialog owns its printer: it lives until the dialog has gone, whatever else goes first.
+    QObject::connect(dialogo, &QObject::destroyed, dialogo, [printer] {});
+    m_dialogos.removeAll(nullptr);
+    m_dialogos.append(dialogo);
     // The dialog starts from this, and keeps it for whichever printer the user picks.
     const QPageLayout inicial = printer->pageLayout();
     dialogo->winId();
-    if (QWindow *sobre = ventana ? ventana : QGuiApplication::focusWindow())
+    QWindow *sobre = ventana ? ventana : QGuiApplication::focusWindow();
+    // Qt takes only a top-level window as a dialog's transient parent: over a window embedded
+    // in another (the program's content in the host's frame) the dialog would neither sit over
+    // the program nor block it.
+    while (sobre && sobre->parent())
+        sobre = sobre->parent();
+    if (sobre)
         dialogo->windowHandle()->setTransientParent(sobre);
     QObject::connect(dialogo, &QDialog::finished, &m_contexto,
         [this, printer, inicial, pdf, nombre, terminado = std::move(terminado)](int resultado) {

@@ -29,16 +29,25 @@ std::optional<QByteArray> decodificar(QByteArray &&texto)
     return std::move(*bytes);
 }
 
+constexpr QByteArrayView kInicio("{\"tipo\":\"pdf\",\"datos\":\"");
+constexpr QByteArrayView kFin("\"}");
+
+// Whether the message has the ends of the page's own PDF form.
+bool formaPropia(QByteArrayView mensaje)
+{
+    return mensaje.size() >= kInicio.size() + kFin.size() && mensaje.startsWith(kInicio)
+        && mensaje.endsWith(kFin);
+}
+
 // The PDF message exactly as the page's serialiser writes it, read straight from the bytes: no
 // JSON tree, and the Base64 decoded where it lies, so the document never exists twice. None
 // when the message has any other shape (spaces, escapes, more fields), which the JSON reader
 // handles; the message is then left as it was.
 std::optional<std::optional<Impresion>> pdfSencillo(QByteArray &mensaje)
 {
-    static constexpr QByteArrayView inicio("{\"tipo\":\"pdf\",\"datos\":\"");
-    static constexpr QByteArrayView fin("\"}");
-    if (mensaje.size() < inicio.size() + fin.size() || !mensaje.startsWith(inicio)
-        || !mensaje.endsWith(fin))
+    static constexpr QByteArrayView inicio = kInicio;
+    static constexpr QByteArrayView fin = kFin;
+    if (!formaPropia(mensaje))
         return std::nullopt;
     const qsizetype largo = mensaje.size() - inicio.size() - fin.size();
     const QByteArrayView datos(mensaje.constData() + inicio.size(), largo);
@@ -58,6 +67,18 @@ std::optional<std::optional<Impresion>> pdfSencillo(QByteArray &mensaje)
 
 } // namespace
 
+bool Impresion::demasiadoLargo(QByteArrayView mensaje)
+{
+    if (mensaje.size() <= kLimiteGeneral)
+        return false;
+    if (!formaPropia(mensaje))
+        return true;
+    // The page's form with a quote or an escape inside goes to the general reader after all.
+    const QByteArrayView datos
+        = mensaje.sliced(kInicio.size(), mensaje.size() - kInicio.size() - kFin.size());
+    return datos.contains('"') || datos.contains('\\');
+}
+
 std::optional<Impresion> Impresion::desde(const QString &mensaje)
 {
     return desde(mensaje.toUtf8());
@@ -67,6 +88,8 @@ std::optional<Impresion> Impresion::desde(QByteArray mensaje)
 {
     if (auto sencillo = pdfSencillo(mensaje))
         return *sencillo;
+    if (mensaje.size() > kLimiteGeneral)
+        return std::nullopt;
 
     QJsonParseError error{};
     const QJsonDocument documento = QJsonDocument::fromJson(mensaje, &error);

@@ -86,15 +86,30 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
     const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
     const QPageRanges rangos = printer.pageRanges();
 
+    // Nothing is started for a range the document does not have: an engine that cannot abort
+    // (Qt's CUPS engine) would send an empty job.
+    bool algunaPagina = false;
+    for (int pagina = 0; pagina < documento.pageCount() && !algunaPagina; ++pagina)
+        algunaPagina = rangos.isEmpty() || rangos.contains(pagina + 1);
+    if (!algunaPagina)
+        return false;
+
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    // A failure halfway must not send the pages drawn so far: the job is aborted before the
+    // painter ends, which would otherwise submit it (where the engine can abort, as Windows').
+    const auto fallar = [&] {
+        printer.abort();
+        painter.end();
+        return false;
+    };
     bool primera = true;
     for (int pagina = 0; pagina < documento.pageCount(); ++pagina) {
         if (!rangos.isEmpty() && !rangos.contains(pagina + 1))
             continue;
         if (!primera && !printer.newPage())
-            return false;
+            return fallar();
         primera = false;
 
         // The page keeps its proportions and is centred in the printable area, drawn pixel for
@@ -115,11 +130,11 @@ bool imprimirPaginasPdf(QPrinter &printer, const QByteArray &pdf)
             opciones.setScaledClipRect(franja);
             const QImage imagen = documento.render(pagina, franja.size(), opciones);
             if (imagen.isNull())
-                return false;
+                return fallar();
             painter.drawImage(rect.topLeft() + QPointF(0, y), imagen);
         }
     }
-    return painter.end() && !primera;
+    return painter.end();
 }
 
 EnvioImpresion PageDrawingPrintQueue::enviar(

@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -22,16 +23,55 @@ bool esDireccionWeb(const QUrl &url)
         && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
+int puerto(const QUrl &url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Same scheme, host and port; both web addresses.
+bool mismoOrigen(const QUrl &a, const QUrl &b)
+{
+    return esDireccionWeb(a) && esDireccionWeb(b) && a.scheme() == b.scheme()
+        && a.host() == b.host() && puerto(a) == puerto(b);
+}
+
 } // namespace
 
 PuenteImpresion::PuenteImpresion(TraduccionesProvider *traducciones, QObject *parent)
     : QObject(parent)
     , m_traducciones(traducciones)
 {
+    m_reloj.start();
 }
 
-void PuenteImpresion::imprimir(QByteArray mensaje, QWindow *ventana)
+bool PuenteImpresion::esPdf(const QByteArray &bytes)
 {
+    return QByteArrayView(bytes).first(std::min(bytes.size(), kCabeceraPdf)).contains("%PDF-");
+}
+
+QWindow *PuenteImpresion::ventanaSuperior(QWindow *ventana)
+{
+    // A window embedded in another (the program's content inside the host's frame) cannot be
+    // a dialog's transient parent: Qt refuses it, and the dialog would neither sit over the
+    // program nor block it.
+    while (ventana && ventana->parent())
+        ventana = ventana->parent();
+    return ventana;
+}
+
+qint64 PuenteImpresion::ahoraMs() const
+{
+    if (const Clock *reloj = Services::clock())
+        return reloj->monotonicMs();
+    return m_reloj.elapsed();
+}
+
+void PuenteImpresion::imprimir(QByteArray mensaje, QWindow *ventana, const QUrl &pagina)
+{
+    if (Impresion::demasiadoLargo(mensaje)) {
+        mensajeRechazado();
+        return;
+    }
     const std::optional<Impresion> impresion = Impresion::desde(std::move(mensaje));
     if (!impresion)
         return;
@@ -39,19 +79,48 @@ void PuenteImpresion::imprimir(QByteArray mensaje, QWindow *ventana)
         imprimirPdf(*impresion->pdf, ventana);
         return;
     }
-    if (!impresion->pagina || !impresion->pagina->startsWith(QLatin1String("http")))
+    if (!impresion->pagina || impresion->pagina->isEmpty())
         return;
+    NoticeService *contexto = rootNavigatorKey().currentContext();
     const QUrl url(*impresion->pagina, QUrl::StrictMode);
-    // Anything else that merely starts with "http" (a "httpx:" scheme, a relative text) would
-    // be handed to some other program: it is dropped like the other non-web addresses.
-    if (url.isValid() && !esDireccionWeb(url))
+    // A page cannot be printed outside when its address means nothing there (a blob: or data:
+    // document) or starts like a web address without being one (a "httpx:" scheme, a relative
+    // text): the user hears it could not print.
+    if (!impresion->pagina->startsWith(QLatin1String("http")) || !esDireccionWeb(url)) {
+        avisar(contexto, QStringLiteral("imprimir_error"));
         return;
-    imprimirEnNavegador(rootNavigatorKey().currentContext(), *impresion->pagina);
+    }
+    // Another origin's address is not the page's to print: a page may not open sites in the
+    // user's browser through the program.
+    if (!mismoOrigen(url, pagina))
+        return;
+    // A page that asks again and again opens one tab now and then, not one per request.
+    const qint64 ahora = ahoraMs();
+    if (m_ultimaApertura && ahora - *m_ultimaApertura < kEntreAperturasMs)
+        return;
+    m_ultimaApertura = ahora;
+    imprimirEnNavegador(contexto, *impresion->pagina);
+}
+
+void PuenteImpresion::mensajeRechazado()
+{
+    avisar(rootNavigatorKey().currentContext(), QStringLiteral("imprimir_error"));
 }
 
 void PuenteImpresion::imprimirPdf(const QByteArray &pdf, QWindow *ventana,
                                    std::function<void(ResultadoImpresion)> terminado)
 {
+    ventana = ventanaSuperior(ventana);
+    if (m_imprimiendo.contains(ventana))
+        return; // one dialog per window: the page's repeated requests add nothing
+    // A login or error page fetched in the document's place, or any other bytes: the printer
+    // would take them and drop the job without a word.
+    if (!esPdf(pdf)) {
+        avisar(rootNavigatorKey().currentContext(), QStringLiteral("imprimir_error"));
+        if (terminado)
+            terminado(ResultadoImpresion::Rechazado);
+        return;
+    }
     PrintService *servicio = Services::printService();
     if (!servicio) {
         qCWarning(lcPuente) << "a PDF could not be printed: no print service";
@@ -60,10 +129,12 @@ void PuenteImpresion::imprimirPdf(const QByteArray &pdf, QWindow *ventana,
             terminado(ResultadoImpresion::Rechazado);
         return;
     }
-    servicio->imprimirPdf(
-        pdf, nombreDocumento(), ventana,
-        [puente = QPointer<PuenteImpresion>(this), terminado = std::move(terminado)](
+    m_imprimiendo.append(ventana);
+    servicio->imprimirPdf(pdf, nombreDocumento(), ventana,
+        [puente = QPointer<PuenteImpresion>(this), ventana, terminado = std::move(terminado)](
             ResultadoImpresion resultado) {
+            if (puente)
+                puente->m_imprimiendo.removeOne(ventana);
             // The screen shown when the job ends hears of a refusal; a bridge gone by then
             // (its engine closed) has nobody left to tell.
             if (resultado == ResultadoImpresion::Rechazado)

@@ -18,6 +18,10 @@ Item {
 
     // An accepted pop-up address, cleaned.
     signal ventana(string url)
+    // Closing this view was asked for and the page agreed (or could not be asked).
+    signal cierreConfirmado()
+    // Asks the page whether it may be closed; cierreConfirmado follows when it may.
+    function pedirCierre() { dialogos.pedirCierre() }
 
     readonly property alias logica: logica
     // Whether the browser has finished its first load; until then the page background covers
@@ -33,11 +37,16 @@ Item {
     }
 
     onRecargasChanged: logica.recargar()
-    Component.onCompleted: logica.iniciar(vista.urlInicial)
+    Component.onCompleted: {
+        ayudantes.logicaVista = logica
+        logica.iniciar(vista.urlInicial)
+    }
     Component.onDestruction: logica.desechar()
 
     // Gives the keyboard to the page, or to the notice while one covers it.
     function enfocar() {
+        if (dialogos.enfocar())
+            return
         if (avisoDetenida.mostrado)
             avisoDetenida.item.forceActiveFocus()
         else if (avisoConexion.mostrado)
@@ -65,10 +74,25 @@ Item {
             settings.javascriptCanAccessClipboard: true
 
             Component.onCompleted: {
+                // The page scripts are in every document from its first moment: a frame or a
+                // navigation the page makes while it loads is caught too. Each load end runs
+                // them again for what a document may have undone; they guard themselves.
+                const scripts = logica.scriptsDeDocumento()
+                for (let i = 0; i < scripts.length; ++i) {
+                    const script = WebEngine.script()
+                    script.name = "vecinara-pagina-" + i
+                    script.sourceCode = scripts[i]
+                    script.injectionPoint = WebEngineScript.DocumentCreation
+                    script.worldId = WebEngineScript.MainWorld
+                    script.runsOnSubFrames = false
+                    userScripts.insert(script)
+                }
                 url = logica.navegador.direccion
                 logica.navegador.notificarListo()
                 forceActiveFocus()
             }
+            // The page messages are judged by the page that shows now.
+            onUrlChanged: logica.paginaCambiada(url)
             onLoadingChanged: info => {
                 if (info.status === WebEngineView.LoadStartedStatus)
                     logica.navegador.notificarCargaIniciada()
@@ -91,8 +115,15 @@ Item {
             }
             // The process drawing the page ended: the page comes back by itself, or the notice.
             onRenderProcessTerminated: (estado, codigo) => logica.procesoTerminado(estado, codigo, web.url)
+            // What the page asks of the user, and its leave to close.
+            onJavaScriptDialogRequested: request => dialogos.script(request)
+            onFileDialogRequested: request => dialogos.archivos(request)
+            onFeaturePermissionRequested: (origen, permiso) => dialogos.permiso(origen, permiso)
+            onWindowCloseRequested: dialogos.cierreDelNavegador()
+            onFullScreenRequested: request => dialogos.pantallaCompleta(request)
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
+            onContextMenuRequested: request => ayudantes.menuPedido(request)
 
             // Control+P is taken before Chromium sees it, wherever the focus is inside the view
             // (the PDF viewer keeps its keys from the page's handler); the page never receives
@@ -134,6 +165,14 @@ Item {
                 function onCargar(url) { web.url = url }
             }
         }
+    }
+
+    // Context menu, find in the page and zoom, over the page.
+    AyudantesVista {
+        id: ayudantes
+        anchors.fill: parent
+        web: capaWeb.item
+        principal: vista.intercepta
     }
 
     Rectangle {
@@ -209,5 +248,12 @@ Item {
         anchors.centerIn: parent
         running: visible
         visible: !logica.navegador.listo || (vista.cargaLenta && !vista.primeraCargaTerminada)
+    }
+
+    CapaDialogos {
+        id: dialogos
+        anchors.fill: parent
+        web: capaWeb.item
+        onCierreConfirmado: vista.cierreConfirmado()
     }
 }

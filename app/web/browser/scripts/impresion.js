@@ -10,10 +10,15 @@
         }
     }
 
+    // A document is taken for a PDF only by its type: a blob: of any other type (a page made
+    // in memory) is printed as a page.
+    function esTipoPdf(tipo) {
+        return String(tipo || '').split(';')[0].trim().toLowerCase() === 'application/pdf';
+    }
+
     function urlDelPdf() {
         try {
-            if (document.contentType === 'application/pdf'
-                || new URL(document.location.href).protocol === 'blob:') {
+            if (esTipoPdf(document.contentType)) {
                 return document.location.href;
             }
             var elementos = document.querySelectorAll('embed, iframe');
@@ -40,6 +45,9 @@
     // Pieces made ahead of the channel: enough that it never waits, few enough that the page
     // does not hold the document again.
     var ADELANTO = 2;
+    // A document that sends nothing for this long is given up: the page's channel would wait
+    // behind it for ever.
+    var SIN_PROGRESO_MS = 15000;
 
     // The PDF message, as JSON.stringify({tipo: 'pdf', datos: <standard Base64>}) would write
     // it (Base64 needs no escaping), made in pieces for the page channel while the response's
@@ -67,6 +75,7 @@
         var fallo = null;
         var leyendo = false;
         var acabado = false;
+        var plazo = null;
 
         function grupo(a, b, c) {
             var g = (a << 16) | (b << 8) | c;
@@ -144,12 +153,28 @@
                 p.mal(fallo);
             }
         }
+        function fallar(e) {
+            clearTimeout(plazo);
+            fallo = e;
+            hechas = [];
+            alFallar(e);
+            responder();
+        }
         function leer() {
             if (leyendo || acabado || fallo || hechas.length >= ADELANTO) {
                 return;
             }
             leyendo = true;
+            // Only a read counts: while the channel has not asked for more, nothing is waited for.
+            plazo = setTimeout(function () {
+                if (fallo || acabado) {
+                    return;
+                }
+                lector.cancel().catch(function () {});
+                fallar(new Error('no progress in ' + SIN_PROGRESO_MS + ' ms'));
+            }, SIN_PROGRESO_MS);
             lector.read().then(function (trozo) {
+                clearTimeout(plazo);
                 leyendo = false;
                 if (fallo) {
                     return;
@@ -162,14 +187,12 @@
                 responder();
                 leer();
             }).catch(function (e) {
+                clearTimeout(plazo);
                 leyendo = false;
                 if (fallo) {
                     return;
                 }
-                fallo = e;
-                hechas = [];
-                alFallar(e);
-                responder();
+                fallar(e);
             });
         }
 
@@ -192,6 +215,7 @@
             },
             // The program dropped the message: nothing more is read or made.
             cancelar: function () {
+                clearTimeout(plazo);
                 fallo = fallo || new Error('cancelled');
                 hechas = [];
                 lector.cancel().catch(function () {});
@@ -213,16 +237,31 @@
             console.log('[vecinara] pdf:', e);
             paginaActual();
         }
-        fetch(pdf)
+        // A server that never answers is given up like a body that stalls.
+        var control = typeof AbortController === 'function' ? new AbortController() : null;
+        var espera = setTimeout(function () {
+            if (control) {
+                control.abort();
+            }
+        }, SIN_PROGRESO_MS);
+        fetch(pdf, control ? { signal: control.signal } : undefined)
             .then(function (respuesta) {
-                // An error page is not the document to print.
+                clearTimeout(espera);
+                // An error page, or a sign-in page in the document's place, is not the document
+                // to print.
                 if (!respuesta.ok) {
                     throw new Error('HTTP ' + respuesta.status);
+                }
+                if (!esTipoPdf(respuesta.headers.get('Content-Type'))) {
+                    throw new Error('not a PDF: ' + respuesta.headers.get('Content-Type'));
                 }
                 external.JavaScriptChannel.porPartes('vecinaraImprimir',
                     fuenteDelPdf(respuesta, sinPdf));
             })
-            .catch(sinPdf);
+            .catch(function (e) {
+                clearTimeout(espera);
+                sinPdf(e);
+            });
     }
     imprimir.__vecinara = true;
 

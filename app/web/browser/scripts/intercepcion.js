@@ -1,13 +1,51 @@
 // SPDX-License-Identifier: MIT
 // Links, window openings and frames that leave the page go to the program's pop-up window.
 (function () {
-    if (window.__vecinaraVentana) {
+    // Only the platform's own pages open the pop-up window; filled in by the program (empty:
+    // every page).
+    var origen = String("__VECINARA_ORIGEN__");
+    if (origen && document.location.origin !== origen) {
         return;
     }
+    // Installed already in this document (at its creation): only a window opening the page
+    // has replaced since is taken over again, below.
+    var instalada = window.__vecinaraVentana === true;
     window.__vecinaraVentana = true;
 
     // The platform's own domain, filled in by the program.
     var dominio = String("__VECINARA_DOMINIO__").toLowerCase();
+
+    function esWeb(url) {
+        try {
+            var protocolo = new URL(url).protocol;
+            return protocolo === 'http:' || protocolo === 'https:';
+        } catch (e) {
+            return false;
+        }
+    }
+
+    // Whether a window opening names the page itself or one of its frames: it loads there, as
+    // the page asked, and never in the pop-up window.
+    function destinoPropio(destino) {
+        if (destino === undefined || destino === null) {
+            return false;
+        }
+        var nombre = String(destino);
+        var minusculas = nombre.toLowerCase();
+        if (minusculas === '_self' || minusculas === '_top' || minusculas === '_parent') {
+            return true;
+        }
+        if (nombre === '' || minusculas === '_blank') {
+            return false;
+        }
+        var marcos = document.querySelectorAll('iframe, frame');
+        for (var i = 0; i < marcos.length; i++) {
+            if (marcos[i].name === nombre) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     function abrir(url) {
         try {
@@ -44,6 +82,25 @@
         return destino.pathname.indexOf('/auth/token') === 0;
     }
 
+    // The page's window opening is taken over; the one it had is kept for what stays in the
+    // page. A page that sets its own while it loads is taken over again at its load end.
+    if (!(window.open && window.open.__vecinara)) {
+        var abrirOriginal = window.open;
+        var abrirPropio = function (url, destino) {
+            if (!url || destinoPropio(destino) || !esWeb(absoluta(url))) {
+                return abrirOriginal.apply(window, arguments);
+            }
+            abrir(absoluta(url));
+            var nada = function () {};
+            return { closed: false, focus: nada, blur: nada, close: nada, postMessage: nada };
+        };
+        abrirPropio.__vecinara = true;
+        window.open = abrirPropio;
+    }
+    if (instalada) {
+        return;
+    }
+
     document.addEventListener('click', function (evento) {
         var objetivo = evento.target;
         if (!objetivo || typeof objetivo.closest !== 'function') {
@@ -61,11 +118,22 @@
             return;
         }
         var abs = absoluta(href);
+        // Only web addresses go to the pop-up window: the browser deals with the others (mail
+        // and phone reach the desktop, a blob or data document stays in the page).
+        if (!esWeb(abs)) {
+            return;
+        }
         var hostDestino = '';
         try {
             hostDestino = new URL(abs).hostname;
         } catch (e) {
             hostDestino = '';
+        }
+        // What the page offers for download (its own files, or data its script made) is the
+        // browser's to save, not a page to open.
+        if (enlace.hasAttribute('download')
+            && (/^(blob|data):/i.test(abs) || hostDestino === document.location.hostname)) {
+            return;
         }
         var sale = enlace.target === '_blank' || hostDestino !== document.location.hostname;
         if (!sale) {
@@ -75,16 +143,6 @@
         evento.stopPropagation();
         abrir(abs);
     }, true);
-
-    var abrirOriginal = window.open;
-    window.open = function (url) {
-        if (!url) {
-            return abrirOriginal.apply(window, arguments);
-        }
-        abrir(absoluta(url));
-        var nada = function () {};
-        return { closed: false, focus: nada, blur: nada, close: nada, postMessage: nada };
-    };
 
     function cerrarModal(iframe) {
         setTimeout(function () {

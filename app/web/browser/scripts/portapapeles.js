@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Clipboard: the page's own writeText, falling back to a hidden text field and the copy command.
 (function () {
-    if (window.__vecinaraClipboard) {
+    // Installed at the document's creation; at its load end again only where the page has put a
+    // writing function of its own in place meanwhile, which then becomes the one tried first.
+    if (navigator.clipboard && navigator.clipboard.writeText
+        && navigator.clipboard.writeText.__vecinara) {
         return;
     }
     window.__vecinaraClipboard = true;
 
     function legacyCopy(text) {
+        // Where the keyboard was: selecting the hidden field takes it away.
+        var enfocado = document.activeElement;
         var area = document.createElement('textarea');
         area.value = text;
         area.setAttribute('readonly', '');
@@ -27,6 +32,10 @@
         }
 
         document.body.removeChild(area);
+        if (enfocado && enfocado !== area && enfocado !== document.body
+            && typeof enfocado.focus === 'function') {
+            enfocado.focus({ preventScroll: true });
+        }
         if (rango) {
             seleccion.removeAllRanges();
             seleccion.addRange(rango);
@@ -57,6 +66,8 @@
             return conFallback(text);
         });
     }
+
+    writeText.__vecinara = true;
 
     try {
         if (navigator.clipboard) {

@@ -85,7 +85,9 @@ Item {
                 anchors.right: cerrarBoton.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: TituloVentana.de(ventana.direccion)
+                // The host of the page shown now: a page that moves elsewhere takes its
+                // title along.
+                text: TituloVentana.de(vistaVentana.logica.pagina.toString() || ventana.direccion)
                 color: ventana.colorTexto
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -121,7 +123,8 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
                 Accessible.name: "Cerrar"
-                onClicked: ventana.cerrar()
+                // The page is asked first: it may have a question of its own (unsaved changes).
+                onClicked: vistaVentana.pedirCierre()
             }
         }
 
@@ -137,6 +140,7 @@ Item {
                 urlInicial: ventana.direccion
                 intercepta: false
                 onVentana: url => ventana.ventanaPedida(url)
+                onCierreConfirmado: ventana.cerrar()
             }
         }
     }

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "archivos_pagina.h"
+
+#include "core/services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMimeDatabase>
+#include <QSet>
+#include <QStandardPaths>
+#include <QVariant>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDialogos)
+
+namespace {
+
+// Qt WebEngine's FileDialogRequest.FileMode values.
+constexpr int kAbrirUno = 0;
+constexpr int kAbrirVarios = 1;
+constexpr int kCarpeta = 2;
+
+void rechazar(QObject *peticion)
+{
+    if (peticion)
+        QMetaObject::invokeMethod(peticion, "dialogReject");
+}
+
+} // namespace
+
+ArchivosPagina::ArchivosPagina(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ArchivosPagina::~ArchivosPagina()
+{
+    rechazar(m_peticion);
+}
+
+QStringList ArchivosPagina::patronesPara(const QStringList &aceptados)
+{
+    QStringList r;
+    QSet<QString> vistos;
+    const auto anadir = [&](const QString &patron) {
+        if (!patron.isEmpty() && !vistos.contains(patron)) {
+            vistos.insert(patron);
+            r.append(patron);
+        }
+    };
+    static const QMimeDatabase tipos;
+    for (const QString &bruto : aceptados) {
+        const QString aceptado = bruto.trimmed().toLower();
+        if (aceptado.startsWith(QLatin1Char('.'))) {
+            // An extension of letters and digits only: anything else would be a pattern of its
+            // own in the dialog's filter.
+            const QString ext = aceptado.mid(1);
+            const bool limpia = !ext.isEmpty() && std::all_of(ext.begin(), ext.end(), [](QChar c) {
+                return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')
+                    || c == QLatin1Char('.');
+            });
+            if (limpia)
+                anadir(QLatin1String("*.") + ext);
+        } else if (aceptado.endsWith(QLatin1String("/*"))) {
+            const QString grupo = aceptado.chopped(1);
+            if (grupo.size() < 2)
+                continue;
+            const QList<QMimeType> todos = tipos.allMimeTypes();
+            for (const QMimeType &t : todos) {
+                if (t.name().startsWith(grupo)) {
+                    for (const QString &p : t.globPatterns())
+                        anadir(p);
+                }
+            }
+        } else if (aceptado.contains(QLatin1Char('/'))) {
+            const QMimeType t = tipos.mimeTypeForName(aceptado);
+            if (t.isValid()) {
+                for (const QString &p : t.globPatterns())
+                    anadir(p);
+            }
+        }
+    }
+    return r;
+}
+
+QString ArchivosPagina::carpetaParaEmpezar()
+{
+    if (PreferencesStore *prefs = Services::preferences()) {
+        const PrefRead<QString> guardada = prefs->text(kClaveCarpeta);
+        if (guardada.present() && QFileInfo(guardada.value).isDir())
+            return guardada.value;
+    }
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
+}
+
+void ArchivosPagina::pedir(QObject *peticion)
+{
+    if (!peticion)
+        return;
+    // Taken now, inside the view's signal: otherwise Qt WebEngine looks for a dialog of its own.
+    peticion->setProperty("accepted", true);
+    const int modo = peticion->property("mode").toInt();
+    if (m_peticion || (modo != kAbrirUno && modo != kAbrirVarios && modo != kCarpeta)) {
+        rechazar(peticion);
+        return;
+    }
+    m_peticion = peticion;
+    m_modo = modo == kCarpeta ? Modo::Carpeta : modo == kAbrirVarios ? Modo::Varios : Modo::Uno;
+    m_patrones = m_modo == Modo::Carpeta
+        ? QStringList()
+        : patronesPara(peticion->property("acceptedMimeTypes").toStringList());
+    m_carpetaInicial = QUrl::fromLocalFile(carpetaParaEmpezar());
+    Q_EMIT cambiado();
+}
+
+void ArchivosPagina::elegidos(const QList<QUrl> &archivos)
+{
+    if (!m_peticion)
+        return;
+    QStringList rutas;
+    for (const QUrl &u : archivos) {
+        if (u.isLocalFile())
+            rutas.append(u.toLocalFile());
+    }
+    if (m_modo != Modo::Varios && rutas.size() > 1)
+        rutas = rutas.mid(0, 1);
+    if (rutas.isEmpty()) {
+        cancelado();
+        return;
+    }
+    const QFileInfo primero(rutas.constFirst());
+    const QString carpeta
+        = m_modo == Modo::Carpeta ? primero.absoluteFilePath() : primero.absolutePath();
+    if (PreferencesStore *prefs = Services::preferences(); prefs && QFileInfo(carpeta).isDir())
+        prefs->setText(kClaveCarpeta, carpeta);
+    terminar(rutas);
+}
+
+void ArchivosPagina::cancelado()
+{
+    terminar({});
+}
+
+void ArchivosPagina::fallido(const QString &motivo)
+{
+    qCWarning(lcDialogos) << "no file dialog could be made:" << motivo;
+    terminar({});
+}
+
+void ArchivosPagina::terminar(const QStringList &rutas)
+{
+    QPointer<QObject> peticion = std::exchange(m_peticion, nullptr);
+    if (!peticion)
+        return;
+    if (rutas.isEmpty())
+        rechazar(peticion);
+    else
+        QMetaObject::invokeMethod(peticion, "dialogAccept", Q_ARG(QStringList, rutas));
+    Q_EMIT cambiado();
+}

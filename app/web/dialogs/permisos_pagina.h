@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QQuickWebEngineProfile;
+class QWebEngineNotification;
+class ServicioNotificaciones;
+
+// What a page may use of the desktop, answered at once so that no page waits: notifications
+// from the platform's own origins while the desktop can show them, nothing else (camera,
+// microphone, location, screen capture). It also shows the pages' notifications, and a click on
+// one brings the program to the front.
+class PermisosPagina : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PermisosPagina(QObject *parent = nullptr);
+    ~PermisosPagina() override;
+
+    // The platform host's or the documents host's origin (scheme, host and port).
+    [[nodiscard]] static bool esOrigenPropio(const QUrl &origen);
+
+    // Whether the page of `origen` gets the feature it asked for; `notificaciones` tells the one
+    // feature that can be granted.
+    Q_INVOKABLE bool conceder(const QUrl &origen, bool notificaciones);
+
+    // Shows the browser profile's notifications from now on.
+    void presentarDe(QQuickWebEngineProfile *perfil);
+    // A page's notification, shown through the desktop's service; this object keeps it until
+    // the desktop or the page closes it.
+    void presentar(QWebEngineNotification *notificacion);
+
+private:
+    void alPulsar(quint32 id);
+    void alCerrar(quint32 id);
+    [[nodiscard]] ServicioNotificaciones *servicio();
+
+    QHash<quint32, QPointer<QWebEngineNotification>> m_mostradas;
+    bool m_servicioEnlazado = false;
+};

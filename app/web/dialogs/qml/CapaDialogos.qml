@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// What a page asks of the user, over the view that asked: its script dialogs and the file
+// dialog, each loaded when first needed; its permission requests, answered at once; and closing
+// the view, which asks the page first.
+import QtQuick
+import QtWebEngine
+import Vecinara.Web
+
+Item {
+    id: capa
+
+    // The page's WebEngineView, while there is one.
+    property Item web: null
+    // Whether a script dialog covers the view.
+    readonly property bool abierto: scripts.abierto
+    // The view may close: the page agreed, or could not be asked.
+    signal cierreConfirmado()
+
+    function script(peticion) { scripts.pedir(peticion) }
+    function archivos(peticion) {
+        archivosLogica.pedir(peticion)
+        if (!archivosLogica.abierto)
+            return
+        if (dialogoArchivos.status === Loader.Null)
+            dialogoArchivos.setSource("DialogoArchivos.qml", { logica: archivosLogica })
+        else if (dialogoArchivos.status === Loader.Error)
+            archivosLogica.fallido("the file dialog could not be loaded")
+    }
+    function permiso(origen, caracteristica) {
+        web.grantFeaturePermission(origen, caracteristica, PermisosPagina.conceder(
+            origen, caracteristica === WebEngineView.Notifications))
+    }
+    function cierreDelNavegador() { scripts.cierreDelNavegador() }
+    function pedirCierre() {
+        if (web)
+            scripts.pedirCierre()
+        else
+            cierreConfirmado()
+    }
+    // A page's element (a video) fills the program's window, or gives it back.
+    function pantallaCompleta(peticion) {
+        peticion.accept()
+        capa.enPantallaCompleta = peticion.toggleOn
+    }
+    // Gives the keyboard to the dialog shown; answers whether there was one.
+    function enfocar() {
+        if (!dialogoScript.item)
+            return false
+        dialogoScript.item.forceActiveFocus()
+        return true
+    }
+
+    DialogosScript {
+        id: scripts
+        onCierreAlNavegador: {
+            if (capa.web)
+                capa.web.triggerWebAction(WebEngineView.RequestClose)
+            else
+                cierreDelNavegador()
+        }
+        onCierreConfirmado: capa.cierreConfirmado()
+        onCambiado: {
+            if (abierto && !dialogoScript.active) {
+                // The dialog takes the keyboard only from this view: a page behind the other
+                // window does not take it from the user's typing there.
+                const foco = capa.Window.activeFocusItem
+                capa.tomarFoco = foco === null || capa.contiene(foco)
+                dialogoScript.active = true
+            } else if (!abierto && dialogoScript.active) {
+                const teniaFoco = dialogoScript.item !== null && dialogoScript.item.activeFocus
+                dialogoScript.active = false
+                if (teniaFoco && capa.web)
+                    capa.web.forceActiveFocus()
+            }
+        }
+    }
+
+    ArchivosPagina {
+        id: archivosLogica
+        // The keyboard goes back to the page whose input opened the dialog.
+        onCambiado: {
+            if (!abierto && capa.web)
+                capa.web.forceActiveFocus()
+        }
+    }
+
+    Connections {
+        target: capa.web
+        // A new document: the count of its dialogs, and the user's stop, start again.
+        function onLoadingChanged(info) {
+            if (info.status === WebEngineView.LoadStartedStatus)
+                scripts.paginaNueva()
+        }
+        // The page takes the keyboard back on its own a moment after it is given it (right
+        // after a dialog closes, when the page's next one opens): the open dialog keeps it.
+        function onActiveFocusChanged() {
+            if (capa.web.activeFocus && dialogoScript.item)
+                Qt.callLater(capa.devolverFoco)
+        }
+    }
+    function devolverFoco() {
+        if (dialogoScript.item && capa.web && capa.web.activeFocus)
+            dialogoScript.item.forceActiveFocus()
+    }
+
+    property bool tomarFoco: false
+
+    // While full screen, the page's view lies over the whole window, above everything in it;
+    // it goes back to its place after.
+    property bool enPantallaCompleta: false
+    property Item sitioPrevio: null
+    onEnPantallaCompletaChanged: {
+        if (!web)
+            return
+        if (enPantallaCompleta) {
+            sitioPrevio = web.parent
+            web.parent = capa.Window.contentItem
+            web.z = 1000
+            web.x = 0
+            web.y = 0
+            web.width = Qt.binding(() => web.parent ? web.parent.width : 0)
+            web.height = Qt.binding(() => web.parent ? web.parent.height : 0)
+            web.forceActiveFocus()
+        } else if (sitioPrevio) {
+            web.parent = sitioPrevio
+            web.z = 0
+            web.width = Qt.binding(() => web.parent ? web.parent.width : 0)
+            web.height = Qt.binding(() => web.parent ? web.parent.height : 0)
+            sitioPrevio = null
+            web.forceActiveFocus()
+        }
+    }
+    // The page lost its view (closed, or the browser ended) while full screen.
+    onWebChanged: enPantallaCompleta = false
+    Shortcut {
+        sequence: "Esc"
+        enabled: capa.enPantallaCompleta && capa.web !== null
+        onActivated: capa.web.triggerWebAction(WebEngineView.ExitFullScreen)
+    }
+    function contiene(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === capa.parent)
+                return true
+        }
+        return false
+    }
+
+    Loader {
+        id: dialogoScript
+        anchors.fill: parent
+        active: false
+        source: "DialogoScript.qml"
+        onLoaded: {
+            item.logica = scripts
+            if (capa.tomarFoco)
+                item.forceActiveFocus()
+        }
+        // A dialog that cannot be made answers "cancel", so the page goes on.
+        onStatusChanged: {
+            if (status === Loader.Error)
+                Qt.callLater(scripts.cancelarTodo)
+        }
+    }
+
+    Loader {
+        id: dialogoArchivos
+        onStatusChanged: {
+            if (status === Loader.Error)
+                archivosLogica.fallido("the file dialog could not be loaded")
+        }
+    }
+}

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: MIT
+// Files for a page's input (filters, the folder it starts in and remembers, what the page gets),
+// what a page may use of the desktop, and the desktop notifications on a bus of the test's own.
+#include "peticiones_falsas.h"
+#include "servicio_grabador.h"
+#include "support/bus_privado.h"
+#include "support/fakes.h"
+#include "web/dialogs/archivos_pagina.h"
+#include "web/dialogs/permisos_pagina.h"
+#include "web/dialogs/servicio_notificaciones.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kUno = 0, kVarios = 1, kCarpeta = 2, kGuardar = 255;
+
+// The desktop's service as the permissions see it: there or not.
+class ServicioFalso final : public ServicioNotificaciones {
+public:
+    bool hay = true;
+    bool disponible() override { return hay; }
+    void mostrar(const QString &, const QString &, std::function<void(quint32)> id) override
+    {
+        id(0);
+    }
+    void cerrar(quint32) override { }
+};
+
+} // namespace
+
+class TestArchivosYPermisos : public QObject {
+    Q_OBJECT
+
+    MemoryPreferences *m_prefs = nullptr;
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // A private home: the user's own documents folder is never looked at.
+        qputenv("HOME", m_dir.filePath(QStringLiteral("casa")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("casa/.config")).toUtf8());
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("facturas")));
+        auto prefs = std::make_unique<MemoryPreferences>();
+        m_prefs = prefs.get();
+        Services::Slot<PreferencesStore>::set(std::move(prefs));
+        qputenv("VECINARA_PLATFORM_HOST", "https://app.example");
+        qputenv("VECINARA_DOCUMENTS_HOST", "http://docs.example:8471");
+    }
+
+    void init() { m_prefs->values.clear(); }
+
+    void theInputsAcceptListBecomesNamePatterns_data()
+    {
+        QTest::addColumn<QStringList>("aceptados");
+        QTest::addColumn<QStringList>("incluidos");
+        QTest::addColumn<QStringList>("excluidos");
+        QTest::newRow("nothing: any file")
+            << QStringList() << QStringList() << QStringList { QStringLiteral("*") };
+        QTest::newRow("extensions, case and repeats")
+            << QStringList { QStringLiteral(".PDF"), QStringLiteral(" .pdf "),
+                   QStringLiteral(".xlsx") }
+            << QStringList { QStringLiteral("*.pdf"), QStringLiteral("*.xlsx") } << QStringList();
+        QTest::newRow("a MIME type")
+            << QStringList { QStringLiteral("application/pdf") }
+            << QStringList { QStringLiteral("*.pdf") } << QStringList { QStringLiteral("*.png") };
+        QTest::newRow("a group of types")
+            << QStringList { QStringLiteral("image/*") }
+            << QStringList { QStringLiteral("*.png"), QStringLiteral("*.jpg") }
+            << QStringList { QStringLiteral("*.pdf") };
+        // What would be a pattern of its own, or names no file, is left out.
+        QTest::newRow("odd entries")
+            << QStringList { QStringLiteral(".p*"), QStringLiteral(".a b"), QStringLiteral("."),
+                   QStringLiteral("no/such-type"), QStringLiteral("*/*"), QStringLiteral("pdf") }
+            << QStringList() << QStringList { QStringLiteral("*"), QStringLiteral("*.p*") };
+    }
+
+    void theInputsAcceptListBecomesNamePatterns()
+    {
+        QFETCH(QStringList, aceptados);
+        QFETCH(QStringList, incluidos);
+        QFETCH(QStringList, excluidos);
+        const QStringList patrones = ArchivosPagina::patronesPara(aceptados);
+        for (const QString &p : incluidos)
+            QVERIFY2(patrones.contains(p), qPrintable(patrones.join(QLatin1Char(' '))));
+        for (const QString &p : excluidos)
+            QVERIFY2(!patrones.contains(p), qPrintable(patrones.join(QLatin1Char(' '))));
+        QCOMPARE(QSet<QString>(patrones.begin(), patrones.end()).size(), patrones.size());
+        if (incluidos.isEmpty())
+            QVERIFY(patrones.isEmpty());
+    }
+
+    void theChosenFilesReachThePageAndTheirFolderIsRemembered_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QStringList>("elegidos");
+        QTest::addColumn<QStringList>("recibidos");
+        QTest::addColumn<QString>("recordada");
+        QTest::newRow("one file") << kUno << QStringList { QStringLiteral("facturas/a.pdf") }
+                                  << QStringList { QStringLiteral("facturas/a.pdf") } << "facturas";
+        QTest::newRow("one file, the first of several")
+            << kUno << QStringList { QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf") }
+            << QStringList { QStringLiteral("facturas/a.pdf") } << "facturas";
+        QTest::newRow("several files")
+            << kVarios << QStringList { QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf") }
+            << QStringList { QStringLiteral("facturas/a.pdf"), QStringLiteral("b.pdf") }
+            << "facturas";
+        QTest::newRow("a folder") << kCarpeta << QStringList { QStringLiteral("facturas") }
+                                  << QStringList { QStringLiteral("facturas") } << "facturas";
+    }
+
+    void theChosenFilesReachThePageAndTheirFolderIsRemembered()
+    {
+        QFETCH(int, modo);
+        QFETCH(QStringList, elegidos);
+        QFETCH(QStringList, recibidos);
+        QFETCH(QString, recordada);
+        ArchivosPagina archivos;
+        PeticionArchivosFalsa p(modo);
+        archivos.pedir(&p);
+        QVERIFY(p.accepted);
+        QVERIFY(archivos.abierto());
+        QList<QUrl> urls;
+        for (const QString &e : elegidos)
+            urls << QUrl::fromLocalFile(m_dir.filePath(e));
+        archivos.elegidos(urls);
+        QStringList esperados;
+        for (const QString &r : recibidos)
+            esperados << m_dir.filePath(r);
+        QCOMPARE(p.aceptadas, QList<QStringList> { esperados });
+        QCOMPARE(p.rechazos, 0);
+        QVERIFY(!archivos.abierto());
+        QCOMPARE(m_prefs->values.value(ArchivosPagina::kClaveCarpeta).toString(),
+            m_dir.filePath(recordada));
+
+        // The next dialog starts there.
+        PeticionArchivosFalsa otra(kUno);
+        archivos.pedir(&otra);
+        QCOMPARE(archivos.carpetaInicial(), QUrl::fromLocalFile(m_dir.filePath(recordada)));
+    }
+
+    void cancelledOrImpossibleLeavesTheInputAsItWas()
+    {
+        ArchivosPagina archivos;
+        PeticionArchivosFalsa cancelada(kUno);
+        archivos.pedir(&cancelada);
+        archivos.cancelado();
+        QCOMPARE(cancelada.rechazos, 1);
+        QVERIFY(cancelada.aceptadas.isEmpty());
+
+        PeticionArchivosFalsa sinDialogo(kVarios);
+        archivos.pedir(&sinDialogo);
+        archivos.fallido(QStringLiteral("test"));
+        QCOMPARE(sinDialogo.rechazos, 1);
+
+        // Nothing but local files: the request is refused rather than answered with nothing.
+        PeticionArchivosFalsa remota(kUno);
+        archivos.pedir(&remota);
+        archivos.elegidos({ QUrl(QStringLiteral("https://example.com/a.pdf")) });
+        QCOMPARE(remota.rechazos, 1);
+        QVERIFY(!archivos.abierto());
+        QVERIFY(!m_prefs->values.contains(ArchivosPagina::kClaveCarpeta));
+    }
+
+    void aSecondRequestOrASaveIsRefusedAtOnce()
+    {
+        ArchivosPagina archivos;
+        PeticionArchivosFalsa guardar(kGuardar);
+        archivos.pedir(&guardar);
+        QVERIFY(guardar.accepted);
+        QCOMPARE(guardar.rechazos, 1);
+        QVERIFY(!archivos.abierto());
+
+        PeticionArchivosFalsa primera(kUno);
+        PeticionArchivosFalsa segunda(kUno);
+        archivos.pedir(&primera);
+        archivos.pedir(&segunda);
+        QCOMPARE(segunda.rechazos, 1);
+        QCOMPARE(primera.rechazos, 0);
+        QVERIFY(archivos.abierto());
+    }
+
+    void theDialogStartsInTheRememberedFolderWhileItExists()
+    {
+        const QString documentos
+            = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(documentos.startsWith(m_dir.path()));
+        QVERIFY(QDir().mkpath(documentos));
+        QCOMPARE(ArchivosPagina::carpetaParaEmpezar(), documentos);
+        m_prefs->setText(ArchivosPagina::kClaveCarpeta, m_dir.filePath(QStringLiteral("facturas")));
+        QCOMPARE(ArchivosPagina::carpetaParaEmpezar(), m_dir.filePath(QStringLiteral("facturas")));
+        m_prefs->setText(ArchivosPagina::kClaveCarpeta, m_dir.filePath(QStringLiteral("borrada")));
+        QCOMPARE(ArchivosPagina::carpetaParaEmpezar(), documentos);
+    }
+
+    void onlyThePlatformsNotificationsAreGranted_data()
+    {
+        QTest::addColumn<QUrl>("origen");
+        QTest::addColumn<bool>("notificaciones");
+        QTest::addColumn<bool>("hayServicio");
+        QTest::addColumn<bool>("concedido");
+        const QUrl plataforma(QStringLiteral("https://app.example"));
+        QTest::newRow("platform") << plataforma << true << true << true;
+        QTest::newRow("platform, port written")
+            << QUrl(QStringLiteral("https://APP.example:443")) << true << true << true;
+        QTest::newRow("documents host")
+            << QUrl(QStringLiteral("http://docs.example:8471")) << true << true << true;
+        QTest::newRow("no notification service") << plataforma << true << false << false;
+        QTest::newRow("camera, location... on the platform")
+            << plataforma << false << true << false;
+        QTest::newRow("foreign site")
+            << QUrl(QStringLiteral("https://evil.example")) << true << true << false;
+        QTest::newRow("other port")
+            << QUrl(QStringLiteral("https://app.example:8443")) << true << true << false;
+        QTest::newRow("other scheme")
+            << QUrl(QStringLiteral("http://app.example")) << true << true << false;
+        QTest::newRow("lookalike host")
+            << QUrl(QStringLiteral("https://app.example.evil.example")) << true << true << false;
+        QTest::newRow("no origin") << QUrl() << true << true << false;
+    }
+
+    void onlyThePlatformsNotificationsAreGranted()
+    {
+        QFETCH(QUrl, origen);
+        QFETCH(bool, notificaciones);
+        QFETCH(bool, hayServicio);
+        QFETCH(bool, concedido);
+        auto servicio = std::make_unique<ServicioFalso>();
+        servicio->hay = hayServicio;
+        Services::Slot<ServicioNotificaciones>::set(std::move(servicio));
+        {
+            PermisosPagina permisos;
+            QCOMPARE(permisos.conceder(origen, notificaciones), concedido);
+        }
+        Services::Slot<ServicioNotificaciones>::reset();
+    }
+
+    void theBodyIsNeverMarkup_data()
+    {
+        QTest::addColumn<bool>("leeMarcas");
+        QTest::addColumn<QString>("enviado");
+        QTest::newRow("desktop reads markup")
+            << true << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada";
+        QTest::newRow("desktop reads plain text") << false << "Cuota <b>pagada</b> & cerrada";
+    }
+
+    void theBodyIsNeverMarkup()
+    {
+        QFETCH(bool, leeMarcas);
+        QFETCH(QString, enviado);
+        QCOMPARE(NotificacionesDBus::cuerpoPara(
+                     QStringLiteral("Cuota <b>pagada</b> & cerrada"), leeMarcas),
+            enviado);
+    }
+
+    // The real service client against a recording service, both on a private bus.
+    void theDesktopServiceIsToldAndHeard()
+    {
+        BusPrivado bus;
+        QVERIFY(bus.iniciar());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.direccion.toUtf8());
+        NotificacionesDBus cliente;
+        QVERIFY(!cliente.disponible()); // nobody on the bus yet
+
+        QDBusConnection lado
+            = QDBusConnection::connectToBus(bus.direccion, QStringLiteral("servicio"));
+        QVERIFY(lado.isConnected());
+        ServicioGrabador servicio(lado);
+        QVERIFY(servicio.registrar());
+        QTRY_VERIFY(cliente.disponible());
+
+        quint32 id = 0;
+        cliente.mostrar(QStringLiteral("Recibo emitido"), QStringLiteral("Cuota <b>pagada</b>"),
+            [&id](quint32 recibido) { id = recibido; });
+        QTRY_COMPARE(servicio.avisos.size(), 1);
+        const ServicioGrabador::Aviso aviso = servicio.avisos.constFirst();
+        QCOMPARE(aviso.programa, QStringLiteral("Vecinara"));
+        QCOMPARE(aviso.icono, QStringLiteral("com.vecinara.Desktop"));
+        QCOMPARE(aviso.titulo, QStringLiteral("Recibo emitido"));
+        QCOMPARE(aviso.cuerpo, QStringLiteral("Cuota &lt;b&gt;pagada&lt;/b&gt;"));
+        QVERIFY(aviso.acciones.contains(QStringLiteral("default")));
+        QCOMPARE(aviso.pistas.value(QStringLiteral("desktop-entry")).toString(),
+            QStringLiteral("com.vecinara.Desktop"));
+        QTRY_COMPARE(id, quint32(41));
+
+        QList<quint32> pulsadas, cerradas;
+        cliente.alPulsar = [&](quint32 n) { pulsadas << n; };
+        cliente.alCerrar = [&](quint32 n) { cerradas << n; };
+        servicio.pulsar(41);
+        QTRY_COMPARE(pulsadas, QList<quint32> { 41 });
+        servicio.cerrar(41);
+        QTRY_COMPARE(cerradas, QList<quint32> { 41 });
+        cliente.cerrar(41);
+        QTRY_COMPARE(servicio.cerrados, QList<quint32> { 41 });
+        QDBusConnection::disconnectFromBus(QStringLiteral("servicio"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchivosYPermisos)
+#include "tst_archivos_y_permisos.moc"

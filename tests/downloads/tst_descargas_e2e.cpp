@@ -1,0 +1,529 @@
+// SPDX-License-Identifier: MIT
+// Downloads in the whole screen with the real embedded Chromium against the sample platform,
+// saved into a private download folder (the desktop's setting in a private configuration): what
+// lands there, byte for byte and under which names, from the main view and from the pop-up;
+// what a failed or cancelled download leaves (nothing); the panel; and that "Open" never runs a
+// program.
+#include "../web/js_pagina.h"
+#include "../web/sample_platform_process.h"
+#include "core/services.h"
+#include "root/my_app.h"
+#include "screens/desktop_webview_screen.h"
+#include "support/fakes.h"
+#include "support/quick_items.h"
+#include "support/webengine_test_main.h"
+#include "theme/desktop_settings.h"
+#include "web/downloads/descargas.h"
+#include "web/downloads/escritorio_archivos.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
+Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
+
+namespace {
+
+// Records what it is asked to open or show; nothing is started.
+class EscritorioGrabador final : public EscritorioArchivos {
+public:
+    QStringList abiertos;
+    QStringList mostrados;
+    bool abrir(const QString &ruta) override
+    {
+        abiertos.append(ruta);
+        return true;
+    }
+    void mostrarEnCarpeta(const QString &ruta) override { mostrados.append(ruta); }
+};
+
+QJsonObject tabla(const QString &idioma)
+{
+    QFile f(QStringLiteral(":/vecinara/translations/%1.json").arg(idioma));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                       : QJsonObject();
+}
+
+QByteArray leer(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestDescargasE2e : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        // Two levels down, so that a name climbing out of it would land inside the test's folder.
+        m_carpeta = m_home.filePath(QStringLiteral("uno/dos/Mis descargas"));
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("xdg-config"))));
+        QFile dirs(m_home.filePath(QStringLiteral("xdg-config/user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + m_carpeta.toUtf8() + "\"\n");
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("xdg-config")).toUtf8());
+        QCOMPARE(Descargas::carpeta(), m_carpeta);
+
+        QVERIFY(m_plataforma.start());
+        m_origen = m_plataforma.platform;
+        qputenv("VECINARA_PLATFORM_HOST", m_origen.toUtf8());
+        qputenv("VECINARA_PLATFORM_DOMAIN", "localhost");
+        qputenv("VECINARA_DATA_DIR", m_home.filePath(QStringLiteral("data")).toUtf8());
+
+        auto prefs = std::make_unique<MemoryPreferences>();
+        prefs->values.insert(QStringLiteral("selected_language"), QStringLiteral("es"));
+        Services::Slot<PreferencesStore>::set(std::move(prefs));
+        Services::Slot<ExternalBrowser>::set(std::make_unique<RecordingExternalBrowser>());
+        auto escritorio = std::make_unique<EscritorioGrabador>();
+        m_escritorio = escritorio.get();
+        Services::Slot<EscritorioArchivos>::set(std::move(escritorio));
+        useFixedDesktopSettings(&m_desktop);
+        DesktopWebviewScreen::setComprobadorBienvenida(
+            [](std::function<void(bool)> r) { r(false); });
+
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(m_engine.get());
+        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Vecinara\n"
+                                         "Window { width: 1280; height: 720; visible: true; %1\n"
+                                         "Main { anchors.fill: parent } }\n")
+                              .arg(QLatin1String(kEvaluarQml))
+                              .toUtf8(),
+            QUrl());
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(web(principal()) != nullptr, 30000);
+        // Nothing downloaded yet: the panel has not even been loaded.
+        QVERIFY(!findItem(m_window->contentItem(), QStringLiteral("panelDescargas")));
+        cargar(web(principal()), QStringLiteral("/descargas/"));
+    }
+
+    // A test that failed with the pop-up open does not leave it over the next one's page.
+    void cleanup()
+    {
+        if (popup()) {
+            screen()->cerrarVentana();
+            QTRY_VERIFY(!popup());
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_engine.reset();
+    }
+
+    // An attachment lands byte for byte under the server's name; the same one again beside it
+    // as " (1)", the first left as it was.
+    void anAttachmentIsSavedByteForByte()
+    {
+        const QByteArray esperado = bajar(QStringLiteral("/descargas/cuotas.csv"));
+        QVERIFY(esperado.contains("María Núñez"));
+        const int fila = descargar(principal(), QStringLiteral("csv"));
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        QCOMPARE(nombre(fila), QStringLiteral("cuotas.csv"));
+        QCOMPARE(leer(ruta(fila)), esperado);
+        QCOMPARE(QFileInfo(ruta(fila)).absolutePath(), m_carpeta);
+
+        const int segunda = descargar(principal(), QStringLiteral("csv"));
+        QCOMPARE(estado(segunda), int(Descargas::Terminada));
+        QCOMPARE(nombre(segunda), QStringLiteral("cuotas (1).csv"));
+        QCOMPARE(leer(ruta(segunda)), esperado);
+        QCOMPARE(leer(QDir(m_carpeta).filePath(QStringLiteral("cuotas.csv"))), esperado);
+        QCOMPARE(archivos(),
+            (QStringList { QStringLiteral("cuotas (1).csv"), QStringLiteral("cuotas.csv") }));
+        // The panel came up with the first download, in the user's language.
+        QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas"));
+        QVERIFY(panel && panel->isVisible());
+    }
+
+    // A link with a download attribute saves the page's file under the name the page gives.
+    void aDownloadLinkSavesUnderThePagesName()
+    {
+        const int fila = descargar(principal(), QStringLiteral("recibo"));
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        QCOMPARE(nombre(fila), QStringLiteral("recibo-marzo.pdf"));
+        QCOMPARE(leer(ruta(fila)), bajar(QStringLiteral("/descargas/recibo.pdf")));
+    }
+
+    void hostileNamesStayInTheFolder_data()
+    {
+        QTest::addColumn<QString>("enlace");
+        QTest::addColumn<QString>("propuesto");
+        QTest::newRow("climbing out") << "subeCarpetas"
+                                      << "../../x/evil.sh";
+        QTest::newRow("absolute") << "absoluta"
+                                  << "/etc/passwd";
+        QTest::newRow("hidden") << "oculta"
+                                << ".bashrc";
+    }
+
+    void hostileNamesStayInTheFolder()
+    {
+        QFETCH(QString, enlace);
+        QFETCH(QString, propuesto);
+        const QStringList antes = todoEnCasa();
+        const int fila = descargar(principal(), enlace);
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        const QString guardado = nombre(fila);
+        QVERIFY2(!guardado.contains(QLatin1Char('/')) && !guardado.contains(QLatin1Char('\\'))
+                && !guardado.startsWith(QLatin1Char('.')) && !guardado.isEmpty(),
+            qPrintable(guardado));
+        QCOMPARE(QFileInfo(ruta(fila)).absolutePath(), m_carpeta);
+        QCOMPARE(leer(ruta(fila)), "hostil: " + propuesto.toUtf8() + '\n');
+        // The only new file anywhere in the test's home, outside the browser's own data.
+        QStringList despues = todoEnCasa();
+        for (const QString &f : antes)
+            despues.removeOne(f);
+        QCOMPARE(despues, QStringList { ruta(fila) });
+        QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("uno/x/evil.sh"))));
+    }
+
+    // What the page's script makes (blob:) is saved under the page's name; a data: link without
+    // a name gets the fallback name with the type's extension.
+    void scriptMadeDataIsSaved()
+    {
+        const int fila = descargar(principal(), QStringLiteral("blob"));
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        QCOMPARE(nombre(fila), QStringLiteral("informe.csv"));
+        QCOMPARE(
+            leer(ruta(fila)), QStringLiteral("Propietario;Cuota\nMaría Núñez;120,50\n").toUtf8());
+
+        const int datos = descargar(principal(), QStringLiteral("datos"));
+        QCOMPARE(estado(datos), int(Descargas::Terminada));
+        QCOMPARE(nombre(datos), QStringLiteral("descarga.csv"));
+        QCOMPARE(leer(ruta(datos)), QByteArray("a;b\n1;2\n"));
+    }
+
+    // The pop-up's page downloads through the same list into the same folder.
+    void aDownloadFromThePopupIsSaved()
+    {
+        screen()->abrirVentana(m_origen + QStringLiteral("/descargas/"));
+        QTRY_VERIFY_WITH_TIMEOUT(web(popup()) != nullptr, 30000);
+        esperarPagina(web(popup()), QStringLiteral("/descargas/"));
+        const int fila = descargar(popup(), QStringLiteral("recibo"));
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        QCOMPARE(nombre(fila), QStringLiteral("recibo-marzo (1).pdf"));
+        QCOMPARE(leer(ruta(fila)), bajar(QStringLiteral("/descargas/recibo.pdf")));
+        screen()->cerrarVentana();
+        QTRY_VERIFY(!popup());
+        esperarPagina(web(principal()), QStringLiteral("/descargas/"));
+    }
+
+    // A body that breaks off half-way leaves no file, and the panel says why.
+    void aBodyThatBreaksOffLeavesNothing()
+    {
+        const QStringList antes = archivos();
+        const int fila = descargar(principal(), QStringLiteral("cortada"));
+        QCOMPARE(estado(fila), int(Descargas::Fallida));
+        QTRY_COMPARE(archivos(), antes);
+        const QString motivo
+            = tabla(QStringLiteral("es")).value(QStringLiteral("descargas_error_red")).toString();
+        QVERIFY(!motivo.isEmpty());
+        QQuickItem *filaPanel = filaEnPanel(QStringLiteral("cortada.bin"));
+        QVERIFY(filaPanel);
+        QQuickItem *detalle = findItem(filaPanel, QStringLiteral("detalleDescarga"));
+        QTRY_COMPARE(detalle->property("text").toString(), motivo);
+        QVERIFY(detalle->isVisible());
+        QVERIFY(!findItem(filaPanel, QStringLiteral("abrirDescarga"))->isVisible());
+    }
+
+    // Cancelled from the panel while it runs: nothing stays behind.
+    void aCancelledDownloadLeavesNothing()
+    {
+        const QStringList antes = archivos();
+        const int fila = empezar(principal(), QStringLiteral("lenta"));
+        QTRY_VERIFY_WITH_TIMEOUT(dato(fila, Descargas::ProgresoRol).toDouble() > 0, 30000);
+        // While it runs, its partial data is under a hidden name only.
+        QTRY_VERIFY(todosLosArchivos().size() > antes.size());
+        QCOMPARE(archivos(), antes);
+        QQuickItem *filaPanel = filaEnPanel(QStringLiteral("lenta.bin"));
+        QVERIFY(filaPanel);
+        QTRY_VERIFY(!dato(fila, Descargas::DetalleRol).toString().isEmpty());
+        clicEnItem(findItem(filaPanel, QStringLiteral("cancelarDescarga")));
+        QTRY_COMPARE_WITH_TIMEOUT(estado(fila), int(Descargas::Cancelada), 20000);
+        QTRY_COMPARE(todosLosArchivos(), antes);
+    }
+
+    // "Open" on a program shows it in its folder and never hands it to the desktop to open; a
+    // document is opened.
+    void openNeverRunsAProgram()
+    {
+        const int fila = descargar(principal(), QStringLiteral("instalar"));
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        QCOMPARE(nombre(fila), QStringLiteral("instalar.sh"));
+        QVERIFY(dato(fila, Descargas::EsProgramaRol).toBool());
+        m_escritorio->abiertos.clear();
+        m_escritorio->mostrados.clear();
+        clicEnItem(
+            findItem(filaEnPanel(QStringLiteral("instalar.sh")), QStringLiteral("abrirDescarga")));
+        QTRY_COMPARE(m_escritorio->mostrados, QStringList { ruta(fila) });
+        QVERIFY(m_escritorio->abiertos.isEmpty());
+
+        const int csv = buscar(QStringLiteral("cuotas.csv"));
+        QVERIFY(csv >= 0);
+        clicEnItem(
+            findItem(filaEnPanel(QStringLiteral("cuotas.csv")), QStringLiteral("abrirDescarga")));
+        QTRY_COMPARE(m_escritorio->abiertos, QStringList { ruta(csv) });
+        clicEnItem(
+            findItem(filaEnPanel(QStringLiteral("cuotas.csv")), QStringLiteral("mostrarDescarga")));
+        QTRY_COMPARE(m_escritorio->mostrados, (QStringList { ruta(fila), ruta(csv) }));
+    }
+
+    // A PDF the page opens is shown in the viewer, not downloaded.
+    void aPdfOpenedStaysInTheViewer()
+    {
+        const int filas = Descargas::instance()->rowCount();
+        QObject *vista = web(principal());
+        vista->setProperty("url", QUrl(m_origen + QStringLiteral("/descargas/recibo.pdf")));
+        QTRY_VERIFY_WITH_TIMEOUT(!vista->property("loading").toBool()
+                && vista->property("url").toUrl().path() == QLatin1String("/descargas/recibo.pdf"),
+            30000);
+        QTRY_COMPARE(js(vista, QStringLiteral("document.contentType")).toString(),
+            QStringLiteral("application/pdf"));
+        QCOMPARE(Descargas::instance()->rowCount(), filas);
+        cargar(vista, QStringLiteral("/descargas/"));
+    }
+
+    // The panel closes, comes back with the next download, and Control+J reaches it.
+    void thePanelClosesAndComesBack()
+    {
+        QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas"));
+        QVERIFY(panel && panel->isVisible());
+        clicEnItem(findItem(panel, QStringLiteral("cerrarDescargas")));
+        QTRY_VERIFY(!panel->isVisible());
+        enfocar(web(principal()));
+        QTest::keyClick(m_window.get(), Qt::Key_J, Qt::ControlModifier);
+        QTRY_VERIFY(panel->isVisible() && panel->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_VERIFY(web(principal())->property("activeFocus").toBool());
+        descargar(principal(), QStringLiteral("csv"));
+        QTRY_VERIFY(panel->isVisible());
+    }
+
+    // One finished and one running download, in Spanish, light and dark, when pictures are asked.
+    void screenshots()
+    {
+        const QString carpeta = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
+        if (carpeta.isEmpty())
+            QSKIP("VECINARA_SCREENSHOT_DIR not set");
+        const int fila = empezar(principal(), QStringLiteral("lenta"));
+        QTRY_VERIFY_WITH_TIMEOUT(dato(fila, Descargas::ProgresoRol).toDouble() > 0.01, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            dato(fila, Descargas::DetalleRol).toString().contains(QStringLiteral("/s")), 30000);
+        for (const bool oscuro : { false, true }) {
+            m_desktop->dark = oscuro;
+            m_desktop->change();
+            QTRY_COMPARE(findItem(m_window->contentItem(), QStringLiteral("tarjetaDescargas"))
+                             ->property("color")
+                             .value<QColor>(),
+                oscuro ? QColor(0x1E293B) : QColor(0xFFFFFF));
+            QTest::qWaitFor([] { return false; }, 300); // lets the new colours reach the screen
+            QVERIFY(m_window->grabWindow().save(QDir(carpeta).filePath(
+                QStringLiteral("panel-es-%1.png")
+                    .arg(oscuro ? QStringLiteral("dark") : QStringLiteral("light")))));
+        }
+        m_desktop->dark = false;
+        m_desktop->change();
+        Descargas::instance()->cancelar(buscar(QStringLiteral("lenta.bin")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            estado(buscar(QStringLiteral("lenta.bin"))), int(Descargas::Cancelada), 20000);
+    }
+
+private:
+    DesktopWebviewScreen *screen()
+    {
+        return m_window->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla"));
+    }
+    QQuickItem *principal()
+    {
+        return findItem(m_window->contentItem(), QStringLiteral("vistaPrincipal"));
+    }
+    QQuickItem *popup()
+    {
+        return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente"));
+    }
+    static QObject *web(QQuickItem *vista)
+    {
+        return findItem(vista, QStringLiteral("webEngineView"));
+    }
+    QVariant js(QObject *web, const QString &codigo)
+    {
+        return jsEnPagina(m_window.get(), web, codigo, 3000);
+    }
+
+    static QVariant dato(int fila, int rol)
+    {
+        Descargas *d = Descargas::instance();
+        return d->data(d->index(fila), rol);
+    }
+    static int estado(int fila) { return dato(fila, Descargas::EstadoRol).toInt(); }
+    static QString nombre(int fila) { return dato(fila, Descargas::NombreRol).toString(); }
+    static QString ruta(int fila) { return dato(fila, Descargas::RutaRol).toString(); }
+    static int buscar(const QString &nombre)
+    {
+        for (int i = 0; i < Descargas::instance()->rowCount(); ++i) {
+            if (TestDescargasE2e::nombre(i) == nombre)
+                return i;
+        }
+        return -1;
+    }
+
+    // The files a user sees in the download folder (hidden ones left out), sorted.
+    QStringList archivos() const { return QDir(m_carpeta).entryList(QDir::Files, QDir::Name); }
+    QStringList todosLosArchivos() const
+    {
+        return QDir(m_carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // Every file in the test's home, outside the browser's and Qt's own folders.
+    QStringList todoEnCasa() const
+    {
+        QStringList todo;
+        QDirIterator it(
+            m_home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            if (!f.startsWith(m_home.filePath(QStringLiteral("data")))
+                && !f.startsWith(m_home.filePath(QStringLiteral("xdg-config"))))
+                todo.append(f);
+        }
+        return todo;
+    }
+
+    // The same address fetched apart from the program, to compare.
+    QByteArray bajar(const QString &ruta)
+    {
+        QNetworkAccessManager red;
+        QNetworkReply *r = red.get(QNetworkRequest(QUrl(m_origen + ruta)));
+        QEventLoop espera;
+        connect(r, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+        espera.exec();
+        r->deleteLater();
+        return r->readAll();
+    }
+
+    // Clicks the element of the view's page and answers the row of the download it started.
+    int empezar(QQuickItem *vista, const QString &id)
+    {
+        const int filas = Descargas::instance()->rowCount();
+        m_window->requestActivate();
+        // The page's coordinates are the page view's, which in the pop-up lies below its title.
+        auto *pagina = qobject_cast<QQuickItem *>(web(vista));
+        if (!clicEnElemento(m_window.get(), pagina, pagina, id))
+            return -1;
+        if (!QTest::qWaitFor([filas] { return Descargas::instance()->rowCount() > filas; }, 30000))
+            return -1;
+        return 0; // newest first
+    }
+    // Also waits for its end.
+    int descargar(QQuickItem *vista, const QString &id)
+    {
+        const int fila = empezar(vista, id);
+        if (fila < 0)
+            return -1;
+        if (!QTest::qWaitFor([fila] { return estado(fila) != Descargas::EnCurso; }, 60000)) {
+            for (int i = 0; i < Descargas::instance()->rowCount(); ++i)
+                qWarning() << "still running:" << nombre(i) << estado(i)
+                           << dato(i, Descargas::DetalleRol);
+        }
+        return fila;
+    }
+
+    // The panel's row of that download, once the panel shows it.
+    QQuickItem *filaEnPanel(const QString &nombre)
+    {
+        // Brought into the list's view first: the list scrolls once it is long.
+        if (QQuickItem *lista = findItem(m_window->contentItem(), QStringLiteral("listaDescargas")))
+            QMetaObject::invokeMethod(
+                lista, "positionViewAtIndex", Q_ARG(int, buscar(nombre)), Q_ARG(int, 4));
+        QQuickItem *encontrada = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                encontrada = buscarFila(
+                    findItem(m_window->contentItem(), QStringLiteral("panelDescargas")), nombre);
+                return encontrada != nullptr;
+            },
+            5000);
+        return encontrada;
+    }
+    static QQuickItem *buscarFila(QQuickItem *desde, const QString &nombre)
+    {
+        if (!desde)
+            return nullptr;
+        if (desde->objectName() == QLatin1String("filaDescarga")
+            && desde->property("nombre").toString() == nombre)
+            return desde;
+        const QList<QQuickItem *> hijos = desde->childItems();
+        for (QQuickItem *hijo : hijos) {
+            if (QQuickItem *f = buscarFila(hijo, nombre))
+                return f;
+        }
+        return nullptr;
+    }
+
+    void esperarPagina(QObject *web, const QString &ruta)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool()
+                && js(web,
+                    QStringLiteral("location.href === %1 && document.readyState === 'complete'")
+                        .arg(literalJs(m_origen + ruta)))
+                       .toBool(),
+            60000);
+    }
+
+    void cargar(QObject *web, const QString &ruta)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!web->property("loading").toBool(), 30000);
+        web->setProperty("url", QUrl(m_origen + ruta));
+        esperarPagina(web, ruta);
+    }
+
+    void enfocar(QObject *web)
+    {
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QMetaObject::invokeMethod(web, "forceActiveFocus");
+        QTRY_VERIFY(web->property("activeFocus").toBool());
+    }
+
+    void clicEnItem(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible());
+        const QPoint centro
+            = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centro);
+    }
+
+    QTemporaryDir m_home;
+    QString m_carpeta;
+    SamplePlatformProcess m_plataforma;
+    QString m_origen;
+    EscritorioGrabador *m_escritorio = nullptr;
+    FixedDesktopSettings *m_desktop = nullptr;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+VECINARA_WEBENGINE_TEST_MAIN(TestDescargasE2e, QApplication)
+
+#include "tst_descargas_e2e.moc"

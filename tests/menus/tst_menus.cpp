@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+// The logic behind the context menu, the zoom, the find bar, the browser's language and the
+// about dialog, without a browser.
+#include "core/services.h"
+#include "i18n/traducciones_provider.h"
+#include "support/fakes.h"
+#include "web/busqueda/busqueda_pagina.h"
+#include "web/menus/acerca_de.h"
+#include "web/menus/idioma_vista.h"
+#include "web/menus/menu_contextual.h"
+#include "web/zoom/zoom_vista.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class PaqueteFijo final : public PackageInfo {
+public:
+    [[nodiscard]] QString productVersion() const override { return QStringLiteral("1.0.2+13"); }
+};
+
+constexpr int kTodo = MenuContextualLogica::Cortar | MenuContextualLogica::Copiar
+    | MenuContextualLogica::Pegar | MenuContextualLogica::SeleccionarTodo;
+
+} // namespace
+
+class TestMenus : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Services::Slot<PackageInfo>::set(std::make_unique<PaqueteFijo>()); }
+
+    void init()
+    {
+        auto prefs = std::make_unique<MemoryPreferences>();
+        m_prefs = prefs.get();
+        Services::Slot<PreferencesStore>::set(std::move(prefs));
+    }
+
+    // Which sections a click shows, and what is greyed in them.
+    void seccionesDelMenu_data()
+    {
+        QTest::addColumn<QUrl>("enlace");
+        QTest::addColumn<QString>("seleccion");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("edicion");
+        // Expected: page, link, selection, field, copy, cut, paste, select all.
+        QTest::addColumn<QList<bool>>("esperado");
+        const QUrl enlace(QStringLiteral("https://app.example/es/cuotas?id=3"));
+        QTest::newRow("page") << QUrl() << QString() << false << 0
+                              << QList<bool> { true, false, false, false, false, false, false,
+                                     false };
+        QTest::newRow("link") << enlace << QString() << false << 0
+                              << QList<bool> { false, true, false, false, false, false, false,
+                                     false };
+        QTest::newRow("selected text")
+            << QUrl() << QStringLiteral("cuota") << false << 0
+            << QList<bool> { false, false, true, false, true, false, false, false };
+        QTest::newRow("selected link text")
+            << enlace << QStringLiteral("Ver") << false << 0
+            << QList<bool> { false, true, true, false, true, false, false, false };
+        QTest::newRow("empty field")
+            << QUrl() << QString() << true << int(MenuContextualLogica::Pegar)
+            << QList<bool> { false, false, false, true, false, false, true, false };
+        QTest::newRow("field with selection")
+            << QUrl() << QStringLiteral("abc") << true << kTodo
+            << QList<bool> { false, false, false, true, true, true, true, true };
+        // A javascript: link has no address to copy or open: the page's items instead.
+        QTest::newRow("javascript link")
+            << QUrl(QStringLiteral("javascript:void(0)")) << QString() << false << 0
+            << QList<bool> { true, false, false, false, false, false, false, false };
+    }
+
+    void seccionesDelMenu()
+    {
+        QFETCH(QUrl, enlace);
+        QFETCH(QString, seleccion);
+        QFETCH(bool, editable);
+        QFETCH(int, edicion);
+        QFETCH(QList<bool>, esperado);
+        MenuContextualLogica menu;
+        QSignalSpy cambios(&menu, &MenuContextualLogica::cambiado);
+        menu.preparar(enlace, seleccion, editable, edicion, QString(), {}, true, false);
+        QCOMPARE(cambios.size(), 1);
+        const QList<bool> visto { menu.enPagina(), menu.hayEnlace(), menu.haySeleccion(),
+            menu.editable(), menu.puedeCopiar(), menu.puedeCortar(), menu.puedePegar(),
+            menu.puedeSeleccionarTodo() };
+        QCOMPARE(visto, esperado);
+        QCOMPARE(menu.puedeAtras(), true);
+        QCOMPARE(menu.puedeAdelante(), false);
+    }
+
+    // Corrections only for a misspelt word in a field, five at most, in the browser's order.
+    void sugerencias()
+    {
+        MenuContextualLogica menu;
+        const QStringList siete { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+            QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g") };
+        menu.preparar({}, {}, true, kTodo, QStringLiteral("comunidda"), siete, false, false);
+        QCOMPARE(menu.palabraMalEscrita(), QStringLiteral("comunidda"));
+        QCOMPARE(menu.sugerencias(), siete.mid(0, 5));
+        // The next click, on a word spelt right, leaves none behind.
+        menu.preparar({}, {}, true, kTodo, QString(), {}, false, false);
+        QVERIFY(menu.sugerencias().isEmpty());
+        QVERIFY(menu.palabraMalEscrita().isEmpty());
+        // Outside a field there is nothing to replace.
+        menu.preparar({}, {}, false, 0, QStringLiteral("comunidda"), siete, false, false);
+        QVERIFY(menu.sugerencias().isEmpty());
+    }
+
+    void copiarEnlace()
+    {
+        MenuContextualLogica menu;
+        const QUrl enlace(QStringLiteral("https://app.example/es/cuotas?mes=3&año=2026"));
+        menu.preparar(enlace, {}, false, 0, {}, {}, false, false);
+        menu.copiarEnlace();
+        const QMimeData *datos = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(datos);
+        QCOMPARE(datos->text(), enlace.toString(QUrl::FullyEncoded));
+        QCOMPARE(datos->urls(), QList<QUrl> { enlace });
+    }
+
+    void pasosDeZoom_data()
+    {
+        QTest::addColumn<int>("nivel");
+        QTest::addColumn<int>("arriba");
+        QTest::addColumn<int>("abajo");
+        QTest::newRow("100") << 100 << 110 << 90;
+        QTest::newRow("bottom") << 50 << 67 << 50;
+        QTest::newRow("top") << 300 << 300 << 250;
+        // A level between steps moves to the neighbouring steps.
+        QTest::newRow("between") << 130 << 150 << 125;
+    }
+
+    void pasosDeZoom()
+    {
+        QFETCH(int, nivel);
+        QFETCH(int, arriba);
+        QFETCH(int, abajo);
+        QCOMPARE(ZoomVista::siguiente(nivel), arriba);
+        QCOMPARE(ZoomVista::anterior(nivel), abajo);
+        QCOMPARE(ZoomVista::pasos().first(), 50);
+        QCOMPARE(ZoomVista::pasos().last(), 300);
+    }
+
+    // The level belongs to the host: another host keeps its own, and a new view of the host
+    // (a later run) starts at the stored one.
+    void zoomPorHost()
+    {
+        const QUrl a(QStringLiteral("https://app.example/es/login"));
+        const QUrl b(QStringLiteral("https://docs.example/editor"));
+        {
+            ZoomVista zoom;
+            QSignalSpy usuario(&zoom, &ZoomVista::cambiadoPorUsuario);
+            zoom.mostrar(a);
+            zoom.acercar();
+            zoom.acercar();
+            QCOMPARE(zoom.nivel(), 125);
+            QCOMPARE(zoom.factor(), 1.25);
+            QCOMPARE(usuario.size(), 2);
+            zoom.mostrar(b);
+            QCOMPARE(zoom.nivel(), 100);
+            zoom.rueda(-120);
+            QCOMPARE(zoom.nivel(), 90);
+        }
+        ZoomVista despues;
+        QSignalSpy nivel(&despues, &ZoomVista::nivelChanged);
+        despues.mostrar(QUrl(QStringLiteral("https://APP.example/it/otra")));
+        QCOMPARE(despues.nivel(), 125);
+        QCOMPARE(nivel.size(), 1);
+        despues.restablecer();
+        QCOMPARE(ZoomVista::nivelGuardado(m_prefs, QStringLiteral("app.example")), 100);
+        QCOMPARE(ZoomVista::nivelGuardado(m_prefs, QStringLiteral("docs.example")), 90);
+        // 100 is no entry at all.
+        QVERIFY(!m_prefs->values.value(QStringLiteral("zoom_por_host"))
+                     .toString()
+                     .contains(QStringLiteral("app.example")));
+    }
+
+    // A stored value that is no step (the file edited by hand) or no JSON is taken as 100.
+    void zoomGuardadoRaro_data()
+    {
+        QTest::addColumn<QString>("guardado");
+        QTest::newRow("off the steps") << QStringLiteral("{\"app.example\": 333}");
+        QTest::newRow("text") << QStringLiteral("{\"app.example\": \"150\"}");
+        QTest::newRow("not JSON") << QStringLiteral("150");
+    }
+
+    void zoomGuardadoRaro()
+    {
+        QFETCH(QString, guardado);
+        m_prefs->values.insert(QStringLiteral("zoom_por_host"), guardado);
+        ZoomVista zoom;
+        zoom.mostrar(QUrl(QStringLiteral("https://app.example/")));
+        QCOMPARE(zoom.nivel(), 100);
+        zoom.acercar();
+        QCOMPARE(zoom.nivel(), 110);
+        QCOMPARE(ZoomVista::nivelGuardado(m_prefs, QStringLiteral("app.example")), 110);
+    }
+
+    // A store that cannot be written: the level still changes for this run.
+    void zoomSinGuardar()
+    {
+        m_prefs->failWrites = true;
+        ZoomVista zoom;
+        zoom.mostrar(QUrl(QStringLiteral("https://app.example/")));
+        zoom.acercar();
+        QCOMPARE(zoom.nivel(), 110);
+    }
+
+    void resultadoDeBusqueda()
+    {
+        TraduccionesProvider traducciones(QStringLiteral("es"));
+        BusquedaPagina busqueda;
+        busqueda.setTraducciones(&traducciones);
+        QCOMPARE(busqueda.resultado(), QString());
+        busqueda.setTexto(QStringLiteral("cuota"));
+        // No answer yet: nothing, rather than "no matches".
+        QCOMPARE(busqueda.resultado(), QString());
+        busqueda.respuesta(QStringLiteral("cuota"), 4, 2);
+        QCOMPARE(busqueda.resultado(), QStringLiteral("2 de 4"));
+        QSignalSpy cambio(&busqueda, &BusquedaPagina::resultadoChanged);
+        traducciones.setIdioma(QStringLiteral("en"));
+        QCOMPARE(cambio.size(), 1);
+        QCOMPARE(busqueda.resultado(), QStringLiteral("2 of 4"));
+        // An answer for a text no longer sought is dropped.
+        busqueda.setTexto(QStringLiteral("cuotas"));
+        busqueda.respuesta(QStringLiteral("cuota"), 4, 3);
+        QCOMPARE(busqueda.total(), 0);
+        QCOMPARE(busqueda.resultado(), QString());
+        busqueda.respuesta(QStringLiteral("cuotas"), 0, 0);
+        QCOMPARE(busqueda.resultado(), QStringLiteral("No matches"));
+        QCOMPARE(busqueda.activa(), 0);
+    }
+
+    void direccionTrasCambioDeIdioma_data()
+    {
+        qputenv("VECINARA_PLATFORM_HOST", "https://app.example");
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("idioma");
+        QTest::addColumn<QString>("destino");
+        QTest::newRow("login page")
+            << QStringLiteral("https://app.example/es/login") << QStringLiteral("en")
+            << QStringLiteral("https://app.example/en/login");
+        QTest::newRow("login page with slash")
+            << QStringLiteral("https://app.example/it/login/") << QStringLiteral("es")
+            << QStringLiteral("https://app.example/es/login");
+        QTest::newRow("same language")
+            << QStringLiteral("https://app.example/en/login") << QStringLiteral("en") << QString();
+        QTest::newRow("inside the platform") << QStringLiteral("https://app.example/es/comunidades")
+                                             << QStringLiteral("en") << QString();
+        QTest::newRow("another host") << QStringLiteral("https://other.example/es/login")
+                                      << QStringLiteral("en") << QString();
+        QTest::newRow("language outside the table")
+            << QStringLiteral("https://app.example/es/login") << QStringLiteral("fr") << QString();
+    }
+
+    void direccionTrasCambioDeIdioma()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, idioma);
+        QFETCH(QString, destino);
+        QCOMPARE(IdiomaVista::direccionTrasCambio(QUrl(actual), idioma), QUrl(destino));
+    }
+
+    void idiomaDelNavegador()
+    {
+        QCOMPARE(IdiomaVista::diccionario(QStringLiteral("es")), QStringLiteral("es_ES"));
+        QCOMPARE(IdiomaVista::diccionario(QStringLiteral("en")), QStringLiteral("en_US"));
+        QCOMPARE(IdiomaVista::diccionario(QStringLiteral("it")), QStringLiteral("it_IT"));
+        QCOMPARE(IdiomaVista::diccionario(QStringLiteral("fr")), QStringLiteral("es_ES"));
+        QCOMPARE(IdiomaVista::cabeceraIdioma(QStringLiteral("it")), QStringLiteral("it,en;q=0.8"));
+        QCOMPARE(IdiomaVista::cabeceraIdioma(QStringLiteral("en")), QStringLiteral("en"));
+        QCOMPARE(IdiomaVista::cabeceraIdioma(QStringLiteral("fr")), QStringLiteral("es,en;q=0.8"));
+    }
+
+    void detallesAcercaDe()
+    {
+        qputenv("VECINARA_CONFIG_DIR", "/tmp/vecinara-prueba/config");
+        qputenv("VECINARA_DATA_DIR", "/tmp/vecinara-prueba/data");
+        AcercaDe acerca;
+        QCOMPARE(acerca.version(), QStringLiteral("1.0.2"));
+        QCOMPARE(acerca.compilacion(), QStringLiteral("13"));
+        QCOMPARE(acerca.carpetaPreferencias(), QStringLiteral("/tmp/vecinara-prueba/config"));
+        QCOMPARE(acerca.carpetaPerfil(), QStringLiteral("/tmp/vecinara-prueba/data/navegador"));
+        acerca.copiarDetalles();
+        const QString copiado = QGuiApplication::clipboard()->text();
+        QVERIFY(copiado.contains(QStringLiteral("Vecinara 1.0.2 (build 13)")));
+        QVERIFY(copiado.contains(QStringLiteral("/tmp/vecinara-prueba/config")));
+        QVERIFY(copiado.contains(QStringLiteral("/tmp/vecinara-prueba/data/navegador")));
+        QVERIFY(copiado.contains(QStringLiteral("MIT")));
+    }
+
+private:
+    MemoryPreferences *m_prefs = nullptr;
+};
+
+QTEST_MAIN(TestMenus)
+
+#include "tst_menus.moc"
