@@ -104,7 +104,8 @@ const std::vector<Fila> &tabla()
         { "dialogo_salir", "Salir", "Leave", "Esci" },
         { "archivos_elegir", "Elegir un archivo", "Choose a file", "Scegli un file" },
         { "archivos_elegir_varios", "Elegir archivos", "Choose files", "Scegli i file" },
-        { "archivos_elegir_carpeta", "Elegir una carpeta", "Choose a folder", "Scegli una cartella" },
+        { "archivos_elegir_carpeta", "Elegir una carpeta", "Choose a folder",
+            "Scegli una cartella" },
         { "archivos_admitidos", "Archivos admitidos", "Accepted files", "File accettati" },
         { "archivos_todos", "Todos los archivos", "All files", "Tutti i file" },
         { "reintentar", "Reintentar", "Retry", "Riprova" },
@@ -136,6 +137,38 @@ const std::vector<Fila> &tabla()
             "The page stopped working unexpectedly. Reload it to carry on.",
             "La pagina ha smesso di funzionare in modo imprevisto. Ricaricala per continuare." },
         { "recargar", "Recargar", "Reload", "Ricarica" },
+        { "menu_atras", "Atrás", "Back", "Indietro" },
+        { "menu_adelante", "Adelante", "Forward", "Avanti" },
+        { "menu_recargar", "Volver a cargar", "Reload", "Ricarica" },
+        { "menu_cortar", "Cortar", "Cut", "Taglia" },
+        { "menu_copiar", "Copiar", "Copy", "Copia" },
+        { "menu_pegar", "Pegar", "Paste", "Incolla" },
+        { "menu_seleccionar_todo", "Seleccionar todo", "Select all", "Seleziona tutto" },
+        { "menu_abrir_enlace", "Abrir el enlace", "Open link", "Apri il link" },
+        { "menu_copiar_enlace", "Copiar la dirección del enlace", "Copy link address",
+            "Copia l'indirizzo del link" },
+        { "menu_sin_sugerencias", "Sin sugerencias", "No suggestions", "Nessun suggerimento" },
+        { "actualizacion_buscar_error", "No se ha podido comprobar si hay actualizaciones",
+            "Could not check for updates", "Impossibile verificare la presenza di aggiornamenti" },
+        { "acerca_de_vecinara", "Acerca de Vecinara", "About Vecinara",
+            "Informazioni su Vecinara" },
+        { "acerca_version", "Versión {version} (compilación {build})",
+            "Version {version} (build {build})", "Versione {version} (build {build})" },
+        { "acerca_licencia", "Licencia", "Licence", "Licenza" },
+        { "acerca_preferencias", "Carpeta de preferencias", "Preferences folder",
+            "Cartella delle preferenze" },
+        { "acerca_perfil", "Carpeta del perfil del navegador", "Browser profile folder",
+            "Cartella del profilo del browser" },
+        { "acerca_copiar", "Copiar detalles", "Copy details", "Copia i dettagli" },
+        { "acerca_copiado", "Detalles copiados al portapapeles", "Details copied to the clipboard",
+            "Dettagli copiati negli appunti" },
+        { "cerrar", "Cerrar", "Close", "Chiudi" },
+        { "buscar_en_pagina", "Buscar en la página", "Find in page", "Trova nella pagina" },
+        { "buscar_resultado", "{n} de {m}", "{n} of {m}", "{n} di {m}" },
+        { "buscar_sin_resultados", "Sin resultados", "No matches", "Nessun risultato" },
+        { "buscar_anterior", "Anterior", "Previous", "Precedente" },
+        { "buscar_siguiente", "Siguiente", "Next", "Successivo" },
+        { "buscar_cerrar", "Cerrar la búsqueda", "Close find bar", "Chiudi la ricerca" },
     };
     return t;
 }
@@ -158,16 +191,25 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("systemLocale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("stored it wins") << QVariant(QStringLiteral("it")) << "en_US" << "it";
-        QTest::newRow("absent, English system") << QVariant() << "en_GB" << "en";
-        QTest::newRow("stored fr kept unchanged") << QVariant(QStringLiteral("fr")) << "es_ES" << "fr";
-        QTest::newRow("absent, it_CH") << QVariant() << "it_CH" << "it";
-        QTest::newRow("absent, pt_BR") << QVariant() << "pt_BR" << "es";
-        QTest::newRow("absent, capitals") << QVariant() << "EN" << "en";
-        QTest::newRow("absent, BCP 47 form") << QVariant() << "it-IT" << "it";
-        QTest::newRow("absent, C locale") << QVariant() << "C" << "es";
+        QTest::newRow("stored it wins") << QVariant(QStringLiteral("it")) << "en_US"
+                                        << "it";
+        QTest::newRow("absent, English system") << QVariant() << "en_GB"
+                                                << "en";
+        QTest::newRow("stored fr kept unchanged") << QVariant(QStringLiteral("fr")) << "es_ES"
+                                                  << "fr";
+        QTest::newRow("absent, it_CH") << QVariant() << "it_CH"
+                                       << "it";
+        QTest::newRow("absent, pt_BR") << QVariant() << "pt_BR"
+                                       << "es";
+        QTest::newRow("absent, capitals") << QVariant() << "EN"
+                                          << "en";
+        QTest::newRow("absent, BCP 47 form") << QVariant() << "it-IT"
+                                             << "it";
+        QTest::newRow("absent, C locale") << QVariant() << "C"
+                                          << "es";
         // A wrongly typed stored value is no stored choice.
-        QTest::newRow("stored as a flag") << QVariant(true) << "it_IT" << "it";
+        QTest::newRow("stored as a flag") << QVariant(true) << "it_IT"
+                                          << "it";
     }
 
     void initialLanguage()
@@ -203,7 +245,8 @@ private Q_SLOTS:
                     << QString::fromUtf8(texto);
             }
         }
-        QTest::newRow("missing key is empty") << "es" << "no_such_key" << QString();
+        QTest::newRow("missing key is empty") << "es"
+                                              << "no_such_key" << QString();
     }
 
     void theShownKeysHaveTheirExactTexts()
@@ -245,11 +288,12 @@ private Q_SLOTS:
         TraduccionesProvider t(QStringLiteral("es"));
         QVariant storedWhenAnnounced = QStringLiteral("not announced");
         connect(&t, &TraduccionesProvider::idiomaChanged, this,
-                [&] { storedWhenAnnounced = m_prefs->values.value(PrefKeys::selectedLanguage); });
+            [&] { storedWhenAnnounced = m_prefs->values.value(PrefKeys::selectedLanguage); });
         QVERIFY(t.setIdioma(QStringLiteral("it")));
         QVERIFY(!storedWhenAnnounced.isValid());
         QCOMPARE(t.idioma(), QStringLiteral("it"));
-        QCOMPARE(m_prefs->values.value(PrefKeys::selectedLanguage).toString(), QStringLiteral("it"));
+        QCOMPARE(
+            m_prefs->values.value(PrefKeys::selectedLanguage).toString(), QStringLiteral("it"));
     }
 
     void setIdiomaWithTheCurrentCodeAnnouncesAndStoresAgain()
@@ -289,8 +333,9 @@ private Q_SLOTS:
         connect(&t, &TraduccionesProvider::idiomaChanged, this, [&] { announced << t.idioma(); });
         t.setIdioma(QStringLiteral("en"));
         t.setIdioma(QStringLiteral("it"));
-        QCOMPARE(announced, (QStringList{QStringLiteral("en"), QStringLiteral("it")}));
-        QCOMPARE(m_prefs->values.value(PrefKeys::selectedLanguage).toString(), QStringLiteral("it"));
+        QCOMPARE(announced, (QStringList { QStringLiteral("en"), QStringLiteral("it") }));
+        QCOMPARE(
+            m_prefs->values.value(PrefKeys::selectedLanguage).toString(), QStringLiteral("it"));
     }
 
 private:
