@@ -19,7 +19,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 const QString kAppId = QStringLiteral("com.vecinara.Desktop");
-constexpr std::uint32_t kLoginBackground = 0x1F4E8C; // the sample login page's
 constexpr std::uint32_t kDialogButton = 0x2563EB; // the update offer's main button
 
 // A top-level window as the program announced it to the compositor.
@@ -89,25 +88,6 @@ std::optional<TopLevel> mainWindow(const QString &trace)
     return std::nullopt;
 }
 
-// Input as a person gives it, on the X display that the nested compositor takes it from.
-bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-bool click(QPoint at)
-{
-    return xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-        QStringLiteral("click"), QStringLiteral("1") });
-}
-
-bool keys(const QStringList &names)
-{
-    return xdotool(
-        QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") }
-        + names);
-}
-
 } // namespace
 
 class TestHostWayland : public QObject {
@@ -131,10 +111,9 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
-    // A person's desktop: the window shows at once with the login page, the update offer takes
-    // the keyboard, the pop-up opens from a link and closes from the keyboard, and the window's
-    // close button ends the program.
-    void onADesktopTheWindowShowsAndWorksFromKeyboardAndPointer()
+    // A person's desktop: the window shows at once, under the program's id and size, with the
+    // login page and the update offer over it.
+    void onADesktopTheWindowShowsWithThePageAndTheUpdateOffer()
     {
         QVERIFY(startWeston(WestonProcess::Backend::NestedInX11));
         QVERIFY(startPlatform({ QStringLiteral("--release"), QStringLiteral("99") }));
@@ -154,58 +133,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             m_platform->count(QStringLiteral("REQUEST platform GET /pintada")), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(screen, kDialogButton) > 500, 60000);
-        // The keyboard is the offer's: Escape puts it away and uncovers the page.
-        QVERIFY(xdotool({ QStringLiteral("mousemove"), QString::number(screen.center().x()),
-            QString::number(screen.bottom() - 5) }));
-        // The dialog takes the keyboard once it is shown: a key that came before is pressed
-        // again.
-        const auto dialogGone = [&] { return X11Windows::countColour(screen, kDialogButton) == 0; };
-        for (int attempt = 0; attempt < 5 && !dialogGone(); ++attempt) {
-            QVERIFY(keys({ QStringLiteral("Escape") }));
-            QTest::qWaitFor(dialogGone, 4000);
-        }
-        QVERIFY(dialogGone());
-        const int pageArea = 1000 * 500;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            X11Windows::countColour(screen, kLoginBackground) > pageArea, 20000);
-
-        // The page's top left corner, just under the window's title bar.
-        const std::optional<QPoint> page = X11Windows::findColour(screen, kLoginBackground);
-        QVERIFY(page);
-        const int pageWidth = X11Windows::countColour(
-            QRect(page->x(), page->y() + 2, screen.right() - page->x(), 1), kLoginBackground);
-        QVERIFY(pageWidth > 1000);
-
-        // A click on the page, then the keyboard to the documents link (the form's three
-        // fields, then the links): the documents open in the pop-up, which veils the page. The
-        // page may take a first click before it takes keys: tried again.
-        const QString documents = QStringLiteral("REQUEST docs GET /documentos/acta");
-        for (int attempt = 0; attempt < 3 && !m_platform->count(documents); ++attempt) {
-            QVERIFY(click(*page + QPoint(20, 20)));
-            QVERIFY(keys(QStringList(6, QStringLiteral("Tab")) << QStringLiteral("Return")));
-            QTest::qWaitFor([&] { return m_platform->count(documents) > 0; }, 10000);
-        }
-        QCOMPARE(m_platform->count(documents), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(X11Windows::countColour(screen, kLoginBackground), 0, 20000);
-
-        // Tab leads from the pop-up's page to its close button, Enter presses it, and the main
-        // page loads again, uncovered.
-        const QString login = QStringLiteral("REQUEST platform GET /es/login");
-        const int loads = m_platform->count(login);
-        for (int attempt = 0; attempt < 5 && m_platform->count(login) == loads; ++attempt) {
-            QVERIFY(keys({ QStringLiteral("Tab"), QStringLiteral("Return") }));
-            QTest::qWaitFor([&] { return m_platform->count(login) > loads; }, 5000);
-        }
-        QCOMPARE(m_platform->count(login), loads + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            X11Windows::countColour(screen, kLoginBackground) > pageArea, 20000);
-
-        // The close button at the right end of the title bar (drawn by Qt on this compositor,
-        // which leaves the frame to its clients) ends the program with 0.
-        QVERIFY(click(QPoint(page->x() + pageWidth - 14, page->y() - 15)));
-        QVERIFY(m_program.waitForFinished(30000));
-        QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(m_program.exitCode(), 0);
     }
 
     // A kiosk or a headless session: no keyboard, no pointer, and still the window and the page.

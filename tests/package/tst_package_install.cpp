@@ -183,6 +183,7 @@ private Q_SLOTS:
     {
         const QStringList own { QStringLiteral(".config/Vecinara/"),
             QStringLiteral(".local/share/Vecinara/"), QStringLiteral(".cache/Vecinara/"),
+            QStringLiteral(".local/state/Vecinara/"),
             // Qt's shader cache, shared by every Qt program of the user
             QStringLiteral(".cache/qtshadercache-") };
         QStringList elsewhere;

@@ -8,11 +8,14 @@
 #include <QJsonDocument>
 #include <QObject>
 #include <QPoint>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 // Goes inside the test's QML Window.
@@ -28,6 +31,24 @@ inline constexpr const char *kEvaluarQml = R"(
         return id
     }
 )";
+
+// The program's whole screen in a window of the test's own, as the host shows it, with the page
+// evaluation of kEvaluarQml; `error` tells why when it could not be made.
+inline std::unique_ptr<QQuickWindow> pantallaCompleta(QQmlEngine &engine, QString &error)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Vecinara\n"
+                                     "Window { width: 1280; height: 720; visible: true; %1\n"
+                                     "Main { anchors.fill: parent } }\n")
+                          .arg(QLatin1String(kEvaluarQml))
+                          .toUtf8(),
+        QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window)
+        error = component.errorString();
+    return window;
+}
 
 // A text as a JavaScript string literal.
 inline QString literalJs(const QString &s)

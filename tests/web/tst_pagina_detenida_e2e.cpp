@@ -52,16 +52,9 @@ private Q_SLOTS:
             [](std::function<void(bool)> r) { r(false); });
 
         m_engine = std::make_unique<QQmlEngine>();
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(m_engine.get());
-        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Vecinara\n"
-                                         "Window { width: 1280; height: 720; visible: true; %1\n"
-                                         "Main { anchors.fill: parent } }\n")
-                              .arg(QLatin1String(kEvaluarQml))
-                              .toUtf8(),
-            QUrl());
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QString error;
+        m_window = pantallaCompleta(*m_engine, error);
+        QVERIFY2(m_window, qPrintable(error));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(web(principal()), 60000);
         esperarPagina(web(principal()), m_plataforma.platform + QStringLiteral("/es/login"));
