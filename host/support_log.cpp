@@ -75,7 +75,7 @@ SupportLog::~SupportLog()
 
 QString SupportLog::defaultPath()
 {
-    // The base directory specification: a relative XDG_STATE_HOME is to be ignored.
+    // A relative XDG_STATE_HOME is to be ignored, as the desktop's folder rules say.
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
