@@ -11,15 +11,18 @@
 #include "support/quick_items.h"
 #include "support/webengine_test_main.h"
 #include "theme/desktop_settings.h"
+#include "web/browser/browser_component.h"
 #include "web/js_pagina.h"
 #include "web/sample_platform_process.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -144,6 +147,45 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             js(QStringLiteral("document.getElementById('campo').value")).toString(),
             QStringLiteral("Calle Mayor 5 b"), 10000);
+    }
+
+    // Spelling is on once the first page shows, in the program's language: a misspelt word
+    // typed into a field brings the Spanish corrections first in the menu.
+    void ortografiaEnUnCampo()
+    {
+        QQuickWebEngineProfile *perfil = BrowserComponent::instance()->profile();
+        QVERIFY(perfil);
+        QTRY_VERIFY(perfil->isSpellCheckEnabled());
+        QCOMPARE(perfil->spellCheckLanguages(), QStringList { QStringLiteral("es_ES") });
+        // One line with the word at its middle, where the right click falls.
+        jsFijo(QStringLiteral("(function(){ var t = document.getElementById('ortografia');"
+                              " t.rows = 1; t.style.width = '400px'; t.style.fontSize = '32px';"
+                              " t.style.textAlign = 'center'; t.focus(); return true; })()"));
+        teclear(QStringLiteral("comunidat "));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
+            QStringLiteral("comunidat "), 10000);
+        // The word is checked a moment after it is typed: the menu is asked again until then.
+        QQuickItem *sugerencia = nullptr;
+        QDeadlineTimer plazo(30000);
+        while (!sugerencia && !plazo.hasExpired()) {
+            QVERIFY(
+                abrirMenuEn(QStringLiteral("ortografia"), QStringLiteral("menuSeleccionarTodo")));
+            if (visible(QStringLiteral("menuSugerencia0")))
+                sugerencia = findItem(m_window->contentItem(), QStringLiteral("menuSugerencia0"));
+            else
+                cerrarMenu();
+        }
+        QVERIFY(sugerencia);
+        QStringList textos;
+        for (int i = 0; visible(QStringLiteral("menuSugerencia%1").arg(i)); ++i)
+            textos << texto(QStringLiteral("menuSugerencia%1").arg(i));
+        QVERIFY2(textos.contains(QStringLiteral("comunidad")), qPrintable(textos.join(u',')));
+        clicEnItem(findItem(m_window->contentItem(),
+            QStringLiteral("menuSugerencia%1").arg(textos.indexOf(QStringLiteral("comunidad")))));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
+            QStringLiteral("comunidad "), 10000);
     }
 
     // On the page itself: Back, Forward (greyed without history), Reload; Escape closes the menu

@@ -30,6 +30,16 @@ void IdiomaVista::setPerfil(QQuickWebEngineProfile *perfil)
     Q_EMIT perfilChanged();
 }
 
+void IdiomaVista::setOrtografia(bool ortografia)
+{
+    // Once on it stays on: the shared profile's other view may still be starting.
+    if (m_ortografia || !ortografia)
+        return;
+    m_ortografia = true;
+    aplicar();
+    Q_EMIT ortografiaChanged();
+}
+
 QString IdiomaVista::diccionario(const QString &idioma)
 {
     if (idioma == QLatin1String("en"))
@@ -70,6 +80,8 @@ void IdiomaVista::aplicar()
     if (!m_perfil || m_idioma.isEmpty())
         return;
     m_perfil->setHttpAcceptLanguage(cabeceraIdioma(m_idioma));
+    if (!m_ortografia)
+        return;
     m_perfil->setSpellCheckLanguages({ diccionario(m_idioma) });
     m_perfil->setSpellCheckEnabled(true);
 }

@@ -21,12 +21,26 @@ Item {
     // Closing this view was asked for and the page agreed (or could not be asked).
     signal cierreConfirmado()
     // Asks the page whether it may be closed; cierreConfirmado follows when it may.
-    function pedirCierre() { dialogos.pedirCierre() }
+    function pedirCierre() {
+        const capa = dialogos.capa()
+        if (capa)
+            capa.pedirCierre()
+        else
+            cierreConfirmado()
+    }
 
     readonly property alias logica: logica
     // Whether the browser has finished its first load; until then the page background covers
     // it, since Chromium clears a new view to white before the page first paints.
     property bool primeraCargaTerminada: false
+    // Whether the window has drawn a frame since the first load ended: the first page is on
+    // screen, and what only a page in use needs may start.
+    property bool primeraPaginaMostrada: false
+    Connections {
+        target: vista.Window.window
+        enabled: vista.primeraCargaTerminada && !vista.primeraPaginaMostrada
+        function onFrameSwapped() { vista.primeraPaginaMostrada = true }
+    }
 
     CefWebviewLogica {
         id: logica
@@ -45,7 +59,7 @@ Item {
 
     // Gives the keyboard to the page, or to the notice while one covers it.
     function enfocar() {
-        if (dialogos.enfocar())
+        if (dialogos.item && dialogos.item.enfocar())
             return
         if (avisoDetenida.mostrado)
             avisoDetenida.item.forceActiveFocus()
@@ -116,11 +130,11 @@ Item {
             // The process drawing the page ended: the page comes back by itself, or the notice.
             onRenderProcessTerminated: (estado, codigo) => logica.procesoTerminado(estado, codigo, web.url)
             // What the page asks of the user, and its leave to close.
-            onJavaScriptDialogRequested: request => dialogos.script(request)
-            onFileDialogRequested: request => dialogos.archivos(request)
-            onFeaturePermissionRequested: (origen, permiso) => dialogos.permiso(origen, permiso)
-            onWindowCloseRequested: dialogos.cierreDelNavegador()
-            onFullScreenRequested: request => dialogos.pantallaCompleta(request)
+            onJavaScriptDialogRequested: request => dialogos.capa().script(request)
+            onFileDialogRequested: request => dialogos.capa().archivos(request)
+            onFeaturePermissionRequested: (origen, permiso) => dialogos.capa().permiso(origen, permiso)
+            onWindowCloseRequested: dialogos.capa().cierreDelNavegador()
+            onFullScreenRequested: request => dialogos.capa().pantallaCompleta(request)
             // Only reached when the print script could not take over the page.
             onPrintRequested: logica.impresionDelNavegador(web.url)
             onContextMenuRequested: request => ayudantes.menuPedido(request)
@@ -173,6 +187,7 @@ Item {
         anchors.fill: parent
         web: capaWeb.item
         principal: vista.intercepta
+        paginaMostrada: vista.primeraPaginaMostrada
     }
 
     Rectangle {
@@ -250,10 +265,26 @@ Item {
         visible: !logica.navegador.listo || (vista.cargaLenta && !vista.primeraCargaTerminada)
     }
 
-    CapaDialogos {
+    // What the page asks of the user: its layer's file loads, by its address, with the first
+    // request, so a start that needs none does not even compile it; it stays once made.
+    Loader {
         id: dialogos
         anchors.fill: parent
-        web: capaWeb.item
-        onCierreConfirmado: vista.cierreConfirmado()
+        function capa() {
+            if (status === Loader.Null)
+                setSource("CapaDialogos.qml", { web: capaWeb.item, vista: vista })
+            return item
+        }
+        Binding {
+            target: dialogos.item
+            property: "web"
+            value: capaWeb.item
+            when: dialogos.item !== null
+        }
+        Connections {
+            target: dialogos.item
+            ignoreUnknownSignals: true
+            function onCierreConfirmado() { vista.cierreConfirmado() }
+        }
     }
 }

@@ -11,6 +11,8 @@ Item {
 
     // The page's WebEngineView, while there is one.
     property Item web: null
+    // The browser view this layer lies over: the keyboard anywhere inside it is this view's.
+    property Item vista: parent
     // Whether a script dialog covers the view.
     readonly property bool abierto: scripts.abierto
     // The view may close: the page agreed, or could not be asked.
@@ -139,7 +141,7 @@ Item {
     }
     function contiene(item) {
         for (let i = item; i; i = i.parent) {
-            if (i === capa.parent)
+            if (i === capa.vista)
                 return true
         }
         return false

@@ -14,6 +14,8 @@ Item {
     property QtObject logicaVista: null
     // The main view: a change of language brings the login page in the new language.
     property bool principal: false
+    // The view's first page is on screen: the spelling of its fields may start.
+    property bool paginaMostrada: false
 
     readonly property alias zoom: zoom
     // Whether this view has the keyboard, the page or its find bar.
@@ -74,6 +76,7 @@ Item {
         id: idiomaVista
         idioma: App.traducciones.idioma
         perfil: ComponenteNavegador.perfil
+        ortografia: ayudantes.paginaMostrada
         onIdiomaChanged: {
             if (!ayudantes.principal || !ayudantes.web)
                 return
