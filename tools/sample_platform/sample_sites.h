@@ -38,3 +38,6 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
 void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);
 // A page for the context menu, find bar and zoom of the browser views (platform host).
 void agregarPaginasMenus(TablaRutas &rutas, const Sitios &sitios);
+// Login pages that act by themselves once loaded (platform host): one opens the documents in
+// the pop-up window (/pruebas/ventana-al-cargar/), one copies a code (/pruebas/copia-al-cargar/).
+void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios);
