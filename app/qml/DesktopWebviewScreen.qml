@@ -14,6 +14,7 @@ Item {
     PantallaEstado {
         id: estado
         objectName: "estadoPantalla"
+        vista: pantalla.Window.window
     }
 
     // The empty page background, the only thing shown while the welcome check is undecided.
