@@ -9,14 +9,12 @@ namespace {
 
 QString paginaQueActua(const QString &accion)
 {
-    return QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vecinara</title>"
-        "<style>body{margin:0;font-family:sans-serif}"
-        ".fondo{min-height:100vh;background:#1f4e8c;color:#fff;padding:40px;"
-        "box-sizing:border-box}</style>%1"
-        "<script>addEventListener('load', function () { %2 });</script></head>"
-        "<body><div class=\"fondo\"><h1 id=\"titulo\">Vecinara</h1></div></body></html>")
-        .arg(scriptPintada(), accion);
+    // The login page's blue over the whole view, as the tests look for it on screen.
+    return paginaPrueba(QStringLiteral("Vecinara"),
+        QStringLiteral("<style>body{background:#1f4e8c;color:#fff}</style>"
+                       "<h1 id=\"titulo\">Vecinara</h1>%1"
+                       "<script>addEventListener('load', function () { %2 });</script>")
+            .arg(scriptPintada(), accion));
 }
 
 } // namespace
