@@ -218,6 +218,26 @@ private Q_SLOTS:
         QVERIFY(!m_accessibility->boton(QStringLiteral("Get started")));
     }
 
+    // The platform out of reach at start: the connection notice shows over the window, and the
+    // page comes by itself once the platform answers.
+    void onADesktopTheConnectionNoticeShowsUntilThePlatformAnswers()
+    {
+        QVERIFY(startWeston(WestonProcess::Backend::NestedInX11));
+        const quint16 port = SamplePlatformProcess::puertoLibre();
+        startAccessibleProgram({}, true, QStringLiteral("http://127.0.0.1:%1").arg(port));
+        QVERIFY(waitForWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(m_accessibility->boton(QStringLiteral("Reintentar")), 60000);
+
+        QVERIFY(startPlatform(QStringLiteral("%1,0,0").arg(port)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_platform->count(QStringLiteral("REQUEST platform GET /pintada")), 90000);
+        const auto output = X11Windows::findByTitle(WestonProcess::kScreenTitle);
+        QVERIFY(output);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            X11Windows::countColour(output->frame, kPageBackground) > 1000 * 500, 30000);
+        QVERIFY(!m_accessibility->boton(QStringLiteral("Reintentar")));
+    }
+
     // A kiosk or a headless session: no keyboard, no pointer, and still the window and the page.
     void withoutAnyInputDeviceTheProgramStartsAndShowsItsWindow()
     {
@@ -267,13 +287,18 @@ private:
 
     bool startPlatform(const QStringList &arguments = {})
     {
+        return startPlatform(QStringLiteral("0,0,0"), arguments);
+    }
+    bool startPlatform(const QString &ports, const QStringList &arguments = {})
+    {
         m_platform = std::make_unique<SamplePlatformProcess>();
-        return m_platform->start(QStringLiteral("0,0,0"), arguments);
+        return m_platform->start(ports, arguments);
     }
 
     // The program as startProgram starts it, with its controls on an accessibility bus of the
     // test's own, where the test presses them.
-    void startAccessibleProgram(const QString &path, bool welcomeSeen = true)
+    void startAccessibleProgram(
+        const QString &path, bool welcomeSeen = true, const QString &platform = {})
     {
         m_bus = std::make_unique<BusPrivado>();
         QVERIFY(m_bus->iniciar());
@@ -281,7 +306,7 @@ private:
         QVERIFY(m_accessibility->iniciar(m_bus->direccion));
         QProcessEnvironment extra;
         m_accessibility->anadirEntorno(extra, m_bus->direccion);
-        startProgram(path, extra, welcomeSeen);
+        startProgram(path, extra, welcomeSeen, platform);
     }
 
     // What another program of the desktop pastes from the clipboard now.
@@ -301,16 +326,18 @@ private:
     }
 
     // A user in Spanish, returning (no welcome) unless `welcomeSeen` is false, with the protocol
-    // traced to a file; the platform at `path` on the sample platform's host, and `extra` added
-    // to the environment.
-    void startProgram(
-        const QString &path = {}, const QProcessEnvironment &extra = {}, bool welcomeSeen = true)
+    // traced to a file; the platform at `path` on the sample platform's host (or at `platform`),
+    // and `extra` added to the environment.
+    void startProgram(const QString &path = {}, const QProcessEnvironment &extra = {},
+        bool welcomeSeen = true, const QString &platform = {})
     {
         if (welcomeSeen)
             QVERIFY(storeWelcomeSeen(*m_home));
-        QProcessEnvironment env = programEnvironment(*m_home, m_platform->platform + path);
+        QProcessEnvironment env = programEnvironment(
+            *m_home, platform.isEmpty() ? m_platform->platform + path : platform);
         env.insert(extra);
-        env.insert(QStringLiteral("VECINARA_DOCUMENTS_HOST"), m_platform->docs);
+        if (m_platform)
+            env.insert(QStringLiteral("VECINARA_DOCUMENTS_HOST"), m_platform->docs);
         env.insert(QStringLiteral("VECINARA_PLATFORM_DOMAIN"), QStringLiteral("localhost"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
         env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));

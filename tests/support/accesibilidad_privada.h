@@ -117,6 +117,8 @@ private:
     static constexpr uint kRolBotonConmutable = 62;
     static constexpr uint kRolMarcoDocumento = 82;
     static constexpr uint kRolDocumentoWeb = 95;
+    // AT-SPI state: showing on screen.
+    static constexpr uint kEstadoVisible = 25;
 
     QDBusMessage llamar(const Objeto &o, const QString &interfaz, const QString &metodo,
         const QVariantList &argumentos = {})
@@ -124,6 +126,17 @@ private:
         QDBusMessage m = QDBusMessage::createMethodCall(o.servicio, o.ruta, interfaz, metodo);
         m.setArguments(argumentos);
         return m_bus.call(m, QDBus::Block, 5000);
+    }
+
+    // Whether the object shows on screen: a hidden control stays in the tree.
+    bool visible(const Objeto &o)
+    {
+        const QDBusMessage estado = llamar(o, kAccesible, QStringLiteral("GetState"));
+        if (estado.type() != QDBusMessage::ReplyMessage || estado.arguments().isEmpty())
+            return false;
+        QList<uint> bits;
+        estado.arguments().constFirst().value<QDBusArgument>() >> bits;
+        return !bits.isEmpty() && (bits.constFirst() & (1u << kEstadoVisible));
     }
 
     std::optional<Objeto> buscar(const Objeto &o, const QString &nombre, int profundidad)
@@ -140,7 +153,8 @@ private:
             const QDBusMessage n = llamar(o, QStringLiteral("org.freedesktop.DBus.Properties"),
                 QStringLiteral("Get"), { kAccesible, QStringLiteral("Name") });
             if (n.type() == QDBusMessage::ReplyMessage && !n.arguments().isEmpty()
-                && n.arguments().constFirst().value<QDBusVariant>().variant().toString() == nombre)
+                && n.arguments().constFirst().value<QDBusVariant>().variant().toString() == nombre
+                && visible(o))
                 return o;
         }
         const QDBusMessage hijos = llamar(o, kAccesible, QStringLiteral("GetChildren"));
