@@ -108,6 +108,8 @@ const std::vector<Fila> &tabla()
             "Scegli una cartella" },
         { "archivos_admitidos", "Archivos admitidos", "Accepted files", "File accettati" },
         { "archivos_todos", "Todos los archivos", "All files", "Tutti i file" },
+        { "archivos_filtro", "Filtro", "Filter", "Filtro" },
+        { "archivos_nombre", "Nombre del archivo", "File name", "Nome del file" },
         { "reintentar", "Reintentar", "Retry", "Riprova" },
         { "descargas_titulo", "Descargas", "Downloads", "Download" },
         { "descargas_abrir", "Abrir", "Open", "Apri" },

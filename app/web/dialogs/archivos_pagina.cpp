@@ -3,12 +3,20 @@
 
 #include "core/services.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QVariant>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDialogos)
@@ -19,6 +27,29 @@ namespace {
 constexpr int kAbrirUno = 0;
 constexpr int kAbrirVarios = 1;
 constexpr int kCarpeta = 2;
+
+// Texts of Qt's own file dialog, which reads them with qsTr in its QML files' contexts.
+class TraductorDialogo : public QTranslator {
+public:
+    QHash<QString, QString> textos;
+
+    QString translate(const char *contexto, const char *fuente, const char *, int) const override
+    {
+        if (qstrcmp(contexto, "FileDialog") != 0 && qstrcmp(contexto, "FolderDialog") != 0)
+            return {};
+        return textos.value(QString::fromUtf8(fuente));
+    }
+    bool isEmpty() const override { return textos.isEmpty(); }
+};
+
+// One for the program, installed when a dialog first needs it.
+TraductorDialogo &traductorDialogo()
+{
+    static TraductorDialogo traductor;
+    static const bool instalado = QCoreApplication::installTranslator(&traductor);
+    Q_UNUSED(instalado)
+    return traductor;
+}
 
 void rechazar(QObject *peticion)
 {
@@ -94,6 +125,12 @@ QString ArchivosPagina::carpetaParaEmpezar()
     return QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
 }
 
+QString ArchivosPagina::scriptDePagina()
+{
+    QFile archivo(QStringLiteral(":/vecinara/scripts/archivos.js"));
+    return archivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(archivo.readAll()) : QString();
+}
+
 void ArchivosPagina::pedir(QObject *peticion)
 {
     if (!peticion)
@@ -146,6 +183,37 @@ void ArchivosPagina::fallido(const QString &motivo)
 {
     qCWarning(lcDialogos) << "no file dialog could be made:" << motivo;
     terminar({});
+}
+
+void ArchivosPagina::vestirDialogoPropio(QObject *elemento, bool oscuro, const QColor &acento)
+{
+    auto *item = qobject_cast<QQuickItem *>(elemento);
+    QQmlContext *contexto = qmlContext(elemento);
+    if (!item || !item->window() || !contexto)
+        return;
+    // Set on the window, the only ancestor Qt's dialog has; the program's other controls set
+    // their own.
+    QQmlProperty tema(item->window(), QStringLiteral("Material.theme"), contexto);
+    QQmlProperty color(item->window(), QStringLiteral("Material.accent"), contexto);
+    if (!tema.write(oscuro ? 1 : 0) || !color.write(acento))
+        qCWarning(lcDialogos) << "the file dialog's appearance could not be set";
+}
+
+void ArchivosPagina::traducirDialogoPropio(const QVariantMap &textos)
+{
+    QHash<QString, QString> nuevos;
+    for (auto it = textos.begin(); it != textos.end(); ++it) {
+        if (!it.value().toString().isEmpty())
+            nuevos.insert(it.key(), it.value().toString());
+    }
+    TraductorDialogo &traductor = traductorDialogo();
+    if (traductor.textos == nuevos)
+        return;
+    const bool antes = !traductor.textos.isEmpty();
+    traductor.textos = nuevos;
+    // A dialog already made reads its texts again in the new language.
+    if (QQmlEngine *motor = qmlEngine(this); motor && antes)
+        motor->retranslate();
 }
 
 void ArchivosPagina::terminar(const QStringList &rutas)
