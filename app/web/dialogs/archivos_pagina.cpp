@@ -51,6 +51,25 @@ TraductorDialogo &traductorDialogo()
     return traductor;
 }
 
+// The palette of Qt's own file dialog in the program's light and dark themes.
+QList<std::pair<const char *, QColor>> paletaDialogo(bool oscuro, const QColor &acento)
+{
+    if (oscuro)
+        return { { "window", QColor(0x1E293B) }, { "base", QColor(0x1E293B) },
+            { "light", QColor(0x273449) }, { "midlight", QColor(0x334155) },
+            { "dark", QColor(0x0F172A) }, { "mid", QColor(0x475569) },
+            { "button", QColor(0x334155) }, { "shadow", QColor(Qt::black) },
+            { "windowText", QColor(Qt::white) }, { "text", QColor(Qt::white) },
+            { "buttonText", QColor(Qt::white) }, { "highlight", acento },
+            { "highlightedText", QColor(Qt::white) }, { "placeholderText", QColor(0x94A3B8) } };
+    return { { "window", QColor(Qt::white) }, { "base", QColor(Qt::white) },
+        { "light", QColor(0xF8FAFC) }, { "midlight", QColor(0xF1F5F9) },
+        { "dark", QColor(0xCBD5E1) }, { "mid", QColor(0x94A3B8) }, { "button", QColor(0xE2E8F0) },
+        { "shadow", QColor(Qt::black) }, { "windowText", QColor(0x1E293B) },
+        { "text", QColor(0x1E293B) }, { "buttonText", QColor(0x1E293B) }, { "highlight", acento },
+        { "highlightedText", QColor(0x1E293B) }, { "placeholderText", QColor(0x64748B) } };
+}
+
 void rechazar(QObject *peticion)
 {
     if (peticion)
@@ -188,15 +207,48 @@ void ArchivosPagina::fallido(const QString &motivo)
 void ArchivosPagina::vestirDialogoPropio(QObject *elemento, bool oscuro, const QColor &acento)
 {
     auto *item = qobject_cast<QQuickItem *>(elemento);
-    QQmlContext *contexto = qmlContext(elemento);
-    if (!item || !item->window() || !contexto)
+    QQmlContext *imports = item ? qmlContext(item) : nullptr;
+    if (!imports || !item->window())
         return;
-    // Set on the window, the only ancestor Qt's dialog has; the program's other controls set
-    // their own.
-    QQmlProperty tema(item->window(), QStringLiteral("Material.theme"), contexto);
-    QQmlProperty color(item->window(), QStringLiteral("Material.accent"), contexto);
-    if (!tema.write(oscuro ? 1 : 0) || !color.write(acento))
-        qCWarning(lcDialogos) << "the file dialog's appearance could not be set";
+    const auto vestir = [&](QObject *objeto) {
+        QQmlProperty tema(objeto, QStringLiteral("Material.theme"), imports);
+        QQmlProperty color(objeto, QStringLiteral("Material.accent"), imports);
+        return tema.write(oscuro ? 1 : 0) && color.write(acento);
+    };
+    // Qt's dialog is a pop-up of the window's overlay, outside the program's items. Its parts
+    // take their style from whatever they found above them when they were made, which for
+    // some is nothing: each part is dressed, and what it makes later takes after it.
+    QList<QQuickItem *> pendientes { item->window()->contentItem() };
+    while (!pendientes.isEmpty()) {
+        QQuickItem *actual = pendientes.takeLast();
+        QObject *popup = actual->parent();
+        if (actual->inherits("QQuickPopupItem") && popup
+            && (popup->inherits("QQuickFileDialogImpl")
+                || popup->inherits("QQuickFolderDialogImpl"))) {
+            bool vestido = vestir(popup);
+            // Qt's dialog draws its frame, header, footer and list in the palette's colours.
+            for (const auto &[rol, valor] : paletaDialogo(oscuro, acento)) {
+                QQmlProperty propiedad(
+                    popup, QStringLiteral("palette.") + QLatin1String(rol), imports);
+                vestido = propiedad.write(valor) && vestido;
+            }
+            QList<QQuickItem *> partes { actual };
+            while (!partes.isEmpty()) {
+                QQuickItem *parte = partes.takeLast();
+                partes.append(parte->childItems());
+                vestido = vestir(parte) && vestido;
+                // The folder bar's background has a border in the palette but a fixed white.
+                if (parte->inherits("QQuickFolderBreadcrumbBar")) {
+                    QQmlProperty fondo(parte, QStringLiteral("background.color"));
+                    vestido = fondo.write(oscuro ? QColor(0x1E293B) : QColor(Qt::white)) && vestido;
+                }
+            }
+            if (!vestido)
+                qCWarning(lcDialogos) << "the file dialog's appearance could not be set";
+            continue;
+        }
+        pendientes.append(actual->childItems());
+    }
 }
 
 void ArchivosPagina::traducirDialogoPropio(const QVariantMap &textos)

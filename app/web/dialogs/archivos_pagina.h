@@ -62,8 +62,8 @@ public:
     Q_INVOKABLE void fallido(const QString &motivo);
 
     // Qt's own file dialog, shown where the desktop offers none, in the program's appearance:
-    // the window's Material theme and accent, which the dialog inherits. `elemento` is an item
-    // of that window whose QML file imports the Material style.
+    // the Material theme, accent and palette of the file dialogs open in the window of
+    // `elemento`, an item whose QML file imports the Material style.
     Q_INVOKABLE void vestirDialogoPropio(QObject *elemento, bool oscuro, const QColor &acento);
     // Qt's own file dialog's texts that Qt's catalogues lack ("Filter", "File name"), as
     // source text to text in the program's language.

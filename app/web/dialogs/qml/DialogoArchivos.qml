@@ -2,7 +2,7 @@
 // The desktop's file dialog for a page's file input: the desktop's own where the platform theme
 // or the desktop portal offers one, Qt's otherwise. Opens whenever the page asks.
 import QtQuick
-// Qt's own dialog takes the window's Material appearance, set from here.
+// Qt's own dialog's Material appearance is set from here.
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
 // Qt's own dialog, where the desktop offers none, lists folders with this module; a dialog made
@@ -26,19 +26,17 @@ Item {
     function abrir() {
         if (!logica.abierto)
             return
-        // Qt's own dialog (where the desktop offers none) in the program's theme and language.
-        logica.vestirDialogoPropio(raiz, App.tema.oscuro, "#2563EB")
+        // Qt's own dialog (where the desktop offers none) in the program's language and theme.
         logica.traducirDialogoPropio({ "Filter": texto("archivos_filtro"),
                                        "File name": texto("archivos_nombre") })
-        if (logica.modo === ArchivosPagina.Carpeta) {
-            carpetas.currentFolder = logica.carpetaInicial
-            carpetas.open()
-        } else {
-            const dialogo = logica.modo === ArchivosPagina.Varios ? varios : uno
+        let dialogo = carpetas
+        if (logica.modo !== ArchivosPagina.Carpeta) {
+            dialogo = logica.modo === ArchivosPagina.Varios ? varios : uno
             dialogo.nameFilters = raiz.filtros
-            dialogo.currentFolder = logica.carpetaInicial
-            dialogo.open()
         }
+        dialogo.currentFolder = logica.carpetaInicial
+        dialogo.open()
+        logica.vestirDialogoPropio(raiz, App.tema.oscuro, "#2563EB")
     }
 
     Component.onCompleted: abrir()
