@@ -40,6 +40,12 @@ public:
             && m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
 
+    // The portal goes from the bus, as on a desktop that has none.
+    bool retirar()
+    {
+        return m_bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+
     [[nodiscard]] uint version() const { return 3; }
 
     // Answers request `i`: code 0 with the chosen files' addresses, 1 for a cancel. A person

@@ -77,6 +77,43 @@ class TestArchivosPortalPrograma : public QObject {
             && m_portal->peticiones.size() == n;
     }
 
+    // Starts the program with Qt's desktop-portal theme on the private bus; answers whether its
+    // window shows the page.
+    bool arrancar()
+    {
+        const int pintadas = m_plataforma.count(QStringLiteral("platform GET /pintada"));
+        QProcessEnvironment env = programEnvironment(
+            m_home, m_plataforma.platform + QStringLiteral("/pruebas/dialogos"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.direccion);
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        // Qt's theme that hands file dialogs to the desktop portal.
+        env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
+        m_programa.setProcessEnvironment(env);
+        m_programa.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_programa.start(programPath(), {});
+        if (!m_programa.waitForStarted())
+            return false;
+        std::optional<X11Windows::Window> ventana;
+        if (!QTest::qWaitFor(
+                [&] { return (ventana = X11Windows::findByTitle(kTitulo)) && ventana->viewable; },
+                kEspera))
+            return false;
+        m_ventana = *ventana;
+        return QTest::qWaitFor(
+            [&] { return m_plataforma.count(QStringLiteral("platform GET /pintada")) > pintadas; },
+            kEspera);
+    }
+
+    void cerrar()
+    {
+        if (m_programa.state() != QProcess::Running)
+            return;
+        X11Windows::requestClose(m_ventana.id);
+        if (!m_programa.waitForFinished(20000))
+            m_programa.kill();
+        m_programa.waitForFinished(5000);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -105,34 +142,14 @@ private Q_SLOTS:
                     " \"selected_language\": {\"text\": \"es\"}}}");
         prefs.close();
 
-        QProcessEnvironment env = programEnvironment(
-            m_home, m_plataforma.platform + QStringLiteral("/pruebas/dialogos"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.direccion);
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        // Qt's theme that hands file dialogs to the desktop portal.
-        env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
-        m_programa.setProcessEnvironment(env);
-        m_programa.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_programa.start(programPath(), {});
-        QVERIFY(m_programa.waitForStarted());
-        std::optional<X11Windows::Window> ventana;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (ventana = X11Windows::findByTitle(kTitulo)) && ventana->viewable, kEspera);
-        m_ventana = *ventana;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            m_plataforma.count(QStringLiteral("platform GET /pintada")) >= 1, kEspera);
+        QVERIFY(arrancar());
     }
 
     void cleanup() { m_portal->cancelarPendientes(); }
 
     void cleanupTestCase()
     {
-        if (m_programa.state() == QProcess::Running) {
-            X11Windows::requestClose(m_ventana.id);
-            if (!m_programa.waitForFinished(20000))
-                m_programa.kill();
-            m_programa.waitForFinished(5000);
-        }
+        cerrar();
         m_portal.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
     }
@@ -216,6 +233,37 @@ private Q_SLOTS:
         QCOMPARE(recibidos,
             (QStringList { resumen(QStringLiteral("firmas.bin"), extracto().left(4097)),
                 resumen(QStringLiteral("junta.txt"), QByteArray("Acta\r\n\0", 7)) }));
+    }
+
+    // A desktop that selects Qt's portal theme but runs no portal still gets a dialog, Qt's own,
+    // rather than a refusal of every file input.
+    void withoutAPortalQtsOwnDialogShows()
+    {
+        cerrar();
+        QVERIFY(m_portal->retirar());
+        QVERIFY(arrancar());
+        const qsizetype pedidas = m_portal->peticiones.size();
+        const QImage antes = PantallaX11::capturar(m_ventana.frame);
+        QVERIFY(teclear(QStringLiteral("m")));
+        // Qt's dialog covers part of the window; it opens in the folder last chosen, "actas",
+        // whose files are listed by name: firmas.bin, then junta.txt.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage ahora = PantallaX11::capturar(m_ventana.frame);
+                int cambios = 0;
+                for (int y = 0; y < ahora.height(); y += 4) {
+                    for (int x = 0; x < ahora.width(); x += 4)
+                        cambios += ahora.pixel(x, y) != antes.pixel(x, y);
+                }
+                return cambios > ahora.width() * ahora.height() / 16 / 20;
+            },
+            kEspera));
+        QVERIFY(PantallaX11::teclear(m_ventana.frame.topLeft() + QPoint(4, 4),
+            { QStringLiteral("Down"), QStringLiteral("Return") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("varios")).size(), 2, kEspera);
+        QCOMPARE(valores(QStringLiteral("varios")).constLast(),
+            resumen(QStringLiteral("junta.txt"), QByteArray("Acta\r\n\0", 7)));
+        QCOMPARE(m_portal->peticiones.size(), pedidas);
     }
 };
 
