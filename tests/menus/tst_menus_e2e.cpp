@@ -11,7 +11,9 @@
 #include "support/quick_items.h"
 #include "support/webengine_test_main.h"
 #include "theme/desktop_settings.h"
+#include "web/browser/browser_component.h"
 #include "web/js_pagina.h"
+#include "web/menus/diccionario_usuario.h"
 #include "web/sample_platform_process.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWebEngineContextMenuRequest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
@@ -45,6 +48,15 @@ QQuickItem *buscarItem(QQuickItem *from, const std::function<bool(QQuickItem *)>
     }
     return nullptr;
 }
+
+// What the browser reported for the last context menu: the misspelt word under the pointer.
+class GrabadorMenu : public QObject {
+    Q_OBJECT
+public:
+    QString palabra;
+public Q_SLOTS:
+    void pedido(QWebEngineContextMenuRequest *peticion) { palabra = peticion->misspelledWord(); }
+};
 
 // The build the sample platform publishes: newer than the program's.
 const QString kBuildPublicada = QStringLiteral("99");
@@ -79,6 +91,8 @@ private Q_SLOTS:
         useFixedDesktopSettings(&m_desktop);
         DesktopWebviewScreen::setComprobadorBienvenida(
             [](std::function<void(bool)> r) { r(false); });
+        // A word the user added to the dictionary in an earlier run.
+        QVERIFY(DiccionarioUsuario(archivoDiccionario()).anadir(QStringLiteral("vesino")));
         abrirPantalla();
     }
 
@@ -144,6 +158,69 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             js(QStringLiteral("document.getElementById('campo').value")).toString(),
             QStringLiteral("Calle Mayor 5 b"), 10000);
+    }
+
+    // A misspelt Spanish word in a field gets corrections; choosing one puts it in the field's
+    // value, where the page reads it.
+    void ortografiaEnEspanol()
+    {
+        QVERIFY(clicEnElemento(m_window.get(), principal(), web(), QStringLiteral("ortografia")));
+        QTRY_COMPARE(js(QStringLiteral("document.activeElement.id")).toString(),
+            QStringLiteral("ortografia"));
+        teclear(QStringLiteral("comunidda "));
+        QTRY_COMPARE(js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
+            QStringLiteral("comunidda "));
+        QQuickItem *primera = abrirMenuEnPalabra(QStringLiteral("ortografia"), QString(),
+            QStringLiteral("comunidda"), QStringLiteral("menuSugerencia0"));
+        QVERIFY(primera);
+        QCOMPARE(primera->property("text").toString(), QStringLiteral("comunidad"));
+        QVERIFY(visible(QStringLiteral("menuPegar")));
+        QVERIFY(visible(QStringLiteral("menuAnadirDiccionario")));
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 20, m_window->height() - 20));
+        capturas(QStringLiteral("menu-misspelt"));
+        clicEnItem(primera);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
+            QStringLiteral("comunidad "), 10000);
+    }
+
+    // "Add to dictionary" keeps the word for the user: the menu takes it as spelt right at once
+    // and the profile's list holds it; a word added in an earlier run (before the browser
+    // started) is not even marked by the browser.
+    void anadirAlDiccionario()
+    {
+        GrabadorMenu grabador;
+        QVERIFY(connect(web(), SIGNAL(contextMenuRequested(QWebEngineContextMenuRequest *)),
+            &grabador, SLOT(pedido(QWebEngineContextMenuRequest *))));
+        QVERIFY(clicEnElemento(m_window.get(), principal(), web(), QStringLiteral("ortografia")));
+        QTRY_COMPARE(js(QStringLiteral("document.activeElement.id")).toString(),
+            QStringLiteral("ortografia"));
+        teclear(QStringLiteral("vesino comunidda "));
+        QTRY_COMPARE(js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
+            QStringLiteral("vesino comunidda "));
+
+        // Once the browser has marked the field's text, the earlier run's word is not marked.
+        QVERIFY(abrirMenuEnPalabra(QStringLiteral("ortografia"), QStringLiteral("vesino "),
+            QStringLiteral("comunidda"), QStringLiteral("menuAnadirDiccionario")));
+        QCOMPARE(grabador.palabra, QStringLiteral("comunidda"));
+        QVERIFY(abrirMenuEnPalabra(QStringLiteral("ortografia"), QString(),
+            QStringLiteral("vesino"), QStringLiteral("menuPegar")));
+        QCOMPARE(grabador.palabra, QString());
+        QVERIFY(!visible(QStringLiteral("menuAnadirDiccionario")));
+
+        QQuickItem *anadir
+            = abrirMenuEnPalabra(QStringLiteral("ortografia"), QStringLiteral("vesino "),
+                QStringLiteral("comunidda"), QStringLiteral("menuAnadirDiccionario"));
+        QVERIFY(anadir);
+        clicEnItem(anadir);
+        QTRY_VERIFY(!menuAbierto());
+        QVERIFY(DiccionarioUsuario(archivoDiccionario()).contiene(QStringLiteral("comunidda")));
+        QVERIFY(abrirMenuEnPalabra(QStringLiteral("ortografia"), QStringLiteral("vesino "),
+            QStringLiteral("comunidda"), QStringLiteral("menuPegar")));
+        QVERIFY(!visible(QStringLiteral("menuAnadirDiccionario")));
+        QVERIFY(!visible(QStringLiteral("menuSugerencia0")));
+        QVERIFY(!visible(QStringLiteral("menuSinSugerencias")));
+        cerrarMenu();
     }
 
     // On the page itself: Back, Forward (greyed without history), Reload; Escape closes the menu
@@ -306,6 +383,12 @@ private Q_SLOTS:
     }
 
 private:
+    static QString archivoDiccionario()
+    {
+        return QDir(BrowserComponent::storageFolder())
+            .filePath(QString::fromLatin1(DiccionarioUsuario::kNombreArchivo));
+    }
+
     // Builds the screen (again): a restart of the program as far as its views go.
     void abrirPantalla()
     {
@@ -425,6 +508,49 @@ private:
                 return findItem(m_window->contentItem(), item);
         }
         return nullptr;
+    }
+
+    // A right click on the last letter of `palabra` after `antes` in the page's text field (the
+    // menu then leaves the word in sight), and the menu's item of that name once it shows. Chromium
+    // marks a misspelt word a moment after it is typed: until then the menu shows no corrections,
+    // and the click is made again.
+    QQuickItem *abrirMenuEnPalabra(
+        const QString &id, const QString &antes, const QString &palabra, const QString &item)
+    {
+        if (!puntoDeElemento(m_window.get(), principal(), web(), id))
+            return nullptr;
+        const QVariantMap r = js(
+            QStringLiteral(
+                "(function(){ var e = document.getElementById(%1), s = getComputedStyle(e),"
+                " r = e.getBoundingClientRect(),"
+                " c = document.createElement('canvas').getContext('2d');"
+                " c.font = s.fontSize + ' ' + s.fontFamily;"
+                " return {x: r.left + parseFloat(s.borderLeftWidth) + parseFloat(s.paddingLeft)"
+                " + c.measureText(%2).width - 3, y: r.top + parseFloat(s.borderTopWidth)"
+                " + parseFloat(s.paddingTop) + parseFloat(s.fontSize) / 2 + 1}; })()")
+                .arg(literalJs(id), literalJs(antes + palabra)))
+                                  .toMap();
+        if (!r.contains(QStringLiteral("x")))
+            return nullptr;
+        const QPoint punto = principal()
+                                 ->mapToScene(QPointF(r.value(QStringLiteral("x")).toDouble(),
+                                     r.value(QStringLiteral("y")).toDouble()))
+                                 .toPoint();
+        QQuickItem *encontrado = nullptr;
+        const bool abierto = QTest::qWaitFor(
+            [&] {
+                if (menuAbierto()) {
+                    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+                    if (!QTest::qWaitFor([&] { return !menuAbierto(); }, 5000))
+                        return false;
+                }
+                QTest::mouseClick(m_window.get(), Qt::RightButton, Qt::NoModifier, punto);
+                if (QTest::qWaitFor([&] { return menuAbierto() && visible(item); }, 2000))
+                    encontrado = findItem(m_window->contentItem(), item);
+                return encontrado != nullptr;
+            },
+            30000);
+        return abierto ? encontrado : nullptr;
     }
 
     // Opens the language submenu of the open menu and picks the language.

@@ -3,6 +3,7 @@
 # updates, about), and the browser's language.
 target_sources(vecinara_web_core PRIVATE
     web/menus/acerca_de.cpp web/menus/acerca_de.h
+    web/menus/diccionario_usuario.cpp web/menus/diccionario_usuario.h
     web/menus/idioma_vista.cpp web/menus/idioma_vista.h
     web/menus/menu_contextual.cpp web/menus/menu_contextual.h
 )

@@ -89,6 +89,12 @@ Item {
             enabled: false
             text: raiz.texto("menu_sin_sugerencias")
         }
+        Entrada {
+            objectName: "menuAnadirDiccionario"
+            visible: logica.palabraMalEscrita !== ""
+            text: raiz.texto("menu_anadir_diccionario")
+            onTriggered: raiz.hacer(() => logica.anadirAlDiccionario())
+        }
         Separador { visible: logica.palabraMalEscrita !== "" }
 
         Entrada {
