@@ -22,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QTest>
 #include <QWebEngineContextMenuRequest>
@@ -313,6 +314,10 @@ private Q_SLOTS:
             QStringLiteral("en"));
         QCOMPARE(TraduccionesProvider::idiomaInicial(m_prefs, QStringLiteral("it_IT")),
             QStringLiteral("en"));
+        // The text fields' spelling follows, with the English dictionary.
+        QCOMPARE(BrowserComponent::instance()->profile()->spellCheckLanguages(),
+            QStringList { QStringLiteral("en_US") });
+        QVERIFY(BrowserComponent::instance()->profile()->isSpellCheckEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(
             m_plataforma.count(QStringLiteral("REQUEST platform GET /en/login")), ingles + 1,
             20000);
@@ -331,6 +336,8 @@ private Q_SLOTS:
             = m_plataforma.count(QStringLiteral("REQUEST platform GET /pruebas/menus"));
         elegirIdioma(QStringLiteral("es"));
         QCOMPARE(app()->traducciones()->idioma(), QStringLiteral("es"));
+        QCOMPARE(BrowserComponent::instance()->profile()->spellCheckLanguages(),
+            QStringList { QStringLiteral("es_ES") });
         QVERIFY(abrirMenuEn(QStringLiteral("texto"), QStringLiteral("menuRecargar")));
         QCOMPARE(texto(QStringLiteral("menuRecargar")), QStringLiteral("Volver a cargar"));
         cerrarMenu();

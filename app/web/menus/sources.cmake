@@ -18,7 +18,9 @@ set(VECINARA_HUNSPELL_DIR /usr/share/hunspell CACHE PATH
     "Folder of the hunspell dictionaries (es_ES, en_US, it_IT) the spelling is built from")
 find_program(VECINARA_CONVERT_DICT qwebengine_convert_dict
     HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS} /usr/lib/qt6/libexec)
-set(VECINARA_DICTIONARIES_DIR ${VECINARA_BIN_DIR}/qtwebengine_dictionaries)
+# Cached so the packaging's install rule, in another folder's scope, sees it too.
+set(VECINARA_DICTIONARIES_DIR ${VECINARA_BIN_DIR}/qtwebengine_dictionaries CACHE INTERNAL
+    "Where the spelling dictionaries are built, beside the program")
 set(_diccionarios)
 foreach(_dic es_ES en_US it_IT)
     set(_fuente ${VECINARA_HUNSPELL_DIR}/${_dic}.dic)
