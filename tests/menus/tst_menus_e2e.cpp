@@ -126,7 +126,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!menuAbierto());
     }
 
-    // "Open link" takes it where a caught link goes: the pop-up window.
+    // "Open link" takes it where a caught link goes: the pop-up window, whose view has the menu
+    // too.
     void abrirUnEnlace()
     {
         QQuickItem *abrir
@@ -135,6 +136,30 @@ private Q_SLOTS:
         clicEnItem(abrir);
         QTRY_COMPARE_WITH_TIMEOUT(
             screen()->ventana(), m_origen + QStringLiteral("/pruebas/destino?desde=menu"), 20000);
+
+        // The pop-up's view has the menu too, by the keyboard as well.
+        QQuickItem *emergente = nullptr;
+        QTRY_VERIFY(
+            emergente = findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")));
+        QObject *webEmergente = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (webEmergente = findItem(emergente, QStringLiteral("webEngineView")))
+                && !webEmergente->property("loading").toBool()
+                && webEmergente->property("url").toUrl().path()
+                    == QStringLiteral("/pruebas/destino"),
+            20000);
+        QMetaObject::invokeMethod(webEmergente, "forceActiveFocus");
+        QTRY_VERIFY(webEmergente->property("activeFocus").toBool());
+        // Chromium drops keys until the new page has been painted: the key is pressed again.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::keyClick(m_window.get(), Qt::Key_Menu);
+                return QTest::qWaitFor([&] { return menuAbiertoEn(emergente); }, 2000);
+            },
+            20000));
+        QVERIFY(visible(QStringLiteral("menuRecargar")));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menuAbiertoEn(emergente));
         screen()->cerrarVentana();
         QTRY_VERIFY(!findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")));
     }
@@ -234,6 +259,42 @@ private Q_SLOTS:
         QVERIFY(!findItem(m_window->contentItem(), QStringLiteral("menuAdelante"))->isEnabled());
         QVERIFY(!visible(QStringLiteral("menuCopiar")));
         capturas(QStringLiteral("menu-page"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menuAbierto());
+        QTRY_VERIFY(web()->property("activeFocus").toBool());
+    }
+
+    // The keyboard opens the same menu and works in it: Shift+F10 in a text field (its items;
+    // the arrow passes over the greyed ones, Enter pastes), the Menu key on the page (the page's
+    // items).
+    void menuPorTeclado()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("Portal 3"));
+        QVERIFY(clicEnElemento(m_window.get(), principal(), web(), QStringLiteral("campo")));
+        QTRY_COMPARE(
+            js(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("campo"));
+        // The pointer out of the way, where no menu opens: under it an item would be highlighted.
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 5, m_window->height() - 5));
+        QTest::keyClick(m_window.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(menuAbierto() && visible(QStringLiteral("menuPegar")), 10000);
+        QVERIFY(!visible(QStringLiteral("menuRecargar")));
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_VERIFY(findItem(m_window->contentItem(), QStringLiteral("menuPegar"))
+                        ->property("highlighted")
+                        .toBool());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(QStringLiteral("document.getElementById('campo').value")).toString(),
+            QStringLiteral("Portal 3"), 10000);
+        // The menu has faded out before the next one opens, as a person's next key would find it.
+        QTRY_VERIFY(!m_window->findChild<QObject *>(QStringLiteral("menuContextual"))
+                         ->property("visible")
+                         .toBool());
+
+        jsFijo(QStringLiteral("document.activeElement.blur(); true"));
+        QTest::keyClick(m_window.get(), Qt::Key_Menu);
+        QTRY_VERIFY_WITH_TIMEOUT(menuAbierto() && visible(QStringLiteral("menuRecargar")), 10000);
+        QVERIFY(!visible(QStringLiteral("menuPegar")));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menuAbierto());
         QTRY_VERIFY(web()->property("activeFocus").toBool());
@@ -444,6 +505,14 @@ private:
             = m_window->contentItem()->findChild<QObject *>(QStringLiteral("menuContextual"));
         if (!menu)
             menu = m_window->findChild<QObject *>(QStringLiteral("menuContextual"));
+        return menu && menu->property("opened").toBool();
+    }
+    // Whether the context menu of the view inside `zona` is open.
+    bool menuAbiertoEn(QQuickItem *zona)
+    {
+        QQuickItem *capa = findItem(zona, QStringLiteral("capaMenuContextual"));
+        QObject *menu
+            = capa ? capa->findChild<QObject *>(QStringLiteral("menuContextual")) : nullptr;
         return menu && menu->property("opened").toBool();
     }
     void cerrarMenu()

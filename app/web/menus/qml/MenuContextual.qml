@@ -9,6 +9,7 @@ import Vecinara.Web
 
 Item {
     id: raiz
+    objectName: "capaMenuContextual"
 
     required property Item web
     required property QtObject logicaVista
@@ -34,9 +35,10 @@ Item {
 
     MenuContextualLogica { id: logica }
 
-    // An item that leaves no gap when it does not apply.
+    // An item that leaves no gap when it does not apply, and that the arrow keys pass over then.
     component Entrada: MenuItem {
         height: visible ? implicitHeight : 0
+        focusPolicy: visible ? Qt.StrongFocus : Qt.NoFocus
     }
     component Separador: MenuSeparator {
         height: visible ? implicitHeight : 0
