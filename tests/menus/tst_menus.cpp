@@ -316,6 +316,32 @@ private Q_SLOTS:
                      .contains(QStringLiteral("app.example")));
     }
 
+    // A mouse's notch is a step; a touchpad's small turns make a step once they add up to one,
+    // and a turn back starts again.
+    void zoomConLaRueda_data()
+    {
+        QTest::addColumn<QList<int>>("giros");
+        QTest::addColumn<int>("nivel");
+        QTest::newRow("notch up") << QList<int> { 120 } << 110;
+        QTest::newRow("two notches down") << QList<int> { -120, -120 } << 80;
+        QTest::newRow("one event of two notches") << QList<int> { 240 } << 125;
+        QTest::newRow("touchpad, a notch in parts") << QList<int>(8, 15) << 110;
+        QTest::newRow("touchpad, less than a notch") << QList<int>(7, 15) << 100;
+        QTest::newRow("back and forth") << QList<int> { 90, -60, 90 } << 100;
+        QTest::newRow("past the bottom") << QList<int>(20, -120) << 50;
+    }
+
+    void zoomConLaRueda()
+    {
+        QFETCH(QList<int>, giros);
+        QFETCH(int, nivel);
+        ZoomVista zoom;
+        zoom.mostrar(QUrl(QStringLiteral("https://app.example/")));
+        for (const int giro : giros)
+            zoom.rueda(giro);
+        QCOMPARE(zoom.nivel(), nivel);
+    }
+
     // A stored value that is no step (the file edited by hand) or no JSON is taken as 100.
     void zoomGuardadoRaro_data()
     {

@@ -26,6 +26,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QWebEngineContextMenuRequest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
@@ -336,6 +337,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base) < 0.01, 10000);
     }
 
+    // Control with the mouse wheel zooms the view under the pointer, a step a notch, from 50 %
+    // to 300 %; the wheel alone leaves the level to the page.
+    void zoomConLaRueda()
+    {
+        const double base = pixeles();
+        QVERIFY(base > 0);
+        girarRueda(120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base * 1.1) < 0.01, 10000);
+        QTRY_COMPARE(texto(QStringLiteral("textoZoom")), QStringLiteral("110\u00a0%"));
+        // Had the wheel alone zoomed, one notch back with Control would not reach 100 %.
+        girarRueda(120, Qt::NoModifier);
+        girarRueda(-120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base) < 0.01, 10000);
+        for (int i = 0; i < 20; ++i)
+            girarRueda(-120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base * 0.5) < 0.01, 10000);
+        QTRY_COMPARE(texto(QStringLiteral("textoZoom")), QStringLiteral("50\u00a0%"));
+        for (int i = 0; i < 20; ++i)
+            girarRueda(120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base * 3) < 0.01, 10000);
+        QTest::keyClick(m_window.get(), Qt::Key_0, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base) < 0.01, 10000);
+    }
+
     // Control+F: the bar finds as you type, with the right count; Enter and Shift+Enter move
     // between matches; Escape closes it and the page has the keyboard again.
     void buscarEnLaPagina()
@@ -553,6 +578,16 @@ private:
         const QPoint centro
             = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centro);
+    }
+
+    // One turn of the mouse wheel over the middle of the main view, as the window receives it.
+    void girarRueda(int angulo, Qt::KeyboardModifiers mods)
+    {
+        const QPointF punto
+            = principal()->mapToScene(QPointF(principal()->width() / 2, principal()->height() / 2));
+        QWheelEvent evento(punto, m_window->mapToGlobal(punto), QPoint(), QPoint(0, angulo),
+            Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_window.get(), &evento);
     }
 
     // Typing as the keyboard does, one key after another.
