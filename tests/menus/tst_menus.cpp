@@ -12,6 +12,7 @@
 #include "web/zoom/zoom_vista.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -38,6 +39,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // The user's own browser profile (its word list) is never read.
+        qputenv("VECINARA_DATA_DIR", QFile::encodeName(m_datos.path()));
         auto prefs = std::make_unique<MemoryPreferences>();
         m_prefs = prefs.get();
         Services::Slot<PreferencesStore>::set(std::move(prefs));
@@ -226,8 +229,6 @@ private Q_SLOTS:
     // right from then on, while the browser still marks it until its next start.
     void anadirAlDiccionarioDesdeElMenu()
     {
-        QTemporaryDir datos;
-        qputenv("VECINARA_DATA_DIR", QFile::encodeName(datos.path()));
         const QStringList sugerencias { QStringLiteral("vecino"), QStringLiteral("resino") };
         MenuContextualLogica menu;
         menu.preparar({}, {}, true, kTodo, QStringLiteral("vesino"), sugerencias, false, false);
@@ -236,15 +237,14 @@ private Q_SLOTS:
         menu.anadirAlDiccionario();
         QCOMPARE(cambios.size(), 1);
         QVERIFY(menu.sugerencias().isEmpty());
-        QVERIFY(
-            DiccionarioUsuario(datos.filePath(QStringLiteral("navegador/Custom Dictionary.txt")))
-                .contiene(QStringLiteral("vesino")));
+        QVERIFY(DiccionarioUsuario(
+            QDir(m_datos.path()).filePath(QStringLiteral("navegador/Custom Dictionary.txt")))
+                    .contiene(QStringLiteral("vesino")));
         menu.preparar({}, {}, true, kTodo, QStringLiteral("vesino"), sugerencias, false, false);
         QVERIFY(menu.palabraMalEscrita().isEmpty());
         QVERIFY(menu.sugerencias().isEmpty());
         menu.preparar({}, {}, true, kTodo, QStringLiteral("comunidda"), sugerencias, false, false);
         QCOMPARE(menu.palabraMalEscrita(), QStringLiteral("comunidda"));
-        qunsetenv("VECINARA_DATA_DIR");
     }
 
     void copiarEnlace()
@@ -457,6 +457,7 @@ private Q_SLOTS:
     }
 
 private:
+    QTemporaryDir m_datos;
     MemoryPreferences *m_prefs = nullptr;
 };
 

@@ -24,7 +24,8 @@ Item {
         logica.preparar(request.linkUrl, request.selectedText, request.isContentEditable,
                         request.editFlags, request.misspelledWord,
                         request.spellCheckerSuggestions, atras, adelante)
-        menu.popup(raiz, request.position.x, request.position.y)
+        // A pixel off the pointer, as browsers do: the item under it is not taken as chosen.
+        menu.popup(raiz, request.position.x + 1, request.position.y + 1)
     }
 
     // The page keeps the keyboard for what the item does in it (paste goes to its field).
