@@ -583,8 +583,8 @@ private:
     // One turn of the mouse wheel over the middle of the main view, as the window receives it.
     void girarRueda(int angulo, Qt::KeyboardModifiers mods)
     {
-        const QPointF punto
-            = principal()->mapToScene(QPointF(principal()->width() / 2, principal()->height() / 2));
+        QQuickItem *vista = principal();
+        const QPointF punto = vista->mapToScene(QPointF(vista->width() / 2, vista->height() / 2));
         QWheelEvent evento(punto, m_window->mapToGlobal(punto), QPoint(), QPoint(0, angulo),
             Qt::NoButton, mods, Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(m_window.get(), &evento);
@@ -622,9 +622,9 @@ private:
     }
 
     // A right click on the last letter of `palabra` after `antes` in the page's text field (the
-    // menu then leaves the word in sight), and the menu's item of that name once it shows. Chromium
-    // marks a misspelt word a moment after it is typed: until then the menu shows no corrections,
-    // and the click is made again.
+    // menu then leaves the word in sight), and the menu's item of that name once it shows.
+    // Chromium marks a misspelt word a moment after it is typed: until then the menu shows no
+    // corrections, and the click is made again.
     QQuickItem *abrirMenuEnPalabra(
         const QString &id, const QString &antes, const QString &palabra, const QString &item)
     {
