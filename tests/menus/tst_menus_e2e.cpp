@@ -111,6 +111,17 @@ private Q_SLOTS:
         enfocar();
     }
 
+    // From the start, before any menu, zoom or find is used: the pages are asked for in the
+    // program's language and the text fields are spelt in it.
+    void idiomaDelNavegadorDesdeElInicio()
+    {
+        QCOMPARE(js(QStringLiteral("navigator.languages.join(',')")).toString(),
+            QStringLiteral("es,en"));
+        QCOMPARE(BrowserComponent::instance()->profile()->spellCheckLanguages(),
+            QStringList { QStringLiteral("es_ES") });
+        QVERIFY(BrowserComponent::instance()->profile()->isSpellCheckEnabled());
+    }
+
     // A right click on a link, "copy the link's address": the clipboard holds the address.
     void copiarLaDireccionDeUnEnlace()
     {
