@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -44,6 +46,25 @@ QQuickItem *buscar(QQuickItem *desde, const QString &nombre)
             return f;
     }
     return nullptr;
+}
+
+// Waits in a running event loop, as the program runs. QTest::qWaitFor sleeps 10 ms between
+// its passes over the events, and the browser's own work, which runs on this thread, would wait
+// with it: a download would be measured at the pace of the sleeps, not at the program's.
+template <typename Condicion> bool esperar(Condicion condicion, int ms)
+{
+    if (condicion())
+        return true;
+    QEventLoop bucle;
+    QTimer sondeo;
+    QObject::connect(&sondeo, &QTimer::timeout, &bucle, [&] {
+        if (condicion())
+            bucle.quit();
+    });
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    sondeo.start(20);
+    bucle.exec();
+    return condicion();
 }
 
 int fallo(const char *motivo)
@@ -92,7 +113,7 @@ int main(int argc, char *argv[])
 
     // The platform's page shown and the program idle before the download starts.
     QObject *web = nullptr;
-    if (!QTest::qWaitFor(
+    if (!esperar(
             [&] {
                 web = buscar(window->contentItem(), QStringLiteral("webEngineView"));
                 return web && !web->property("loading").toBool()
@@ -101,7 +122,7 @@ int main(int argc, char *argv[])
             60000))
         return fallo("the platform's page did not load");
     web->setProperty("url", QUrl(origen + QStringLiteral("/descargas/")));
-    if (!QTest::qWaitFor(
+    if (!esperar(
             [&] {
                 return !web->property("loading").toBool()
                     && web->property("url").toUrl().path() == QLatin1String("/descargas/");
@@ -124,7 +145,7 @@ int main(int argc, char *argv[])
             ? -1
             : descargas->data(descargas->index(0), Descargas::EstadoRol).toInt();
     };
-    if (!QTest::qWaitFor([&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000))
+    if (!esperar([&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000))
         return fallo("the download did not end");
     const double segundos = reloj.nsecsElapsed() / 1e9;
     if (estado() != Descargas::Terminada)
