@@ -50,12 +50,22 @@ QQuickItem *buscar(QQuickItem *desde, const QString &nombre)
 
 // Waits in a running event loop, as the program runs. QTest::qWaitFor sleeps 10 ms between
 // its passes over the events, and the browser's own work, which runs on this thread, would wait
-// with it: a download would be measured at the pace of the sleeps, not at the program's.
-template <typename Condicion> bool esperar(Condicion condicion, int ms)
+// with it: a download would be measured at the pace of the sleeps, not at the program's. With a
+// model, every change of it is looked at as it comes, not at the next look.
+template <typename Condicion>
+bool esperar(Condicion condicion, int ms, const QAbstractItemModel *modelo = nullptr)
 {
     if (condicion())
         return true;
     QEventLoop bucle;
+    if (modelo) {
+        const auto mirar = [&] {
+            if (condicion())
+                bucle.quit();
+        };
+        QObject::connect(modelo, &QAbstractItemModel::dataChanged, &bucle, mirar);
+        QObject::connect(modelo, &QAbstractItemModel::rowsInserted, &bucle, mirar);
+    }
     QTimer sondeo;
     QObject::connect(&sondeo, &QTimer::timeout, &bucle, [&] {
         if (condicion())
@@ -145,7 +155,8 @@ int main(int argc, char *argv[])
             ? -1
             : descargas->data(descargas->index(0), Descargas::EstadoRol).toInt();
     };
-    if (!esperar([&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000))
+    if (!esperar(
+            [&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000, descargas))
         return fallo("the download did not end");
     const double segundos = reloj.nsecsElapsed() / 1e9;
     if (estado() != Descargas::Terminada)
