@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Download benchmark, in the whole screen with the real browser and the real downloads: the
 // sample platform's large file, asked for by the main view, until it is saved in the download
-// folder. Prints "seconds=<s> bytes=<n> growth_kb=<n> tree_growth_kb=<n>": from the request to
-// the file saved under its name, the bytes saved, and the peak resident growth of the program
-// (and of it with its browser helpers) over the download.
+// folder. Prints "seconds=<s> bytes=<n> growth_kb=<n> tree_growth_kb=<n> frames=<n>": from the
+// request to the file saved under its name, the bytes saved, the peak resident growth of the
+// program (and of it with its browser helpers) over the download, and the window's frames drawn
+// meanwhile (each one is processor time taken from the download where there is no GPU).
 //   bench_download <platform origin> <megabytes> <download folder>
 #include "../tests/support/fakes.h"
 #include "core/services.h"
@@ -146,6 +147,10 @@ int main(int argc, char *argv[])
     const long antesArbol = treeRssKb(pid);
     resetTreePeaks(pid);
     Descargas *descargas = Descargas::instance();
+    QAtomicInt cuadros = 0;
+    const QMetaObject::Connection contarCuadros = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&cuadros] { cuadros.ref(); },
+        Qt::DirectConnection);
     QElapsedTimer reloj;
     reloj.start();
     web->setProperty(
@@ -155,16 +160,19 @@ int main(int argc, char *argv[])
             ? -1
             : descargas->data(descargas->index(0), Descargas::EstadoRol).toInt();
     };
-    if (!esperar(
-            [&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000, descargas))
-        return fallo("the download did not end");
+    const bool terminada = esperar(
+        [&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000, descargas);
     const double segundos = reloj.nsecsElapsed() / 1e9;
+    QObject::disconnect(contarCuadros);
+    if (!terminada)
+        return fallo("the download did not end");
     if (estado() != Descargas::Terminada)
         return fallo("the download failed");
     const QString ruta = descargas->data(descargas->index(0), Descargas::RutaRol).toString();
     const long crecimiento = statusKb(pid, "VmHWM:") - antes;
     const long crecimientoArbol = treePeakRssKb(pid) - antesArbol;
-    std::printf("seconds=%.3f bytes=%lld growth_kb=%ld tree_growth_kb=%ld path=%s\n", segundos,
-        QFileInfo(ruta).size(), crecimiento, crecimientoArbol, qPrintable(ruta));
+    std::printf("seconds=%.3f bytes=%lld growth_kb=%ld tree_growth_kb=%ld frames=%d path=%s\n",
+        segundos, QFileInfo(ruta).size(), crecimiento, crecimientoArbol, cuadros.loadRelaxed(),
+        qPrintable(ruta));
     return 0;
 }
