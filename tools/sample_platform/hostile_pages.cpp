@@ -3,24 +3,11 @@
 // programs, prints asked for again and again, a page made in memory, a message too long.
 #include "sample_sites.h"
 
-namespace {
-
-QString pagina(const QString &titulo, const QString &cuerpo)
-{
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
-                          "<style>body{font-family:sans-serif;margin:24px;color:#1c2430}"
-                          "a,button{display:inline-block;margin:8px;padding:8px;font-size:16px}"
-                          "</style></head><body>%2</body></html>")
-        .arg(titulo, cuerpo);
-}
-
-} // namespace
-
 void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
 {
     // A click anywhere hands a file share's address to the browser; the mail link is ordinary.
     rutas.exacta(QStringLiteral("/pruebas/hostil/esquemas"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Esquemas"),
+        return Respuesta::html(paginaPrueba(QStringLiteral("Esquemas"),
             QStringLiteral(
                 "<h1>Esquemas</h1><button id=\"compartida\">abrir</button>"
                 "<a id=\"correo\" href=\"mailto:admin@example.com\">correo</a><script>"
@@ -35,7 +22,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
             ? p.consulta.queryItemValue(QStringLiteral("ms")).toInt()
             : 10000;
         const bool pdf = p.consulta.queryItemValue(QStringLiteral("pdf")) == QLatin1String("1");
-        return Respuesta::html(pagina(QStringLiteral("Imprimir sin fin"),
+        return Respuesta::html(paginaPrueba(QStringLiteral("Imprimir sin fin"),
             QStringLiteral("<h1>Imprimir sin fin</h1>%1<script>"
                            "window.empezar = function () {"
                            "  var n = 0, inicio = Date.now();"
@@ -55,7 +42,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     });
     // A page the server answers with its own error page: what a proxy or a moved page sends.
     rutas.exacta(QStringLiteral("/pruebas/hostil/no-existe"), [](const Peticion &) {
-        Respuesta r = Respuesta::html(pagina(QStringLiteral("No existe"),
+        Respuesta r = Respuesta::html(paginaPrueba(QStringLiteral("No existe"),
             QStringLiteral("<h1 id=\"titulo\">Esta página no existe</h1>")));
         r.estado = 404;
         return r;
@@ -63,7 +50,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     // A page made in memory, shown as the top document: it is no PDF and has no address
     // another program could open.
     rutas.exacta(QStringLiteral("/pruebas/hostil/blob"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Blob"),
+        return Respuesta::html(paginaPrueba(QStringLiteral("Blob"),
             QStringLiteral("<h1>Blob</h1><script>window.irAlBlob = function () {"
                            "  location = URL.createObjectURL(new Blob("
                            "    ['<!doctype html><title>En memoria</title><h1>En memoria</h1>'],"
