@@ -150,6 +150,8 @@ const std::vector<Fila> &tabla()
         { "menu_copiar_enlace", "Copiar la dirección del enlace", "Copy link address",
             "Copia l'indirizzo del link" },
         { "menu_sin_sugerencias", "Sin sugerencias", "No suggestions", "Nessun suggerimento" },
+        { "menu_anadir_diccionario", "Añadir al diccionario", "Add to dictionary",
+            "Aggiungi al dizionario" },
         { "actualizacion_buscar_error", "No se ha podido comprobar si hay actualizaciones",
             "Could not check for updates", "Impossibile verificare la presenza di aggiornamenti" },
         { "acerca_de_vecinara", "Acerca de Vecinara", "About Vecinara",
