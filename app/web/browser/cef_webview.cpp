@@ -4,6 +4,7 @@
 #include "core/build_settings.h"
 #include "web/browser/mensaje_ventana.h"
 #include "web/browser/page_scripts.h"
+#include "web/dialogs/archivos_pagina.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -150,6 +151,7 @@ QStringList CefWebviewLogica::scriptsDeDocumento() const
     if (m_intercepta)
         scripts.append(
             PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
+    scripts.append(ArchivosPagina::scriptDePagina());
     return scripts;
 }
 
