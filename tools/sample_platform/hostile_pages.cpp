@@ -7,15 +7,6 @@
 
 namespace {
 
-QString pagina(const QString &titulo, const QString &cuerpo)
-{
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
-                          "<style>body{font-family:sans-serif;margin:24px;color:#1c2430}"
-                          "a,button{display:inline-block;margin:8px;padding:8px;font-size:16px}"
-                          "</style></head><body>%2</body></html>")
-        .arg(titulo, cuerpo);
-}
-
 // The page the real program is started at for the hostile cases: each key does what a broken or
 // hostile page would, and the page reports what it saw as requests the platform logs
 // (/pruebas/hostil/resultado?que=...&valor=...). The red square hands a file share's address to
@@ -123,7 +114,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
 {
     // A click anywhere hands a file share's address to the browser; the mail link is ordinary.
     rutas.exacta(QStringLiteral("/pruebas/hostil/esquemas"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Esquemas"),
+        return Respuesta::html(paginaPrueba(QStringLiteral("Esquemas"),
             QStringLiteral(
                 "<h1>Esquemas</h1><button id=\"compartida\">abrir</button>"
                 "<a id=\"correo\" href=\"mailto:admin@example.com\">correo</a><script>"
@@ -138,7 +129,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
             ? p.consulta.queryItemValue(QStringLiteral("ms")).toInt()
             : 10000;
         const bool pdf = p.consulta.queryItemValue(QStringLiteral("pdf")) == QLatin1String("1");
-        return Respuesta::html(pagina(QStringLiteral("Imprimir sin fin"),
+        return Respuesta::html(paginaPrueba(QStringLiteral("Imprimir sin fin"),
             QStringLiteral("<h1>Imprimir sin fin</h1>%1<script>"
                            "window.empezar = function () {"
                            "  var n = 0, inicio = Date.now();"
@@ -158,7 +149,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     });
     // A page the server answers with its own error page: what a proxy or a moved page sends.
     rutas.exacta(QStringLiteral("/pruebas/hostil/no-existe"), [](const Peticion &) {
-        Respuesta r = Respuesta::html(pagina(QStringLiteral("No existe"),
+        Respuesta r = Respuesta::html(paginaPrueba(QStringLiteral("No existe"),
             QStringLiteral("<h1 id=\"titulo\">Esta página no existe</h1>")));
         r.estado = 404;
         return r;
@@ -166,7 +157,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     // A page made in memory, shown as the top document: it is no PDF and has no address
     // another program could open.
     rutas.exacta(QStringLiteral("/pruebas/hostil/blob"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Blob"),
+        return Respuesta::html(paginaPrueba(QStringLiteral("Blob"),
             QStringLiteral("<h1>Blob</h1><script>window.irAlBlob = function () {"
                            "  location = URL.createObjectURL(new Blob("
                            "    ['<!doctype html><title>En memoria</title><h1>En memoria</h1>'],"
@@ -184,7 +175,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     });
     // Where a pop-up opened by the page goes.
     rutas.exacta(QStringLiteral("/pruebas/hostil/tras"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Tras"), QStringLiteral("<h1>Tras</h1>")));
+        return Respuesta::html(paginaPrueba(QStringLiteral("Tras"), QStringLiteral("<h1>Tras</h1>")));
     });
     // A form sent here is answered with a page whose address carries the method and the body
     // received, so the log shows whether the body arrived.
@@ -198,7 +189,7 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     });
     rutas.exacta(QStringLiteral("/pruebas/hostil/formulario-recibido"), [](const Peticion &) {
         return Respuesta::html(
-            pagina(QStringLiteral("Recibido"), QStringLiteral("<h1>Formulario recibido</h1>")));
+            paginaPrueba(QStringLiteral("Recibido"), QStringLiteral("<h1>Formulario recibido</h1>")));
     });
     // A PDF whose body stops after its first megabyte, with three more announced.
     rutas.exacta(QStringLiteral("/pruebas/hostil/pdf-lento"), [](const Peticion &) {

@@ -10,6 +10,9 @@ struct Sitios {
     QString ajeno;      // e.g. http://127.0.0.2:8472
 };
 
+// A plain test page: the title, then the body's markup as it stands.
+QString paginaPrueba(const QString &titulo, const QString &cuerpo);
+
 // Each host's pages come from one registration function; a new group of routes (for example
 // the update manifest) adds a function of its own in a source file of its own.
 void agregarPaginasPlataforma(TablaRutas &rutas, const Sitios &sitios);

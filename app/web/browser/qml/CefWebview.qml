@@ -209,6 +209,9 @@ Item {
         }
         // The keyboard follows the notice in and back out, when the page had it.
         function seguirTeclado() {
+            // The notice's item goes before this Loader while a view is being destroyed.
+            if (!item)
+                return
             if (item.visible && capaWeb.item && capaWeb.item.activeFocus)
                 item.forceActiveFocus()
             else if (!item.visible && item.activeFocus && capaWeb.item)
