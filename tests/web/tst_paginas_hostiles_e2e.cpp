@@ -234,7 +234,6 @@ private Q_SLOTS:
         QCOMPARE(textosAvisados(), QStringList { QStringLiteral("No se ha podido imprimir") });
         QVERIFY(m_lanzador->opened.isEmpty());
     }
-
 };
 
 // A widget application: the system's print dialog is a widget.

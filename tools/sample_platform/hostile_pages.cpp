@@ -175,7 +175,8 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
     });
     // Where a pop-up opened by the page goes.
     rutas.exacta(QStringLiteral("/pruebas/hostil/tras"), [](const Peticion &) {
-        return Respuesta::html(paginaPrueba(QStringLiteral("Tras"), QStringLiteral("<h1>Tras</h1>")));
+        return Respuesta::html(
+            paginaPrueba(QStringLiteral("Tras"), QStringLiteral("<h1>Tras</h1>")));
     });
     // A form sent here is answered with a page whose address carries the method and the body
     // received, so the log shows whether the body arrived.
@@ -188,8 +189,8 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
         return r;
     });
     rutas.exacta(QStringLiteral("/pruebas/hostil/formulario-recibido"), [](const Peticion &) {
-        return Respuesta::html(
-            paginaPrueba(QStringLiteral("Recibido"), QStringLiteral("<h1>Formulario recibido</h1>")));
+        return Respuesta::html(paginaPrueba(
+            QStringLiteral("Recibido"), QStringLiteral("<h1>Formulario recibido</h1>")));
     });
     // A PDF whose body stops after its first megabyte, with three more announced.
     rutas.exacta(QStringLiteral("/pruebas/hostil/pdf-lento"), [](const Peticion &) {
