@@ -46,7 +46,8 @@ function repetir(ms) {
       informar('pedidas', n);
       // Behind every print message on the page's channel: once the pop-up opens, the program
       // has dealt with them all.
-      external.JavaScriptChannel('vecinaraVentana', location.origin + '/pruebas/hostil/tras?de=fin');
+      external.JavaScriptChannel('vecinaraVentana',
+        location.origin + '/pruebas/hostil/tras?de=fin');
       return;
     }
     n++;
