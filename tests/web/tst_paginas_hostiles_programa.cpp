@@ -226,6 +226,9 @@ private Q_SLOTS:
         QCOMPARE(q.queryItemValue(QStringLiteral("metodo")), QStringLiteral("POST"));
         QCOMPARE(q.queryItemValue(QStringLiteral("cuerpo"), QUrl::FullyDecoded),
             QStringLiteral("asunto=Junta+de+marzo&importe=1250"));
+        // The platform's page that sent the form is not the pop-up page's to move.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valores(QStringLiteral("opener")), QStringList { QStringLiteral("ninguno") }, kEspera);
         QCOMPARE(veces(QStringLiteral("POST /pruebas/hostil/formulario")), 1);
         QCOMPARE(veces(QStringLiteral("GET /pruebas/hostil/formulario")), 0);
         QVERIFY(cerrarVentanaEmergente());

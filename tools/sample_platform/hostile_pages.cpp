@@ -190,8 +190,10 @@ void agregarPaginasHostiles(TablaRutas &rutas, const Sitios &)
         return r;
     });
     rutas.exacta(QStringLiteral("/pruebas/hostil/formulario-recibido"), [](const Peticion &) {
-        return Respuesta::html(paginaPrueba(
-            QStringLiteral("Recibido"), QStringLiteral("<h1>Formulario recibido</h1>")));
+        return Respuesta::html(paginaPrueba(QStringLiteral("Recibido"),
+            QStringLiteral("<h1>Formulario recibido</h1><script>"
+                           "fetch('/pruebas/hostil/resultado?que=opener&valor='"
+                           " + (window.opener === null ? 'ninguno' : 'presente'));</script>")));
     });
     // A PDF whose body stops after its first megabyte, with three more announced.
     rutas.exacta(QStringLiteral("/pruebas/hostil/pdf-lento"), [](const Peticion &) {

@@ -165,6 +165,8 @@ QStringList CefWebviewLogica::scriptsDeDocumento() const
     if (m_intercepta)
         scripts.append(
             PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
+    else // a window the page asked for keeps no hold on the platform's page that opened it
+        scripts.append(PaginaScripts::sinOpener());
     return scripts;
 }
 

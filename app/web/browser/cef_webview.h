@@ -78,7 +78,8 @@ public:
     [[nodiscard]] static bool esDeLaPlataforma(const QUrl &url);
 
     // The page scripts this view installs in every document as it is created, before the
-    // page's own scripts run: clipboard, print and, for the main view, interception.
+    // page's own scripts run: clipboard, print and, for the main view, interception; for a
+    // pop-up's view, the opener let go.
     [[nodiscard]] Q_INVOKABLE QStringList scriptsDeDocumento() const;
     // Initialises the component and creates the browser at the address (once).
     Q_INVOKABLE void iniciar(const QString &urlInicial);
