@@ -87,6 +87,8 @@ Item {
     Loader {
         id: capaDescargas
         objectName: "capaDescargas"
+        // Made in slices between the browser's own work, which the first download keeps busy.
+        asynchronous: true
         anchors.fill: parent
         active: capaNavegador.item !== null && capaNavegador.item.hayDescargas === true
         enabled: !pantalla.actualizacionAbierta

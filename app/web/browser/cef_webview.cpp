@@ -4,6 +4,7 @@
 #include "core/build_settings.h"
 #include "web/browser/mensaje_ventana.h"
 #include "web/browser/page_scripts.h"
+#include "web/dialogs/archivos_pagina.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -167,6 +168,7 @@ QStringList CefWebviewLogica::scriptsDeDocumento() const
             PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
     else // a window the page asked for keeps no hold on the platform's page that opened it
         scripts.append(PaginaScripts::sinOpener());
+    scripts.append(ArchivosPagina::scriptDePagina());
     return scripts;
 }
 
