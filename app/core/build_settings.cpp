@@ -45,4 +45,11 @@ QString libraryFolder()
     return {};
 }
 
+bool enCarpetaDeCompilacion()
+{
+    const QString carpeta = libraryFolder();
+    return !carpeta.isEmpty()
+        && QFileInfo::exists(carpeta + QStringLiteral("/../../CMakeCache.txt"));
+}
+
 } // namespace BuildSettings

@@ -87,7 +87,13 @@ Item {
                     script.runsOnSubFrames = false
                     userScripts.insert(script)
                 }
-                url = logica.navegador.direccion
+                // A window the page asked the browser for (a form sent to a new window) loads
+                // that very request, its POST body included; else the view's address.
+                const solicitud = logica.tomarSolicitud()
+                if (solicitud)
+                    solicitud.openIn(web)
+                else
+                    url = logica.navegador.direccion
                 logica.navegador.notificarListo()
                 forceActiveFocus()
             }
@@ -108,7 +114,7 @@ Item {
             }
             // Windows no script caught (a middle click, a modified click, an opening in the
             // pop-up's page) go where a caught link goes.
-            onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl)
+            onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl, request)
             onNavigationRequested: request => {
                 if (logica.abrirExterna(request.url))
                     request.reject()
