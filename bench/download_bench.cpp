@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Download benchmark, in the whole screen with the real browser and the real downloads: the
 // sample platform's large file, asked for by the main view, until it is saved in the download
-// folder. Prints "seconds=<s> bytes=<n> growth_kb=<n> tree_growth_kb=<n>": from the request to
-// the file saved under its name, the bytes saved, and the peak resident growth of the program
-// (and of it with its browser helpers) over the download.
+// folder. Prints "seconds=<s> bytes=<n> growth_kb=<n> tree_growth_kb=<n> frames=<n>": from the
+// request to the file saved under its name, the bytes saved, the peak resident growth of the
+// program (and of it with its browser helpers) over the download, and the window's frames drawn
+// meanwhile (each one is processor time taken from the download where there is no GPU).
 //   bench_download <platform origin> <megabytes> <download folder>
 #include "../tests/support/fakes.h"
 #include "core/services.h"
@@ -15,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -22,6 +24,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -44,6 +47,35 @@ QQuickItem *buscar(QQuickItem *desde, const QString &nombre)
             return f;
     }
     return nullptr;
+}
+
+// Waits in a running event loop, as the program runs. QTest::qWaitFor sleeps 10 ms between
+// its passes over the events, and the browser's own work, which runs on this thread, would wait
+// with it: a download would be measured at the pace of the sleeps, not at the program's. With a
+// model, every change of it is looked at as it comes, not at the next look.
+template <typename Condicion>
+bool esperar(Condicion condicion, int ms, const QAbstractItemModel *modelo = nullptr)
+{
+    if (condicion())
+        return true;
+    QEventLoop bucle;
+    if (modelo) {
+        const auto mirar = [&] {
+            if (condicion())
+                bucle.quit();
+        };
+        QObject::connect(modelo, &QAbstractItemModel::dataChanged, &bucle, mirar);
+        QObject::connect(modelo, &QAbstractItemModel::rowsInserted, &bucle, mirar);
+    }
+    QTimer sondeo;
+    QObject::connect(&sondeo, &QTimer::timeout, &bucle, [&] {
+        if (condicion())
+            bucle.quit();
+    });
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    sondeo.start(20);
+    bucle.exec();
+    return condicion();
 }
 
 int fallo(const char *motivo)
@@ -92,7 +124,7 @@ int main(int argc, char *argv[])
 
     // The platform's page shown and the program idle before the download starts.
     QObject *web = nullptr;
-    if (!QTest::qWaitFor(
+    if (!esperar(
             [&] {
                 web = buscar(window->contentItem(), QStringLiteral("webEngineView"));
                 return web && !web->property("loading").toBool()
@@ -101,7 +133,7 @@ int main(int argc, char *argv[])
             60000))
         return fallo("the platform's page did not load");
     web->setProperty("url", QUrl(origen + QStringLiteral("/descargas/")));
-    if (!QTest::qWaitFor(
+    if (!esperar(
             [&] {
                 return !web->property("loading").toBool()
                     && web->property("url").toUrl().path() == QLatin1String("/descargas/");
@@ -115,6 +147,10 @@ int main(int argc, char *argv[])
     const long antesArbol = treeRssKb(pid);
     resetTreePeaks(pid);
     Descargas *descargas = Descargas::instance();
+    QAtomicInt cuadros = 0;
+    const QMetaObject::Connection contarCuadros = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&cuadros] { cuadros.ref(); },
+        Qt::DirectConnection);
     QElapsedTimer reloj;
     reloj.start();
     web->setProperty(
@@ -124,15 +160,19 @@ int main(int argc, char *argv[])
             ? -1
             : descargas->data(descargas->index(0), Descargas::EstadoRol).toInt();
     };
-    if (!QTest::qWaitFor([&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000))
-        return fallo("the download did not end");
+    const bool terminada = esperar(
+        [&] { return estado() != -1 && estado() != Descargas::EnCurso; }, 600000, descargas);
     const double segundos = reloj.nsecsElapsed() / 1e9;
+    QObject::disconnect(contarCuadros);
+    if (!terminada)
+        return fallo("the download did not end");
     if (estado() != Descargas::Terminada)
         return fallo("the download failed");
     const QString ruta = descargas->data(descargas->index(0), Descargas::RutaRol).toString();
     const long crecimiento = statusKb(pid, "VmHWM:") - antes;
     const long crecimientoArbol = treePeakRssKb(pid) - antesArbol;
-    std::printf("seconds=%.3f bytes=%lld growth_kb=%ld tree_growth_kb=%ld path=%s\n", segundos,
-        QFileInfo(ruta).size(), crecimiento, crecimientoArbol, qPrintable(ruta));
+    std::printf("seconds=%.3f bytes=%lld growth_kb=%ld tree_growth_kb=%ld frames=%d path=%s\n",
+        segundos, QFileInfo(ruta).size(), crecimiento, crecimientoArbol, cuadros.loadRelaxed(),
+        qPrintable(ruta));
     return 0;
 }

@@ -152,6 +152,18 @@ int main(int argc, char *argv[])
     }
     const QByteArray requestLine = " " + requestPath;
     QByteArray logTail;
+    // A compositor's screen may still show the last frame of the program before: the clock
+    // starts once it no longer shows the colour (for at most 5 s).
+    if (byWindow) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 5000) {
+            const xcb_window_t w = findWindow(c, root, title);
+            if (!w || colourAt(c, w, x, y) != colour)
+                break;
+            QThread::msleep(10);
+        }
+    }
 
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

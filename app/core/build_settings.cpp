@@ -45,4 +45,15 @@ QString libraryFolder()
     return {};
 }
 
+bool enCarpetaDeCompilacion()
+{
+    return enCarpetaDeCompilacion(libraryFolder());
+}
+
+bool enCarpetaDeCompilacion(const QString &carpetaBiblioteca)
+{
+    return !carpetaBiblioteca.isEmpty()
+        && QFileInfo::exists(carpetaBiblioteca + QStringLiteral("/../../CMakeCache.txt"));
+}
+
 } // namespace BuildSettings

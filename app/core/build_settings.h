@@ -23,5 +23,11 @@ namespace BuildSettings {
 // The folder of the program's logic library, the data folder, where the libraries the program
 // loads on demand lie; empty where the system cannot tell.
 [[nodiscard]] QString libraryFolder();
+// Whether the logic library runs from its build folder (a CMake cache two folders above it).
+// Settings meant for tests are heeded only there, never by an installed program: whoever can
+// write beside a program in its build folder can replace the program itself.
+[[nodiscard]] bool enCarpetaDeCompilacion();
+// The same for a library in the given folder.
+[[nodiscard]] bool enCarpetaDeCompilacion(const QString &carpetaBiblioteca);
 
 } // namespace BuildSettings

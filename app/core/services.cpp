@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <exception>
@@ -29,7 +30,18 @@ public:
 
 class DesktopExternalBrowser final : public ExternalBrowser {
 public:
-    bool open(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool open(const QUrl &url) override
+    {
+        // End-to-end tests of the program see what it would open, one address a line, and
+        // nothing reaches the tester's own programs.
+        const QString registro = qEnvironmentVariable("VECINARA_PRUEBA_LANZADOR");
+        if (!registro.isEmpty() && BuildSettings::enCarpetaDeCompilacion()) {
+            QFile archivo(registro);
+            return archivo.open(QIODevice::WriteOnly | QIODevice::Append)
+                && archivo.write(url.toEncoded() + '\n') > 0;
+        }
+        return QDesktopServices::openUrl(url);
+    }
 };
 
 class SystemStandardFolders final : public StandardFolders {

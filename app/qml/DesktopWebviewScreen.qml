@@ -14,6 +14,7 @@ Item {
     PantallaEstado {
         id: estado
         objectName: "estadoPantalla"
+        vista: pantalla.Window.window
     }
 
     // The empty page background, the only thing shown while the welcome check is undecided.
@@ -87,6 +88,8 @@ Item {
     Loader {
         id: capaDescargas
         objectName: "capaDescargas"
+        // Made in slices between the browser's own work, which the first download keeps busy.
+        asynchronous: true
         anchors.fill: parent
         active: capaNavegador.item !== null && capaNavegador.item.hayDescargas === true
         enabled: !pantalla.actualizacionAbierta

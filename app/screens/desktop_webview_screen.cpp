@@ -8,7 +8,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
+
+// How long the welcome check's answer waits for a first frame that does not come (a window
+// started minimised draws none): the page then loads meanwhile.
+constexpr int kEsperaPrimerFotogramaMs = 2000;
 
 DesktopWebviewScreen::ComprobadorBienvenida &comprobador()
 {
@@ -82,11 +88,58 @@ void DesktopWebviewScreen::arranque()
     comprobador()([self](bool pendiente) {
         if (!self) // the screen went while the check ran
             return;
-        self->m_bienvenida = pendiente ? Bienvenida::Pendiente : Bienvenida::Vista;
-        Q_EMIT self->bienvenidaPendienteChanged();
-        if (!pendiente)
-            self->pedirComprobacion();
+        self->aplicarRespuesta(pendiente);
     });
+}
+
+void DesktopWebviewScreen::setVista(QQuickWindow *vista)
+{
+    if (m_vista == vista)
+        return;
+    disconnect(m_conexionFotograma);
+    m_vista = vista;
+    m_primerFotograma = false;
+    if (m_vista) {
+        // Emitted where the frame is drawn, which may be the render thread; only the first
+        // one matters.
+        m_conexionFotograma = connect(
+            m_vista, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (m_primerFotograma)
+                    return;
+                m_primerFotograma = true;
+                disconnect(m_conexionFotograma);
+                if (const auto respuesta = std::exchange(m_respuestaEnEspera, std::nullopt))
+                    decidir(*respuesta);
+            },
+            Qt::QueuedConnection);
+    }
+    Q_EMIT vistaChanged();
+}
+
+void DesktopWebviewScreen::aplicarRespuesta(bool pendiente)
+{
+    // The layers the answer brings (the browser, the welcome) load their modules and take a
+    // while to build: the window shows its first frame, the page background, before them. A
+    // display server that shows a window only with its first frame shows it at once.
+    if (!m_vista || m_primerFotograma) {
+        decidir(pendiente);
+        return;
+    }
+    m_respuestaEnEspera = pendiente;
+    m_vista->update();
+    QTimer::singleShot(kEsperaPrimerFotogramaMs, this, [this] {
+        if (const auto respuesta = std::exchange(m_respuestaEnEspera, std::nullopt))
+            decidir(*respuesta);
+    });
+}
+
+void DesktopWebviewScreen::decidir(bool pendiente)
+{
+    m_bienvenida = pendiente ? Bienvenida::Pendiente : Bienvenida::Vista;
+    Q_EMIT bienvenidaPendienteChanged();
+    if (!pendiente)
+        pedirComprobacion();
 }
 
 void DesktopWebviewScreen::cerrarBienvenida()

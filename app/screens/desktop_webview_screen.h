@@ -4,11 +4,14 @@
 #include "vecinara_core_export.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // State of the program's only screen: which layers exist (welcome overlay, main browser view,
 // pop-up window) and the start-up sequence that decides them.
@@ -21,6 +24,8 @@ class VECINARA_CORE_EXPORT DesktopWebviewScreen : public QObject, public QQmlPar
     Q_PROPERTY(QString ventana READ ventana NOTIFY ventanaChanged)
     /// @brief Reload requests for the main browser view.
     Q_PROPERTY(int recargas READ recargas NOTIFY recargasChanged)
+    /// @brief The window shown in; the welcome check's answer waits for its first frame.
+    Q_PROPERTY(QQuickWindow *vista READ vista WRITE setVista NOTIFY vistaChanged)
 
 public:
     enum class Bienvenida { Indecisa, Pendiente, Vista };
@@ -37,6 +42,8 @@ public:
     [[nodiscard]] Bienvenida bienvenidaPendiente() const { return m_bienvenida; }
     [[nodiscard]] QString ventana() const { return m_ventana; }
     [[nodiscard]] int recargas() const { return m_recargas; }
+    [[nodiscard]] QQuickWindow *vista() const { return m_vista; }
+    void setVista(QQuickWindow *vista);
 
     // The platform's login page in a language: origin + "/" + code + "/login".
     [[nodiscard]] Q_INVOKABLE static QString homeUrl(const QString &idioma);
@@ -71,11 +78,16 @@ Q_SIGNALS:
     void bienvenidaPendienteChanged();
     void ventanaChanged();
     void recargasChanged();
+    void vistaChanged();
     // The update check is due now; sent at most once per screen.
     void comprobarActualizaciones();
 
 private:
     void pedirComprobacion();
+    // Shows what the welcome check answered: at once where the window has drawn its first frame
+    // (or there is no window), else right after that frame.
+    void aplicarRespuesta(bool pendiente);
+    void decidir(bool pendiente);
 
     Bienvenida m_bienvenida = Bienvenida::Indecisa;
     QString m_ventana;
@@ -85,4 +97,9 @@ private:
     quint64 m_peticionVentana = 0;
     bool m_arrancada = false;
     bool m_comprobacionPedida = false;
+    QPointer<QQuickWindow> m_vista;
+    QMetaObject::Connection m_conexionFotograma;
+    bool m_primerFotograma = false;
+    // The check's answer while it waits for the first frame.
+    std::optional<bool> m_respuestaEnEspera;
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "installer_digest.h"
 
+#include "libcrypto.h"
 #include "update_exception.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLibrary>
 #include <QTimer>
 
 #include <memory>
@@ -39,23 +39,16 @@ struct LibCrypto {
     static const LibCrypto *get()
     {
         static const std::optional<LibCrypto> loaded = []() -> std::optional<LibCrypto> {
-#ifdef Q_OS_WIN
-            QLibrary library(QStringLiteral("libcrypto-3-x64"));
-#else
-            QLibrary library(QStringLiteral("crypto"), 3);
-#endif
-            if (!library.load())
-                return std::nullopt;
             LibCrypto c;
-            c.ctxNew = reinterpret_cast<decltype(c.ctxNew)>(library.resolve("EVP_MD_CTX_new"));
-            c.ctxFree = reinterpret_cast<decltype(c.ctxFree)>(library.resolve("EVP_MD_CTX_free"));
-            c.sha256 = reinterpret_cast<decltype(c.sha256)>(library.resolve("EVP_sha256"));
-            c.init = reinterpret_cast<decltype(c.init)>(library.resolve("EVP_DigestInit_ex"));
-            c.update = reinterpret_cast<decltype(c.update)>(library.resolve("EVP_DigestUpdate"));
-            c.final = reinterpret_cast<decltype(c.final)>(library.resolve("EVP_DigestFinal_ex"));
+            Cripto::resolver(c.ctxNew, "EVP_MD_CTX_new");
+            Cripto::resolver(c.ctxFree, "EVP_MD_CTX_free");
+            Cripto::resolver(c.sha256, "EVP_sha256");
+            Cripto::resolver(c.init, "EVP_DigestInit_ex");
+            Cripto::resolver(c.update, "EVP_DigestUpdate");
+            Cripto::resolver(c.final, "EVP_DigestFinal_ex");
             if (!c.complete())
                 return std::nullopt;
-            return c; // the library stays loaded for the rest of the run
+            return c;
         }();
         return loaded ? &*loaded : nullptr;
     }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "installer_signature.h"
 
+#include "libcrypto.h"
 #include "update_exception.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
@@ -14,7 +14,6 @@
 #include <chrono>
 #include <memory>
 #include <thread>
-#include <type_traits>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -52,28 +51,17 @@ struct LibCrypto {
     static const LibCrypto *get()
     {
         static const std::optional<LibCrypto> cargada = []() -> std::optional<LibCrypto> {
-#ifdef Q_OS_WIN
-            QLibrary library(QStringLiteral("libcrypto-3-x64"));
-#else
-            QLibrary library(QStringLiteral("crypto"), 3);
-#endif
-            if (!library.load())
-                return std::nullopt;
-            const auto f = [&library](auto &campo, const char *nombre) {
-                campo = reinterpret_cast<std::remove_reference_t<decltype(campo)>>(
-                    library.resolve(nombre));
-            };
             LibCrypto c;
-            f(c.pkeyNuevaPublica, "EVP_PKEY_new_raw_public_key");
-            f(c.pkeyLiberar, "EVP_PKEY_free");
-            f(c.ctxNuevo, "EVP_MD_CTX_new");
-            f(c.ctxLiberar, "EVP_MD_CTX_free");
-            f(c.iniciar, "EVP_DigestVerifyInit");
-            f(c.verificar, "EVP_DigestVerify");
-            f(c.limpiarErrores, "ERR_clear_error");
+            Cripto::resolver(c.pkeyNuevaPublica, "EVP_PKEY_new_raw_public_key");
+            Cripto::resolver(c.pkeyLiberar, "EVP_PKEY_free");
+            Cripto::resolver(c.ctxNuevo, "EVP_MD_CTX_new");
+            Cripto::resolver(c.ctxLiberar, "EVP_MD_CTX_free");
+            Cripto::resolver(c.iniciar, "EVP_DigestVerifyInit");
+            Cripto::resolver(c.verificar, "EVP_DigestVerify");
+            Cripto::resolver(c.limpiarErrores, "ERR_clear_error");
             if (!c.completa())
                 return std::nullopt;
-            return c; // the library stays loaded for the rest of the run
+            return c;
         }();
         return cargada ? &*cargada : nullptr;
     }

@@ -12,6 +12,7 @@ target_sources(vecinara_core PRIVATE
     update/installer_folder.cpp update/installer_folder.h
     update/installer_digest.cpp update/installer_digest.h
     update/installer_signature.cpp update/installer_signature.h
+    update/libcrypto.cpp update/libcrypto.h
     update/installer_launch.cpp update/installer_launch.h
     update/package_installer.cpp update/package_installer.h
     update/update_service.cpp update/update_service.h

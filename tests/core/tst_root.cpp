@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -152,6 +153,40 @@ private Q_SLOTS:
         QCOMPARE(app()->locale(), QStringLiteral("it"));
         QCOMPARE(browser(), before);
         QCOMPARE(browser()->property("urlInicial").toString(), address);
+    }
+
+    // The layers the welcome check's answer brings (the browser, the welcome) come after the
+    // window's first frame, which so shows the page background at once; a window that draws no
+    // frame (never shown) gets them all the same, a moment later.
+    void theAnswersLayersComeAfterTheWindowsFirstFrame_data()
+    {
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("shown") << true;
+        QTest::newRow("never shown") << false;
+    }
+
+    void theAnswersLayersComeAfterTheWindowsFirstFrame()
+    {
+        QFETCH(bool, visible);
+        start();
+        QQuickWindow window;
+        window.resize(640, 400);
+        m_root->setParentItem(window.contentItem());
+        const auto unparent = qScopeGuard([this] { m_root->setParentItem(nullptr); });
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        int framesAtDecision = -1;
+        connect(screen(), &DesktopWebviewScreen::bienvenidaPendienteChanged, this,
+            [&] { framesAtDecision = int(frames.count()); });
+        m_respond(false);
+        QCoreApplication::processEvents();
+        QVERIFY(!shown("capaNavegador"));
+        if (visible)
+            window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(shown("capaNavegador"), 10000);
+        if (visible)
+            QVERIFY(framesAtDecision >= 1);
+        else
+            QCOMPARE(framesAtDecision, 0);
     }
 
     void aScreenGoneBeforeTheAnswerIgnoresIt()

@@ -9,6 +9,7 @@
 #include "web/dialogs/permisos_pagina.h"
 #include "web/dialogs/servicio_notificaciones.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -196,6 +197,24 @@ private Q_SLOTS:
         QCOMPARE(ArchivosPagina::carpetaParaEmpezar(), m_dir.filePath(QStringLiteral("facturas")));
         m_prefs->setText(ArchivosPagina::kClaveCarpeta, m_dir.filePath(QStringLiteral("borrada")));
         QCOMPARE(ArchivosPagina::carpetaParaEmpezar(), documentos);
+    }
+
+    // Texts of Qt's own file dialog that Qt's catalogues lack, in the program's language; the
+    // rest of Qt's texts are left to its catalogues.
+    void qtsOwnDialogSpeaksTheProgramsLanguage()
+    {
+        ArchivosPagina archivos;
+        const auto filtro = [] { return QCoreApplication::translate("FileDialog", "Filter"); };
+        archivos.traducirDialogoPropio({ { QStringLiteral("Filter"), QStringLiteral("Filtro") },
+            { QStringLiteral("File name"), QString() } });
+        QCOMPARE(filtro(), QStringLiteral("Filtro"));
+        QCOMPARE(
+            QCoreApplication::translate("FileDialog", "File name"), QStringLiteral("File name"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Filter"), QStringLiteral("Filter"));
+        archivos.traducirDialogoPropio({ { QStringLiteral("Filter"), QStringLiteral("Filter") } });
+        QCOMPARE(filtro(), QStringLiteral("Filter"));
+        archivos.traducirDialogoPropio({ { QStringLiteral("Filter"), QStringLiteral("Filtro") } });
+        QCOMPARE(filtro(), QStringLiteral("Filtro"));
     }
 
     void onlyThePlatformsNotificationsAreGranted_data()

@@ -6,6 +6,7 @@
 // logs; a dialog on screen is seen by its blue accept button.
 #include "../update/pantalla_x11.h"
 #include "../web/sample_platform_process.h"
+#include "informes_pagina.h"
 #include "servicio_grabador.h"
 #include "support/bus_privado.h"
 #include "support/program_process.h"
@@ -65,18 +66,7 @@ class TestDialogosPrograma : public QObject {
     // What the page reported for `que`, in order, from the host `host`.
     QStringList valores(const QString &que, const QString &host = QStringLiteral("platform")) const
     {
-        QStringList r;
-        static const QRegularExpression linea(
-            QStringLiteral("^REQUEST (\\S+) GET /pruebas/dialogos-resultado\\?(\\S*)$"),
-            QRegularExpression::MultilineOption);
-        auto it = linea.globalMatch(m_plataforma.log());
-        while (it.hasNext()) {
-            const auto m = it.next();
-            const QUrlQuery q(m.captured(2));
-            if (m.captured(1) == host && q.queryItemValue(QStringLiteral("que")) == que)
-                r << q.queryItemValue(QStringLiteral("valor"), QUrl::FullyDecoded);
-        }
-        return r;
+        return valoresInformados(m_plataforma.log(), que, host);
     }
 
     [[nodiscard]] int veces(const QString &metodoYRuta) const
@@ -399,23 +389,30 @@ private Q_SLOTS:
             QStringList { resumen(QStringLiteral("factura.bin"), kFactura) }, kEspera);
     }
 
-    // Cancelling hands the page no file. (This Chromium empties the input on a cancel, as
-    // Chrome of its age did; the request carries nothing to give the old choice back with.)
-    void aCancelledDialogGivesThePageNoFile()
+    // A cancelled dialog leaves the input with the file picked before, and the page is told of
+    // no change: the form still uploads that file.
+    void aCancelledDialogLeavesTheInputAsItWas()
     {
-        const QImage antes = PantallaX11::capturar(m_ventana.frame);
-        QVERIFY(teclear({ QStringLiteral("u") }));
-        QVERIFY(esperarPantalla(antes, true));
-        QVERIFY(teclear({ QStringLiteral("Escape") }));
-        // Asked again until the page, with the keyboard back, answers.
-        QTRY_VERIFY_WITH_TIMEOUT(!valores(QStringLiteral("elegidos")).isEmpty()
-                || (teclear({ QStringLiteral("e") }), false),
-            kEspera);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            valores(QStringLiteral("elegidos")), QStringList { QStringLiteral("||") }, kEspera);
-        const QStringList subidas = valores(QStringLiteral("uno"));
-        for (qsizetype i = 1; i < subidas.size(); ++i)
-            QCOMPARE(subidas.at(i), QString());
+        // Each cancel is followed by a look at the input once the page has the keyboard again;
+        // the second dialog opens only after the page is done with the first one's cancel.
+        for (int vez = 0; vez < 2; ++vez) {
+            const QImage antes = PantallaX11::capturar(m_ventana.frame);
+            const qsizetype vistos = valores(QStringLiteral("elegidos")).size();
+            QVERIFY(teclear({ QStringLiteral("u") }));
+            QVERIFY(esperarPantalla(antes, true));
+            QVERIFY(teclear({ QStringLiteral("Escape") }));
+            QTRY_VERIFY_WITH_TIMEOUT(valores(QStringLiteral("elegidos")).size() > vistos
+                    || (teclear({ QStringLiteral("e") }), false),
+                kEspera);
+        }
+        QCOMPARE(valores(QStringLiteral("elegidos")).constLast(), QStringLiteral("factura.bin||"));
+        QCOMPARE(valores(QStringLiteral("uno")),
+            QStringList { resumen(QStringLiteral("factura.bin"), kFactura) });
+        QVERIFY(teclear({ QStringLiteral("s") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("formulario")).size(), 1, kEspera);
+        QCOMPARE(
+            valores(QStringLiteral("formulario")).constFirst().section(QLatin1Char('\n'), 0, 0),
+            resumen(QStringLiteral("factura.bin"), kFactura));
         // And the page goes on: its keys still work.
         QVERIFY(teclear({ QStringLiteral("c") }));
         QVERIFY(dialogoVisible());

@@ -313,16 +313,27 @@ private Q_SLOTS:
         QTRY_VERIFY(panel->isVisible());
     }
 
-    // One finished and one running download, in Spanish, light and dark, when pictures are asked.
+    // One finished and one running download, in Spanish, light and dark, when pictures are asked
+    // (VECINARA_SCREENSHOT_DIR); run alone ("tst_descargas_e2e screenshots") it shows those two.
     void screenshots()
     {
         const QString carpeta = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
         if (carpeta.isEmpty())
             QSKIP("VECINARA_SCREENSHOT_DIR not set");
+        // A finished one under the running one, also when this runs alone.
+        if (!hayTerminada()) {
+            const int recibo = descargar(principal(), QStringLiteral("recibo"));
+            QCOMPARE(estado(recibo), int(Descargas::Terminada));
+        }
         const int fila = empezar(principal(), QStringLiteral("lenta"));
         QTRY_VERIFY_WITH_TIMEOUT(dato(fila, Descargas::ProgresoRol).toDouble() > 0.01, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(
             dato(fila, Descargas::DetalleRol).toString().contains(QStringLiteral("/s")), 30000);
+        // The running one at the top of the list, as it comes in, whatever the list showed.
+        QVERIFY(filaEnPanel(QStringLiteral("lenta.bin")));
+        QQuickItem *lista = findItem(m_window->contentItem(), QStringLiteral("listaDescargas"));
+        QMetaObject::invokeMethod(lista, "positionViewAtBeginning");
+        QTRY_COMPARE(lista->property("contentY").toReal(), lista->property("originY").toReal());
         for (const bool oscuro : { false, true }) {
             m_desktop->dark = oscuro;
             m_desktop->change();
@@ -372,6 +383,14 @@ private:
     static int estado(int fila) { return dato(fila, Descargas::EstadoRol).toInt(); }
     static QString nombre(int fila) { return dato(fila, Descargas::NombreRol).toString(); }
     static QString ruta(int fila) { return dato(fila, Descargas::RutaRol).toString(); }
+    static bool hayTerminada()
+    {
+        for (int i = 0; i < Descargas::instance()->rowCount(); ++i) {
+            if (estado(i) == Descargas::Terminada)
+                return true;
+        }
+        return false;
+    }
     static int buscar(const QString &nombre)
     {
         for (int i = 0; i < Descargas::instance()->rowCount(); ++i) {

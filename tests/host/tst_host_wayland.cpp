@@ -2,7 +2,11 @@
 // The real program on Wayland, in a Weston of the test's own: nested in the test's X display as
 // a desktop with a keyboard and a pointer, and headless, with no input device at all. What the
 // compositor was told comes from the program's side of the connection (WAYLAND_DEBUG); what a
-// person sees, from the nested compositor's screen on the X display.
+// person sees, from the nested compositor's screen on the X display. Controls are pressed through
+// the accessibility bus, never with synthetic input, whose way to the program depends on where
+// the compositor put the keyboard focus by then.
+#include "support/accesibilidad_privada.h"
+#include "support/bus_privado.h"
 #include "support/program_process.h"
 #include "support/weston_process.h"
 #include "support/x11_windows.h"
@@ -20,6 +24,8 @@ namespace {
 const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
 const QString kAppId = QStringLiteral("com.vecinara.Desktop");
 constexpr std::uint32_t kDialogButton = 0x2563EB; // the update offer's main button
+constexpr std::uint32_t kPageBackground = 0x1F4E8C; // the sample platform's login page
+constexpr std::uint32_t kPopUpTitleBar = 0xF5F5F5; // the pop-up's title bar, light theme
 
 // A top-level window as the program announced it to the compositor.
 struct TopLevel {
@@ -109,6 +115,8 @@ private Q_SLOTS:
         }
         m_weston.reset();
         m_platform.reset();
+        m_accessibility.reset();
+        m_bus.reset();
     }
 
     // A person's desktop: the window shows at once, under the program's id and size, with the
@@ -133,6 +141,101 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             m_platform->count(QStringLiteral("REQUEST platform GET /pintada")), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(X11Windows::countColour(screen, kDialogButton) > 500, 60000);
+    }
+
+    // The pop-up on a person's desktop: the page opens it by itself once loaded, it shows over
+    // the veiled page, and its close button takes it away and reloads the page, uncovered.
+    void onADesktopThePopUpOpensAndCloses()
+    {
+        QVERIFY(startWeston(WestonProcess::Backend::NestedInX11));
+        QVERIFY(startPlatform());
+        startAccessibleProgram(QStringLiteral("/pruebas/ventana-al-cargar"));
+        QVERIFY(waitForWindow());
+        const auto output = X11Windows::findByTitle(WestonProcess::kScreenTitle);
+        QVERIFY(output);
+        const QRect screen = output->frame;
+
+        // Open: its page asked for, its close button there, its title bar on screen and the
+        // page under the veil.
+        const QString documents = QStringLiteral("REQUEST docs GET /documentos/acta");
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform->count(documents), 1, 60000);
+        std::optional<AccesibilidadPrivada::Objeto> close;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (close = m_accessibility->boton(QStringLiteral("Cerrar"))), 30000);
+        const int titleBar = (1280 - 2 * 24) * 44;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            X11Windows::countColour(screen, kPopUpTitleBar) > titleBar * 3 / 4, 30000);
+        QCOMPARE(X11Windows::countColour(screen, kPageBackground), 0);
+
+        // Closed: the page loads again and shows uncovered; the pop-up is not opened again.
+        const QString login
+            = QStringLiteral("REQUEST platform GET /pruebas/ventana-al-cargar/es/login");
+        const int loads = m_platform->count(login);
+        QCOMPARE(loads, 1);
+        QVERIFY(m_accessibility->pulsar(*close));
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform->count(login), loads + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            X11Windows::countColour(screen, kPageBackground) > 1000 * 500, 30000);
+        QVERIFY(X11Windows::countColour(screen, kPopUpTitleBar) < titleBar / 4);
+        QVERIFY(!m_accessibility->boton(QStringLiteral("Cerrar")));
+        QCOMPARE(m_platform->count(documents), 1);
+        QCOMPARE(m_program.state(), QProcess::Running);
+    }
+
+    // A new user on a person's desktop: the welcome shows alone and hands over in the language
+    // chosen there; then what the page copies reaches the desktop's clipboard, where another
+    // program pastes it.
+    void onADesktopAFirstStartWelcomesAndThePageCopiesToTheDesktop()
+    {
+        QVERIFY(startWeston(WestonProcess::Backend::NestedInX11));
+        QVERIFY(startPlatform());
+        startAccessibleProgram(QStringLiteral("/pruebas/copia-al-cargar"), false);
+        QVERIFY(waitForWindow());
+
+        // The welcome, in the system's language, and no page behind it yet.
+        QTRY_VERIFY_WITH_TIMEOUT(m_accessibility->boton(QStringLiteral("Empezar")), 60000);
+        const auto english = m_accessibility->boton(QStringLiteral("English"));
+        QVERIFY(english);
+        QVERIFY(!m_platform->log().contains(QLatin1String("/login")));
+        QVERIFY(m_accessibility->pulsar(*english));
+        std::optional<AccesibilidadPrivada::Objeto> start;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (start = m_accessibility->boton(QStringLiteral("Get started"))), 30000);
+        QVERIFY(m_accessibility->pulsar(*start));
+
+        // The page in English, on screen, and its copy in the clipboard.
+        QTRY_COMPARE_WITH_TIMEOUT(m_platform->count(QStringLiteral(
+                                      "REQUEST platform GET /pruebas/copia-al-cargar/en/login")),
+            1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_platform->count(QStringLiteral("REQUEST platform GET /pruebas/copia-hecha")), 1,
+            60000);
+        const auto output = X11Windows::findByTitle(WestonProcess::kScreenTitle);
+        QVERIFY(output);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            X11Windows::countColour(output->frame, kPageBackground) > 1000 * 500, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(paste(), QStringLiteral("VEC-2026-COPIA"), 30000);
+        QVERIFY(!m_accessibility->boton(QStringLiteral("Get started")));
+    }
+
+    // The platform out of reach at start: the connection notice shows over the window, and the
+    // page comes by itself once the platform answers.
+    void onADesktopTheConnectionNoticeShowsUntilThePlatformAnswers()
+    {
+        QVERIFY(startWeston(WestonProcess::Backend::NestedInX11));
+        const quint16 port = SamplePlatformProcess::puertoLibre();
+        startAccessibleProgram({}, true, QStringLiteral("http://127.0.0.1:%1").arg(port));
+        QVERIFY(waitForWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(m_accessibility->boton(QStringLiteral("Reintentar")), 60000);
+
+        QVERIFY(startPlatform(QStringLiteral("%1,0,0").arg(port)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_platform->count(QStringLiteral("REQUEST platform GET /pintada")), 90000);
+        const auto output = X11Windows::findByTitle(WestonProcess::kScreenTitle);
+        QVERIFY(output);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            X11Windows::countColour(output->frame, kPageBackground) > 1000 * 500, 30000);
+        QVERIFY(!m_accessibility->boton(QStringLiteral("Reintentar")));
     }
 
     // A kiosk or a headless session: no keyboard, no pointer, and still the window and the page.
@@ -184,16 +287,57 @@ private:
 
     bool startPlatform(const QStringList &arguments = {})
     {
+        return startPlatform(QStringLiteral("0,0,0"), arguments);
+    }
+    bool startPlatform(const QString &ports, const QStringList &arguments = {})
+    {
         m_platform = std::make_unique<SamplePlatformProcess>();
-        return m_platform->start(QStringLiteral("0,0,0"), arguments);
+        return m_platform->start(ports, arguments);
     }
 
-    // A returning user (no welcome), in Spanish, with the protocol traced to a file.
-    void startProgram()
+    // The program as startProgram starts it, with its controls on an accessibility bus of the
+    // test's own, where the test presses them.
+    void startAccessibleProgram(
+        const QString &path, bool welcomeSeen = true, const QString &platform = {})
     {
-        QVERIFY(storeWelcomeSeen(*m_home));
-        QProcessEnvironment env = programEnvironment(*m_home, m_platform->platform);
-        env.insert(QStringLiteral("VECINARA_DOCUMENTS_HOST"), m_platform->docs);
+        m_bus = std::make_unique<BusPrivado>();
+        QVERIFY(m_bus->iniciar());
+        m_accessibility = std::make_unique<AccesibilidadPrivada>();
+        QVERIFY(m_accessibility->iniciar(m_bus->direccion));
+        QProcessEnvironment extra;
+        m_accessibility->anadirEntorno(extra, m_bus->direccion);
+        startProgram(path, extra, welcomeSeen, platform);
+    }
+
+    // What another program of the desktop pastes from the clipboard now.
+    QString paste()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        m_weston->addClientEnvironment(env);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("wl-paste"), { QStringLiteral("--no-newline") });
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished();
+            return {};
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // A user in Spanish, returning (no welcome) unless `welcomeSeen` is false, with the protocol
+    // traced to a file; the platform at `path` on the sample platform's host (or at `platform`),
+    // and `extra` added to the environment.
+    void startProgram(const QString &path = {}, const QProcessEnvironment &extra = {},
+        bool welcomeSeen = true, const QString &platform = {})
+    {
+        if (welcomeSeen)
+            QVERIFY(storeWelcomeSeen(*m_home));
+        QProcessEnvironment env = programEnvironment(
+            *m_home, platform.isEmpty() ? m_platform->platform + path : platform);
+        env.insert(extra);
+        if (m_platform)
+            env.insert(QStringLiteral("VECINARA_DOCUMENTS_HOST"), m_platform->docs);
         env.insert(QStringLiteral("VECINARA_PLATFORM_DOMAIN"), QStringLiteral("localhost"));
         env.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
         env.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
@@ -208,6 +352,8 @@ private:
     QString m_trace;
     std::unique_ptr<WestonProcess> m_weston;
     std::unique_ptr<SamplePlatformProcess> m_platform;
+    std::unique_ptr<BusPrivado> m_bus;
+    std::unique_ptr<AccesibilidadPrivada> m_accessibility;
     QProcess m_program;
 };
 

@@ -6,14 +6,17 @@
 #include "support/fakes.h"
 #include "web/busqueda/busqueda_pagina.h"
 #include "web/menus/acerca_de.h"
+#include "web/menus/diccionario_usuario.h"
 #include "web/menus/idioma_vista.h"
 #include "web/menus/menu_contextual.h"
 #include "web/zoom/zoom_vista.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -36,6 +39,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // The user's own browser profile (its word list) is never read.
+        qputenv("VECINARA_DATA_DIR", QFile::encodeName(m_datos.path()));
         auto prefs = std::make_unique<MemoryPreferences>();
         m_prefs = prefs.get();
         Services::Slot<PreferencesStore>::set(std::move(prefs));
@@ -112,6 +117,136 @@ private Q_SLOTS:
         QVERIFY(menu.sugerencias().isEmpty());
     }
 
+    // The user's words are written as the browser writes its own list, which it reads at its
+    // next start: sorted by bytes, one a line, the MD5 of those lines, and a backup beside it.
+    void diccionarioEnElFormatoDelNavegador()
+    {
+        QTemporaryDir carpeta;
+        const QString ruta = carpeta.filePath(QStringLiteral("perfil/Custom Dictionary.txt"));
+        DiccionarioUsuario diccionario(ruta);
+        QVERIFY(diccionario.anadir(QStringLiteral("ñandú")));
+        QVERIFY(diccionario.anadir(QStringLiteral("vesino")));
+        QVERIFY(diccionario.anadir(QStringLiteral("vesino")));
+        const QByteArray esperado = "vesino\n\xc3\xb1"
+                                    "and\xc3\xba\n"
+                                    "checksum_v1 = 911613cd68fc249db70da35602962d28";
+        for (const QString &archivo : { ruta, ruta + QStringLiteral(".backup") }) {
+            QFile f(archivo);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), esperado);
+        }
+        // A later run reads it back.
+        DiccionarioUsuario despues(ruta);
+        QVERIFY(despues.contiene(QStringLiteral("ñandú")));
+        QVERIFY(!despues.contiene(QStringLiteral("vecino")));
+    }
+
+    // What a list already holds is read as the browser reads it, and kept when a word is added.
+    void diccionarioExistente_data()
+    {
+        QTest::addColumn<QByteArray>("archivo");
+        QTest::addColumn<QByteArray>("copia");
+        QTest::addColumn<QStringList>("palabras");
+        const QByteArray valido = DiccionarioUsuario::contenido({ "uno", "dos" });
+        QTest::newRow("no checksum, by hand")
+            << QByteArray("uno\r\n\n  dos \n") << QByteArray()
+            << QStringList { QStringLiteral("dos"), QStringLiteral("uno") };
+        QTest::newRow("checksum") << valido << QByteArray()
+                                  << QStringList { QStringLiteral("dos"), QStringLiteral("uno") };
+        QTest::newRow("damaged, backup")
+            << QByteArray("uno\ncuatro\nchecksum_v1 = 0123") << valido
+            << QStringList { QStringLiteral("dos"), QStringLiteral("uno") };
+        QTest::newRow("damaged, no backup")
+            << QByteArray("uno\nchecksum_v1 = 0123") << QByteArray() << QStringList();
+        QTest::newRow("lines that are no word")
+            << QByteArray("uno\ndos palabras\n" + QByteArray(100, 'x') + "\n\xff\xfe\n")
+            << QByteArray() << QStringList { QStringLiteral("uno") };
+    }
+
+    void diccionarioExistente()
+    {
+        QFETCH(QByteArray, archivo);
+        QFETCH(QByteArray, copia);
+        QFETCH(QStringList, palabras);
+        QTemporaryDir carpeta;
+        const QString ruta = carpeta.filePath(QStringLiteral("Custom Dictionary.txt"));
+        const auto escribir = [](const QString &destino, const QByteArray &texto) {
+            QFile f(destino);
+            return f.open(QIODevice::WriteOnly) && f.write(texto) == texto.size();
+        };
+        QVERIFY(escribir(ruta, archivo));
+        if (!copia.isEmpty())
+            QVERIFY(escribir(ruta + QStringLiteral(".backup"), copia));
+        DiccionarioUsuario diccionario(ruta);
+        QCOMPARE(diccionario.palabras(), palabras);
+        QVERIFY(diccionario.anadir(QStringLiteral("tres")));
+        palabras << QStringLiteral("tres");
+        std::sort(palabras.begin(), palabras.end());
+        QCOMPARE(DiccionarioUsuario(ruta).palabras(), palabras);
+    }
+
+    // Only what the browser keeps as a word: no spaces, at most 99 bytes of UTF-8.
+    void palabrasDelDiccionario_data()
+    {
+        QTest::addColumn<QString>("palabra");
+        QTest::addColumn<bool>("valida");
+        QTest::newRow("word") << QStringLiteral("Olivares") << true;
+        QTest::newRow("99 bytes") << QString(49, QChar(0xf1)) + QLatin1Char('a') << true;
+        QTest::newRow("100 bytes") << QString(50, QChar(0xf1)) << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("two words") << QStringLiteral("dos palabras") << false;
+        QTest::newRow("new line") << QStringLiteral("uno\ndos") << false;
+        QTest::newRow("no-break space") << QStringLiteral("uno\u00a0dos") << false;
+    }
+
+    void palabrasDelDiccionario()
+    {
+        QFETCH(QString, palabra);
+        QFETCH(bool, valida);
+        QTemporaryDir carpeta;
+        const QString ruta = carpeta.filePath(QStringLiteral("Custom Dictionary.txt"));
+        DiccionarioUsuario diccionario(ruta);
+        QCOMPARE(diccionario.anadir(palabra), valida);
+        QCOMPARE(QFile::exists(ruta), valida);
+        QCOMPARE(DiccionarioUsuario(ruta).contiene(palabra), valida);
+    }
+
+    // A list that cannot be written: the word still counts for this run.
+    void diccionarioSinGuardar()
+    {
+        QTemporaryDir carpeta;
+        QFile tapon(carpeta.filePath(QStringLiteral("perfil")));
+        QVERIFY(tapon.open(QIODevice::WriteOnly));
+        tapon.close();
+        DiccionarioUsuario diccionario(
+            carpeta.filePath(QStringLiteral("perfil/Custom Dictionary.txt")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not write")));
+        QVERIFY(!diccionario.anadir(QStringLiteral("vesino")));
+        QVERIFY(diccionario.contiene(QStringLiteral("vesino")));
+    }
+
+    // "Add to dictionary": the word goes into the profile's list, and the menu takes it as spelt
+    // right from then on, while the browser still marks it until its next start.
+    void anadirAlDiccionarioDesdeElMenu()
+    {
+        const QStringList sugerencias { QStringLiteral("vecino"), QStringLiteral("resino") };
+        MenuContextualLogica menu;
+        menu.preparar({}, {}, true, kTodo, QStringLiteral("vesino"), sugerencias, false, false);
+        QCOMPARE(menu.palabraMalEscrita(), QStringLiteral("vesino"));
+        QSignalSpy cambios(&menu, &MenuContextualLogica::cambiado);
+        menu.anadirAlDiccionario();
+        QCOMPARE(cambios.size(), 1);
+        QVERIFY(menu.sugerencias().isEmpty());
+        QVERIFY(DiccionarioUsuario(
+            QDir(m_datos.path()).filePath(QStringLiteral("navegador/Custom Dictionary.txt")))
+                    .contiene(QStringLiteral("vesino")));
+        menu.preparar({}, {}, true, kTodo, QStringLiteral("vesino"), sugerencias, false, false);
+        QVERIFY(menu.palabraMalEscrita().isEmpty());
+        QVERIFY(menu.sugerencias().isEmpty());
+        menu.preparar({}, {}, true, kTodo, QStringLiteral("comunidda"), sugerencias, false, false);
+        QCOMPARE(menu.palabraMalEscrita(), QStringLiteral("comunidda"));
+    }
+
     void copiarEnlace()
     {
         MenuContextualLogica menu;
@@ -179,6 +314,32 @@ private Q_SLOTS:
         QVERIFY(!m_prefs->values.value(QStringLiteral("zoom_por_host"))
                      .toString()
                      .contains(QStringLiteral("app.example")));
+    }
+
+    // A mouse's notch is a step; a touchpad's small turns make a step once they add up to one,
+    // and a turn back starts again.
+    void zoomConLaRueda_data()
+    {
+        QTest::addColumn<QList<int>>("giros");
+        QTest::addColumn<int>("nivel");
+        QTest::newRow("notch up") << QList<int> { 120 } << 110;
+        QTest::newRow("two notches down") << QList<int> { -120, -120 } << 80;
+        QTest::newRow("one event of two notches") << QList<int> { 240 } << 125;
+        QTest::newRow("touchpad, a notch in parts") << QList<int>(8, 15) << 110;
+        QTest::newRow("touchpad, less than a notch") << QList<int>(7, 15) << 100;
+        QTest::newRow("back and forth") << QList<int> { 90, -60, 90 } << 100;
+        QTest::newRow("past the bottom") << QList<int>(20, -120) << 50;
+    }
+
+    void zoomConLaRueda()
+    {
+        QFETCH(QList<int>, giros);
+        QFETCH(int, nivel);
+        ZoomVista zoom;
+        zoom.mostrar(QUrl(QStringLiteral("https://app.example/")));
+        for (const int giro : giros)
+            zoom.rueda(giro);
+        QCOMPARE(zoom.nivel(), nivel);
     }
 
     // A stored value that is no step (the file edited by hand) or no JSON is taken as 100.
@@ -296,6 +457,7 @@ private Q_SLOTS:
     }
 
 private:
+    QTemporaryDir m_datos;
     MemoryPreferences *m_prefs = nullptr;
 };
 

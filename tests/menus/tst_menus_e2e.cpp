@@ -13,11 +13,11 @@
 #include "theme/desktop_settings.h"
 #include "web/browser/browser_component.h"
 #include "web/js_pagina.h"
+#include "web/menus/diccionario_usuario.h"
 #include "web/sample_platform_process.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,6 +25,8 @@
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWebEngineContextMenuRequest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <functional>
@@ -48,6 +50,15 @@ QQuickItem *buscarItem(QQuickItem *from, const std::function<bool(QQuickItem *)>
     }
     return nullptr;
 }
+
+// What the browser reported for the last context menu: the misspelt word under the pointer.
+class GrabadorMenu : public QObject {
+    Q_OBJECT
+public:
+    QString palabra;
+public Q_SLOTS:
+    void pedido(QWebEngineContextMenuRequest *peticion) { palabra = peticion->misspelledWord(); }
+};
 
 // The build the sample platform publishes: newer than the program's.
 const QString kBuildPublicada = QStringLiteral("99");
@@ -82,6 +93,8 @@ private Q_SLOTS:
         useFixedDesktopSettings(&m_desktop);
         DesktopWebviewScreen::setComprobadorBienvenida(
             [](std::function<void(bool)> r) { r(false); });
+        // A word the user added to the dictionary in an earlier run.
+        QVERIFY(DiccionarioUsuario(archivoDiccionario()).anadir(QStringLiteral("vesino")));
         abrirPantalla();
     }
 
@@ -96,6 +109,17 @@ private Q_SLOTS:
         // Each test starts on the menus page with the page holding the keyboard.
         cargar(QStringLiteral("/pruebas/menus"));
         enfocar();
+    }
+
+    // From the start, before any menu, zoom or find is used: the pages are asked for in the
+    // program's language and the text fields are spelt in it.
+    void idiomaDelNavegadorDesdeElInicio()
+    {
+        QCOMPARE(js(QStringLiteral("navigator.languages.join(',')")).toString(),
+            QStringLiteral("es,en"));
+        QCOMPARE(BrowserComponent::instance()->profile()->spellCheckLanguages(),
+            QStringList { QStringLiteral("es_ES") });
+        QVERIFY(BrowserComponent::instance()->profile()->isSpellCheckEnabled());
     }
 
     // A right click on a link, "copy the link's address": the clipboard holds the address.
@@ -114,7 +138,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!menuAbierto());
     }
 
-    // "Open link" takes it where a caught link goes: the pop-up window.
+    // "Open link" takes it where a caught link goes: the pop-up window, whose view has the menu
+    // too.
     void abrirUnEnlace()
     {
         QQuickItem *abrir
@@ -123,6 +148,30 @@ private Q_SLOTS:
         clicEnItem(abrir);
         QTRY_COMPARE_WITH_TIMEOUT(
             screen()->ventana(), m_origen + QStringLiteral("/pruebas/destino?desde=menu"), 20000);
+
+        // The pop-up's view has the menu too, by the keyboard as well.
+        QQuickItem *emergente = nullptr;
+        QTRY_VERIFY(
+            emergente = findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")));
+        QObject *webEmergente = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (webEmergente = findItem(emergente, QStringLiteral("webEngineView")))
+                && !webEmergente->property("loading").toBool()
+                && webEmergente->property("url").toUrl().path()
+                    == QStringLiteral("/pruebas/destino"),
+            20000);
+        QMetaObject::invokeMethod(webEmergente, "forceActiveFocus");
+        QTRY_VERIFY(webEmergente->property("activeFocus").toBool());
+        // Chromium drops keys until the new page has been painted: the key is pressed again.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTest::keyClick(m_window.get(), Qt::Key_Menu);
+                return QTest::qWaitFor([&] { return menuAbiertoEn(emergente); }, 2000);
+            },
+            20000));
+        QVERIFY(visible(QStringLiteral("menuRecargar")));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menuAbiertoEn(emergente));
         screen()->cerrarVentana();
         QTRY_VERIFY(!findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")));
     }
@@ -149,43 +198,67 @@ private Q_SLOTS:
             QStringLiteral("Calle Mayor 5 b"), 10000);
     }
 
-    // Spelling is on once the first page shows, in the program's language: a misspelt word
-    // typed into a field brings the Spanish corrections first in the menu.
-    void ortografiaEnUnCampo()
+    // A misspelt Spanish word in a field gets corrections; choosing one puts it in the field's
+    // value, where the page reads it.
+    void ortografiaEnEspanol()
     {
-        QQuickWebEngineProfile *perfil = BrowserComponent::instance()->profile();
-        QVERIFY(perfil);
-        QTRY_VERIFY(perfil->isSpellCheckEnabled());
-        QCOMPARE(perfil->spellCheckLanguages(), QStringList { QStringLiteral("es_ES") });
-        // One line with the word at its middle, where the right click falls.
-        jsFijo(QStringLiteral("(function(){ var t = document.getElementById('ortografia');"
-                              " t.rows = 1; t.style.width = '400px'; t.style.fontSize = '32px';"
-                              " t.style.textAlign = 'center'; t.focus(); return true; })()"));
-        teclear(QStringLiteral("comunidat "));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
-            QStringLiteral("comunidat "), 10000);
-        // The word is checked a moment after it is typed: the menu is asked again until then.
-        QQuickItem *sugerencia = nullptr;
-        QDeadlineTimer plazo(30000);
-        while (!sugerencia && !plazo.hasExpired()) {
-            QVERIFY(
-                abrirMenuEn(QStringLiteral("ortografia"), QStringLiteral("menuSeleccionarTodo")));
-            if (visible(QStringLiteral("menuSugerencia0")))
-                sugerencia = findItem(m_window->contentItem(), QStringLiteral("menuSugerencia0"));
-            else
-                cerrarMenu();
-        }
-        QVERIFY(sugerencia);
-        QStringList textos;
-        for (int i = 0; visible(QStringLiteral("menuSugerencia%1").arg(i)); ++i)
-            textos << texto(QStringLiteral("menuSugerencia%1").arg(i));
-        QVERIFY2(textos.contains(QStringLiteral("comunidad")), qPrintable(textos.join(u',')));
-        clicEnItem(findItem(m_window->contentItem(),
-            QStringLiteral("menuSugerencia%1").arg(textos.indexOf(QStringLiteral("comunidad")))));
+        QVERIFY(clicEnElemento(m_window.get(), principal(), web(), QStringLiteral("ortografia")));
+        QTRY_COMPARE(js(QStringLiteral("document.activeElement.id")).toString(),
+            QStringLiteral("ortografia"));
+        teclear(QStringLiteral("comunidda "));
+        QTRY_COMPARE(js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
+            QStringLiteral("comunidda "));
+        QQuickItem *primera = abrirMenuEnPalabra(QStringLiteral("ortografia"), QString(),
+            QStringLiteral("comunidda"), QStringLiteral("menuSugerencia0"));
+        QVERIFY(primera);
+        QCOMPARE(primera->property("text").toString(), QStringLiteral("comunidad"));
+        QVERIFY(visible(QStringLiteral("menuPegar")));
+        QVERIFY(visible(QStringLiteral("menuAnadirDiccionario")));
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 20, m_window->height() - 20));
+        capturas(QStringLiteral("menu-misspelt"));
+        clicEnItem(primera);
         QTRY_COMPARE_WITH_TIMEOUT(
             js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
             QStringLiteral("comunidad "), 10000);
+    }
+
+    // "Add to dictionary" keeps the word for the user: the menu takes it as spelt right at once
+    // and the profile's list holds it; a word added in an earlier run (before the browser
+    // started) is not even marked by the browser.
+    void anadirAlDiccionario()
+    {
+        GrabadorMenu grabador;
+        QVERIFY(connect(web(), SIGNAL(contextMenuRequested(QWebEngineContextMenuRequest *)),
+            &grabador, SLOT(pedido(QWebEngineContextMenuRequest *))));
+        QVERIFY(clicEnElemento(m_window.get(), principal(), web(), QStringLiteral("ortografia")));
+        QTRY_COMPARE(js(QStringLiteral("document.activeElement.id")).toString(),
+            QStringLiteral("ortografia"));
+        teclear(QStringLiteral("vesino comunidda "));
+        QTRY_COMPARE(js(QStringLiteral("document.getElementById('ortografia').value")).toString(),
+            QStringLiteral("vesino comunidda "));
+
+        // Once the browser has marked the field's text, the earlier run's word is not marked.
+        QVERIFY(abrirMenuEnPalabra(QStringLiteral("ortografia"), QStringLiteral("vesino "),
+            QStringLiteral("comunidda"), QStringLiteral("menuAnadirDiccionario")));
+        QCOMPARE(grabador.palabra, QStringLiteral("comunidda"));
+        QVERIFY(abrirMenuEnPalabra(QStringLiteral("ortografia"), QString(),
+            QStringLiteral("vesino"), QStringLiteral("menuPegar")));
+        QCOMPARE(grabador.palabra, QString());
+        QVERIFY(!visible(QStringLiteral("menuAnadirDiccionario")));
+
+        QQuickItem *anadir
+            = abrirMenuEnPalabra(QStringLiteral("ortografia"), QStringLiteral("vesino "),
+                QStringLiteral("comunidda"), QStringLiteral("menuAnadirDiccionario"));
+        QVERIFY(anadir);
+        clicEnItem(anadir);
+        QTRY_VERIFY(!menuAbierto());
+        QVERIFY(DiccionarioUsuario(archivoDiccionario()).contiene(QStringLiteral("comunidda")));
+        QVERIFY(abrirMenuEnPalabra(QStringLiteral("ortografia"), QStringLiteral("vesino "),
+            QStringLiteral("comunidda"), QStringLiteral("menuPegar")));
+        QVERIFY(!visible(QStringLiteral("menuAnadirDiccionario")));
+        QVERIFY(!visible(QStringLiteral("menuSugerencia0")));
+        QVERIFY(!visible(QStringLiteral("menuSinSugerencias")));
+        cerrarMenu();
     }
 
     // On the page itself: Back, Forward (greyed without history), Reload; Escape closes the menu
@@ -198,6 +271,42 @@ private Q_SLOTS:
         QVERIFY(!findItem(m_window->contentItem(), QStringLiteral("menuAdelante"))->isEnabled());
         QVERIFY(!visible(QStringLiteral("menuCopiar")));
         capturas(QStringLiteral("menu-page"));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menuAbierto());
+        QTRY_VERIFY(web()->property("activeFocus").toBool());
+    }
+
+    // The keyboard opens the same menu and works in it: Shift+F10 in a text field (its items;
+    // the arrow passes over the greyed ones, Enter pastes), the Menu key on the page (the page's
+    // items).
+    void menuPorTeclado()
+    {
+        QGuiApplication::clipboard()->setText(QStringLiteral("Portal 3"));
+        QVERIFY(clicEnElemento(m_window.get(), principal(), web(), QStringLiteral("campo")));
+        QTRY_COMPARE(
+            js(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("campo"));
+        // The pointer out of the way, where no menu opens: under it an item would be highlighted.
+        QTest::mouseMove(m_window.get(), QPoint(m_window->width() - 5, m_window->height() - 5));
+        QTest::keyClick(m_window.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(menuAbierto() && visible(QStringLiteral("menuPegar")), 10000);
+        QVERIFY(!visible(QStringLiteral("menuRecargar")));
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QTRY_VERIFY(findItem(m_window->contentItem(), QStringLiteral("menuPegar"))
+                        ->property("highlighted")
+                        .toBool());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            js(QStringLiteral("document.getElementById('campo').value")).toString(),
+            QStringLiteral("Portal 3"), 10000);
+        // The menu has faded out before the next one opens, as a person's next key would find it.
+        QTRY_VERIFY(!m_window->findChild<QObject *>(QStringLiteral("menuContextual"))
+                         ->property("visible")
+                         .toBool());
+
+        jsFijo(QStringLiteral("document.activeElement.blur(); true"));
+        QTest::keyClick(m_window.get(), Qt::Key_Menu);
+        QTRY_VERIFY_WITH_TIMEOUT(menuAbierto() && visible(QStringLiteral("menuRecargar")), 10000);
+        QVERIFY(!visible(QStringLiteral("menuPegar")));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menuAbierto());
         QTRY_VERIFY(web()->property("activeFocus").toBool());
@@ -235,6 +344,30 @@ private Q_SLOTS:
         abrirPantalla();
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base * 1.5) < 0.01, 20000);
         enfocar();
+        QTest::keyClick(m_window.get(), Qt::Key_0, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base) < 0.01, 10000);
+    }
+
+    // Control with the mouse wheel zooms the view under the pointer, a step a notch, from 50 %
+    // to 300 %; the wheel alone leaves the level to the page.
+    void zoomConLaRueda()
+    {
+        const double base = pixeles();
+        QVERIFY(base > 0);
+        girarRueda(120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base * 1.1) < 0.01, 10000);
+        QTRY_COMPARE(texto(QStringLiteral("textoZoom")), QStringLiteral("110\u00a0%"));
+        // Had the wheel alone zoomed, one notch back with Control would not reach 100 %.
+        girarRueda(120, Qt::NoModifier);
+        girarRueda(-120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base) < 0.01, 10000);
+        for (int i = 0; i < 20; ++i)
+            girarRueda(-120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base * 0.5) < 0.01, 10000);
+        QTRY_COMPARE(texto(QStringLiteral("textoZoom")), QStringLiteral("50\u00a0%"));
+        for (int i = 0; i < 20; ++i)
+            girarRueda(120, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base * 3) < 0.01, 10000);
         QTest::keyClick(m_window.get(), Qt::Key_0, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base) < 0.01, 10000);
     }
@@ -278,6 +411,10 @@ private Q_SLOTS:
             QStringLiteral("en"));
         QCOMPARE(TraduccionesProvider::idiomaInicial(m_prefs, QStringLiteral("it_IT")),
             QStringLiteral("en"));
+        // The text fields' spelling follows, with the English dictionary.
+        QCOMPARE(BrowserComponent::instance()->profile()->spellCheckLanguages(),
+            QStringList { QStringLiteral("en_US") });
+        QVERIFY(BrowserComponent::instance()->profile()->isSpellCheckEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(
             m_plataforma.count(QStringLiteral("REQUEST platform GET /en/login")), ingles + 1,
             20000);
@@ -296,6 +433,8 @@ private Q_SLOTS:
             = m_plataforma.count(QStringLiteral("REQUEST platform GET /pruebas/menus"));
         elegirIdioma(QStringLiteral("es"));
         QCOMPARE(app()->traducciones()->idioma(), QStringLiteral("es"));
+        QCOMPARE(BrowserComponent::instance()->profile()->spellCheckLanguages(),
+            QStringList { QStringLiteral("es_ES") });
         QVERIFY(abrirMenuEn(QStringLiteral("texto"), QStringLiteral("menuRecargar")));
         QCOMPARE(texto(QStringLiteral("menuRecargar")), QStringLiteral("Volver a cargar"));
         cerrarMenu();
@@ -348,6 +487,12 @@ private Q_SLOTS:
     }
 
 private:
+    static QString archivoDiccionario()
+    {
+        return QDir(BrowserComponent::storageFolder())
+            .filePath(QString::fromLatin1(DiccionarioUsuario::kNombreArchivo));
+    }
+
     // Builds the screen (again): a restart of the program as far as its views go.
     void abrirPantalla()
     {
@@ -398,6 +543,14 @@ private:
             menu = m_window->findChild<QObject *>(QStringLiteral("menuContextual"));
         return menu && menu->property("opened").toBool();
     }
+    // Whether the context menu of the view inside `zona` is open.
+    bool menuAbiertoEn(QQuickItem *zona)
+    {
+        QQuickItem *capa = findItem(zona, QStringLiteral("capaMenuContextual"));
+        QObject *menu
+            = capa ? capa->findChild<QObject *>(QStringLiteral("menuContextual")) : nullptr;
+        return menu && menu->property("opened").toBool();
+    }
     void cerrarMenu()
     {
         if (menuAbierto())
@@ -438,6 +591,16 @@ private:
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centro);
     }
 
+    // One turn of the mouse wheel over the middle of the main view, as the window receives it.
+    void girarRueda(int angulo, Qt::KeyboardModifiers mods)
+    {
+        QQuickItem *vista = principal();
+        const QPointF punto = vista->mapToScene(QPointF(vista->width() / 2, vista->height() / 2));
+        QWheelEvent evento(punto, m_window->mapToGlobal(punto), QPoint(), QPoint(0, angulo),
+            Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_window.get(), &evento);
+    }
+
     // Typing as the keyboard does, one key after another.
     void teclear(const QString &texto)
     {
@@ -467,6 +630,49 @@ private:
                 return findItem(m_window->contentItem(), item);
         }
         return nullptr;
+    }
+
+    // A right click on the last letter of `palabra` after `antes` in the page's text field (the
+    // menu then leaves the word in sight), and the menu's item of that name once it shows.
+    // Chromium marks a misspelt word a moment after it is typed: until then the menu shows no
+    // corrections, and the click is made again.
+    QQuickItem *abrirMenuEnPalabra(
+        const QString &id, const QString &antes, const QString &palabra, const QString &item)
+    {
+        if (!puntoDeElemento(m_window.get(), principal(), web(), id))
+            return nullptr;
+        const QVariantMap r = js(
+            QStringLiteral(
+                "(function(){ var e = document.getElementById(%1), s = getComputedStyle(e),"
+                " r = e.getBoundingClientRect(),"
+                " c = document.createElement('canvas').getContext('2d');"
+                " c.font = s.fontSize + ' ' + s.fontFamily;"
+                " return {x: r.left + parseFloat(s.borderLeftWidth) + parseFloat(s.paddingLeft)"
+                " + c.measureText(%2).width - 3, y: r.top + parseFloat(s.borderTopWidth)"
+                " + parseFloat(s.paddingTop) + parseFloat(s.fontSize) / 2 + 1}; })()")
+                .arg(literalJs(id), literalJs(antes + palabra)))
+                                  .toMap();
+        if (!r.contains(QStringLiteral("x")))
+            return nullptr;
+        const QPoint punto = principal()
+                                 ->mapToScene(QPointF(r.value(QStringLiteral("x")).toDouble(),
+                                     r.value(QStringLiteral("y")).toDouble()))
+                                 .toPoint();
+        QQuickItem *encontrado = nullptr;
+        const bool abierto = QTest::qWaitFor(
+            [&] {
+                if (menuAbierto()) {
+                    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+                    if (!QTest::qWaitFor([&] { return !menuAbierto(); }, 5000))
+                        return false;
+                }
+                QTest::mouseClick(m_window.get(), Qt::RightButton, Qt::NoModifier, punto);
+                if (QTest::qWaitFor([&] { return menuAbierto() && visible(item); }, 2000))
+                    encontrado = findItem(m_window->contentItem(), item);
+                return encontrado != nullptr;
+            },
+            30000);
+        return abierto ? encontrado : nullptr;
     }
 
     // Opens the language submenu of the open menu and picks the language.

@@ -170,6 +170,25 @@ private Q_SLOTS:
         QCOMPARE(carpetaDe(QStringLiteral("libvecinara_printing.so")), logica);
     }
 
+    // The spelling of the text fields: each language's dictionary beside the program, where the
+    // browser looks for it.
+    void holdsTheSpellingDictionariesBesideTheProgram_data()
+    {
+        QTest::addColumn<QString>("dictionary");
+        for (const char *name : { "es_ES", "en_US", "it_IT" })
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void holdsTheSpellingDictionariesBesideTheProgram()
+    {
+        QFETCH(QString, dictionary);
+        QVERIFY(!m_programFolder.isEmpty());
+        const QString path
+            = m_programFolder + QStringLiteral("/qtwebengine_dictionaries/%1.bdic").arg(dictionary);
+        QVERIFY2(m_listing.contains(path), qPrintable(joinedLines(m_listing)));
+        QVERIFY(QFileInfo(inTree(path)).size() > 0);
+    }
+
     void iconsAtEverySize_data()
     {
         QTest::addColumn<int>("size");

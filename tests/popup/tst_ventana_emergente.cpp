@@ -261,7 +261,9 @@ private Q_SLOTS:
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(close);
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Cerrar"));
-        QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
+        // Pressed as a screen reader presses it.
+        QVERIFY(accessible->actionInterface());
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(!popup());
         QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(QStringLiteral("/es/login")), mainLoads + 1, 30000);
         QCOMPARE(screen()->ventana(), QString());

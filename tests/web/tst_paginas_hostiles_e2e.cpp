@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Pages that misbehave, in the real embedded Chromium against the sample platform, with the
-// program's own print bridge: a page cannot hand addresses to other programs, flood the user
-// with prints, stall its channel, pass other bytes off as a PDF or tie up the window, and the
-// connection notice goes when the server answers. The view sits inside a top-level window of
-// its own, as the program's content sits inside the host's frame.
+// program's own print bridge, where the test can look inside: a stalled document's message lets
+// go of what the channel held, and a page made in memory hears in words that it could not be
+// printed. (The real program meets these pages and the others in tst_paginas_hostiles_programa.)
+// The view sits inside a top-level window of its own, as the program's content sits inside the
+// host's frame.
 #include "core/preferences_store.h"
 #include "core/services.h"
 #include "grabador_canal.h"
@@ -47,7 +48,6 @@ Window {
     id: w
     width: 1000; height: 700
     property string urlInicial
-    property string urlAviso
     %1
 
     CefWebview {
@@ -56,30 +56,8 @@ Window {
         intercepta: true
         urlInicial: w.urlInicial
     }
-
-    Loader {
-        objectName: "capaAviso"
-        anchors.fill: parent
-        active: w.urlAviso !== ""
-        sourceComponent: CefWebview {
-            objectName: "aviso"
-            intercepta: false
-            urlInicial: w.urlAviso
-        }
-    }
 }
 )";
-
-// Keeps every request open, as a dialog on screen does, until the test ends it.
-class ServicioRetenido final : public PrintService {
-public:
-    QList<std::function<void(ResultadoImpresion)>> abiertas;
-    void imprimirPdf(const QByteArray &, const QString &, QWindow *,
-        std::function<void(ResultadoImpresion)> terminado) override
-    {
-        abiertas.append(std::move(terminado));
-    }
-};
 
 } // namespace
 
@@ -127,8 +105,6 @@ private:
             },
             20000);
     }
-
-    bool clic(const QString &id) { return clicEnElemento(m_window.get(), m_principal, web(), id); }
 
     // Every print message the page sent so far has been through the bridge: a last message
     // behind them has arrived (the bridge drops it, being no print message).
@@ -210,122 +186,6 @@ private Q_SLOTS:
         m_engine.reset();
     }
 
-    // A click, then the page hands a file share's address to the browser: nothing opens. The
-    // mail link still reaches the launcher.
-    void onlyMailLeavesForTheDesktop()
-    {
-        const QString pagina = m_plataforma.platform + QStringLiteral("/pruebas/hostil/esquemas");
-        QVERIFY(ir(QStringLiteral("/pruebas/hostil/esquemas")));
-        QVERIFY(clic(QStringLiteral("compartida")));
-        QVERIFY(clic(QStringLiteral("correo")));
-        // The share's navigation came first: once the mail has arrived, it was dealt with.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_lanzador->opened.isEmpty(), 20000);
-        QCOMPARE(
-            m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("mailto:admin@example.com")) });
-        QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
-    }
-
-    // After an offline start, the address answers with the server's 404 page: that page shows,
-    // and the notice goes.
-    void theServersErrorPageEndsTheNotice()
-    {
-        const quint16 puerto = SamplePlatformProcess::puertoLibre();
-        const QString direccion
-            = QStringLiteral("http://127.0.0.1:%1/pruebas/hostil/no-existe").arg(puerto);
-        m_window->setProperty("urlAviso", direccion);
-        QQuickItem *vista = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (vista = m_window->findChild<QQuickItem *>(QStringLiteral("aviso"))), 10000);
-        auto *aviso = vista->property("logica").value<CefWebviewLogica *>()->aviso();
-        const auto quitar = qScopeGuard([&] { m_window->setProperty("urlAviso", QString()); });
-        QTRY_VERIFY_WITH_TIMEOUT(aviso->visible(), 30000);
-
-        SamplePlatformProcess tarde;
-        QVERIFY(tarde.start(QStringLiteral("%1,0,0").arg(puerto)));
-        // The notice's own tries reach it (the first one five seconds after the failure).
-        QTRY_VERIFY_WITH_TIMEOUT(!aviso->visible(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            jsEnPagina(m_window.get(), web(vista),
-                QStringLiteral("(document.getElementById('titulo') || {}).textContent"))
-                .toString(),
-            QStringLiteral("Esta página no existe"), 20000);
-        QVERIFY(!aviso->visible());
-    }
-
-    // print() every 50 ms for ten seconds: a few browser tabs at most, each for the page itself.
-    void endlessPrintsOpenFewTabs()
-    {
-        const QString pagina
-            = m_plataforma.platform + QStringLiteral("/pruebas/hostil/imprimir-sin-fin");
-        QVERIFY(ir(QStringLiteral("/pruebas/hostil/imprimir-sin-fin")));
-        js(QStringLiteral("empezar()"));
-        QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__fin === true")).toBool(), 30000);
-        QVERIFY(js(QStringLiteral("window.__pedidas")).toInt() > 100);
-        QVERIFY(impresionesAtendidas());
-        QVERIFY2(m_lanzador->opened.size() >= 1 && m_lanzador->opened.size() <= 5,
-            qPrintable(QString::number(m_lanzador->opened.size())));
-        for (const QUrl &abierta : std::as_const(m_lanzador->opened))
-            QCOMPARE(abierta, QUrl(pagina));
-    }
-
-    // The same over a PDF: one print dialog stays open, the page's other requests add none.
-    void endlessPrintsOfAPdfOpenOneDialog()
-    {
-        auto servicio = std::make_unique<ServicioRetenido>();
-        ServicioRetenido *retenido = servicio.get();
-        Services::Slot<PrintService>::set(std::move(servicio));
-        const auto restaurar
-            = qScopeGuard([] { Services::Slot<PrintService>::set(Services::makePrintService()); });
-        QVERIFY(ir(QStringLiteral("/pruebas/hostil/imprimir-sin-fin?pdf=1&ms=3000")));
-        m_impresiones->tomar();
-        js(QStringLiteral("empezar()"));
-        QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__fin === true")).toBool(), 30000);
-        // Each request's document is fetched first: all of them have been through the bridge
-        // once as many PDF messages have arrived.
-        const int pedidas = js(QStringLiteral("window.__pedidas")).toInt();
-        QVERIFY(pedidas > 10);
-        int llegadas = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (llegadas += int(m_impresiones->tomar().size())) >= pedidas, 60000);
-        QCOMPARE(retenido->abiertas.size(), 1);
-        // Once the dialog has closed, the page may print again.
-        retenido->abiertas.at(0)(ResultadoImpresion::Cancelado);
-        js(QStringLiteral("print()"));
-        QTRY_COMPARE_WITH_TIMEOUT(retenido->abiertas.size(), 2, 30000);
-        retenido->abiertas.at(1)(ResultadoImpresion::Cancelado);
-    }
-
-    // The system's print dialog over the program inside its frame is modal: a click on the page
-    // behind it does not reach the page.
-    void thePrintDialogBlocksThePage()
-    {
-        Services::Slot<PrintService>::set(Services::makePrintService());
-        QVERIFY(ir(QStringLiteral("/pruebas/destino")));
-        js(QStringLiteral("window.__clics = 0; document.addEventListener('click',"
-                          " function () { window.__clics++; }, true);"
-                          " document.body.insertAdjacentHTML('beforeend', '<embed id=\"pdf\""
-                          " type=\"application/pdf\" src=\"/documentos/informe.pdf?mb=1\">');"
-                          " true"));
-        js(QStringLiteral("print()"));
-        QPrintDialog *dialogo = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialogo = dialogoImpresionVisible()), 60000);
-        QCOMPARE(dialogo->windowHandle()->transientParent(), &m_marco);
-        QVERIFY(dialogo->isModal() || dialogo->windowModality() != Qt::NonModal);
-        // A click that would land on the page's heading.
-        const std::optional<QPoint> punto
-            = puntoDeElemento(m_window.get(), m_principal, web(), QStringLiteral("titulo"));
-        QVERIFY(punto);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, *punto);
-        QVERIFY(impresionesAtendidas());
-        QCOMPARE(js(QStringLiteral("window.__clics")).toInt(), 0);
-        QVERIFY(m_lanzador->opened.isEmpty());
-        dialogo->reject();
-        // With the dialog gone, the same click arrives.
-        QTRY_VERIFY(!dialogoImpresionVisible());
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, *punto);
-        QTRY_COMPARE(js(QStringLiteral("window.__clics")).toInt(), 1);
-    }
-
     // A PDF whose body stops coming is given up: the page is printed in the browser instead,
     // and the channel is free again, so a window opening made behind it still opens the pop-up.
     void aStalledPdfFreesTheChannel()
@@ -373,31 +233,6 @@ private Q_SLOTS:
         QVERIFY(impresionesAtendidas());
         QCOMPARE(textosAvisados(), QStringList { QStringLiteral("No se ha podido imprimir") });
         QVERIFY(m_lanzador->opened.isEmpty());
-    }
-
-    // A window message of 3 MB is refused without being copied, and the window goes on: its
-    // timer keeps firing, and the next message opens the pop-up.
-    void aHugeWindowMessageIsRefused()
-    {
-        QVERIFY(ir(QStringLiteral("/pruebas/destino")));
-        QElapsedTimer desde;
-        qint64 mayorHueco = 0;
-        QTimer latido;
-        latido.setInterval(20);
-        QObject::connect(
-            &latido, &QTimer::timeout, [&] { mayorHueco = std::max(mayorHueco, desde.restart()); });
-        desde.start();
-        latido.start();
-        const QString siguiente = m_plataforma.platform + QStringLiteral("/es/ayuda?tras=enorme");
-        js(QStringLiteral("external.JavaScriptChannel('vecinaraVentana', %1 + 'x'.repeat(3000000));"
-                          " external.JavaScriptChannel('vecinaraVentana', %2); true")
-                .arg(
-                    literalJs(m_plataforma.platform + QStringLiteral("/?")), literalJs(siguiente)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_ventanas->size() >= 1, 30000);
-        latido.stop();
-        QCOMPARE(m_ventanas->size(), 1);
-        QCOMPARE(m_ventanas->first().at(0).toString(), siguiente);
-        QVERIFY2(mayorHueco < 1000, qPrintable(QString::number(mayorHueco)));
     }
 };
 

@@ -16,15 +16,6 @@
 
 namespace {
 
-QString pagina(const QString &titulo, const QString &cuerpo)
-{
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
-                          "<style>body{font-family:sans-serif;margin:24px;color:#1c2430}"
-                          "a,button{display:inline-block;margin:8px;padding:8px;font-size:16px}"
-                          "</style></head><body>%2</body></html>")
-        .arg(titulo, cuerpo);
-}
-
 constexpr qint64 kMegabyte = 1 << 20;
 
 // The bytes of the generated files: one fixed megabyte of noise, over and over, so that any
@@ -111,7 +102,7 @@ QString enlaceHostil(const QString &id, const QString &nombre)
 void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &)
 {
     rutas.exacta(QStringLiteral("/descargas/"), [](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Descargas"),
+        return Respuesta::html(paginaPrueba(QStringLiteral("Descargas"),
             QStringLiteral(
                 "<h1>Documentos</h1>"
                 "<a id=\"csv\" href=\"/descargas/cuotas.csv\">Cuotas (CSV)</a>"

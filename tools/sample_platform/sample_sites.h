@@ -10,6 +10,9 @@ struct Sitios {
     QString ajeno;      // e.g. http://127.0.0.2:8472
 };
 
+// A plain test page: the title, then the body's markup as it stands.
+QString paginaPrueba(const QString &titulo, const QString &cuerpo);
+
 // Each host's pages come from one registration function; a new group of routes (for example
 // the update manifest) adds a function of its own in a source file of its own.
 void agregarPaginasPlataforma(TablaRutas &rutas, const Sitios &sitios);
@@ -38,3 +41,6 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
 void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);
 // A page for the context menu, find bar and zoom of the browser views (platform host).
 void agregarPaginasMenus(TablaRutas &rutas, const Sitios &sitios);
+// Login pages that act by themselves once loaded (platform host): one opens the documents in
+// the pop-up window (/pruebas/ventana-al-cargar/), one copies a code (/pruebas/copia-al-cargar/).
+void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios);

@@ -4,11 +4,14 @@
 #include "core/build_settings.h"
 #include "web/browser/mensaje_ventana.h"
 #include "web/browser/page_scripts.h"
+#include "web/dialogs/archivos_pagina.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSet>
 
 Q_LOGGING_CATEGORY(lcNavegador, "vecinara.web")
@@ -42,6 +45,19 @@ qint64 relojMonotono()
         return t;
     }();
     return desdeInicio.elapsed();
+}
+
+// The browser's request for a new window, while the view that asked for it is making the
+// pop-up; one at a time, since making the pop-up runs inside that call.
+struct SolicitudPendiente {
+    QPointer<QObject> solicitud;
+    QString direccion;
+};
+
+SolicitudPendiente &solicitudPendiente()
+{
+    static SolicitudPendiente pendiente;
+    return pendiente;
 }
 
 } // namespace
@@ -150,6 +166,9 @@ QStringList CefWebviewLogica::scriptsDeDocumento() const
     if (m_intercepta)
         scripts.append(
             PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
+    else // a window the page asked for keeps no hold on the platform's page that opened it
+        scripts.append(PaginaScripts::sinOpener());
+    scripts.append(ArchivosPagina::scriptDePagina());
     return scripts;
 }
 
@@ -256,13 +275,32 @@ bool CefWebviewLogica::teclaSinManejar(int tecla, int modificadores)
     return true;
 }
 
-void CefWebviewLogica::ventanaNueva(const QUrl &url)
+void CefWebviewLogica::ventanaNueva(const QUrl &url, QObject *solicitud)
 {
     if (m_desechada)
         return;
     const QString direccion = direccionVentana(url.toString(QUrl::FullyEncoded));
-    if (!direccion.isEmpty())
-        Q_EMIT ventana(direccion);
+    if (direccion.isEmpty())
+        return;
+    // The pop-up for the address is made while the signal runs (unless the editor's sign-in
+    // makes it wait, and then the address alone is opened, as for any link).
+    SolicitudPendiente &pendiente = solicitudPendiente();
+    pendiente = { solicitud, direccion };
+    const auto soltar = qScopeGuard([&pendiente] { pendiente = {}; });
+    Q_EMIT ventana(direccion);
+}
+
+QObject *CefWebviewLogica::tomarSolicitud()
+{
+    SolicitudPendiente &pendiente = solicitudPendiente();
+    if (m_intercepta || m_desechada || !pendiente.solicitud
+        || pendiente.direccion != m_navegador->direccion())
+        return nullptr;
+    QObject *solicitud = pendiente.solicitud;
+    pendiente = {};
+    // The browser owns it: QML must not take a returned object without a parent as its own.
+    QQmlEngine::setObjectOwnership(solicitud, QQmlEngine::CppOwnership);
+    return solicitud;
 }
 
 bool CefWebviewLogica::abrirExterna(const QUrl &url)

@@ -78,7 +78,8 @@ public:
     [[nodiscard]] static bool esDeLaPlataforma(const QUrl &url);
 
     // The page scripts this view installs in every document as it is created, before the
-    // page's own scripts run: clipboard, print and, for the main view, interception.
+    // page's own scripts run: clipboard, print and, for the main view, interception; for a
+    // pop-up's view, the opener let go.
     [[nodiscard]] Q_INVOKABLE QStringList scriptsDeDocumento() const;
     // Initialises the component and creates the browser at the address (once).
     Q_INVOKABLE void iniciar(const QString &urlInicial);
@@ -88,9 +89,15 @@ public:
     // A key the page did not handle. Answers whether it was a reload key, which then reloads
     // (or, over a failed load, tries it again now).
     Q_INVOKABLE bool teclaSinManejar(int tecla, int modificadores);
-    // The browser asks for a new window (a middle or modified click, a link or opening that no
-    // script caught): the address goes to the pop-up window like a caught link.
-    Q_INVOKABLE void ventanaNueva(const QUrl &url);
+    // The browser asks for a new window (a middle or modified click, a form sent to a new
+    // window, a link or opening that no script caught): the address goes to the pop-up window
+    // like a caught link. `solicitud`, the browser's request, is offered meanwhile to the view
+    // the pop-up makes for that address, which loads the request itself (a form's POST keeps
+    // its body); it only lives while this call runs.
+    Q_INVOKABLE void ventanaNueva(const QUrl &url, QObject *solicitud = nullptr);
+    // The request of a new window made for this view's address while ventanaNueva runs, for the
+    // view to load in place of its address; null when there is none. Taken once.
+    [[nodiscard]] Q_INVOKABLE QObject *tomarSolicitud();
     // An address of a scheme the browser does not load: mailto:, tel: and sms: go to the
     // desktop through the program's launcher, never straight to the system; any other is
     // refused. Answers whether it was such an address; the view then drops the navigation.

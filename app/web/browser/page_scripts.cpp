@@ -54,4 +54,9 @@ QString scriptCef(const QString &dominio, const QString &origen)
     return script.replace(QStringLiteral("\"__VECINARA_DOMINIO__\""), literal(dominio));
 }
 
+QString sinOpener()
+{
+    return recurso(QStringLiteral(":/vecinara/scripts/sin_opener.js"));
+}
+
 } // namespace PaginaScripts

@@ -23,5 +23,7 @@ inline constexpr int kTrozoCanal = 1 << 20;
 // Link, window and frame interception, completed with the platform's own domain; with an origin,
 // it installs itself only in that origin's documents.
 [[nodiscard]] QString scriptCef(const QString &dominio, const QString &origen = {});
+// A pop-up's page lets go of the page that opened it.
+[[nodiscard]] QString sinOpener();
 
 } // namespace PaginaScripts

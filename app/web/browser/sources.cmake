@@ -18,6 +18,7 @@ qt_add_resources(vecinara_web_core vecinara_page_scripts
         web/browser/scripts/impresion.js
         web/browser/scripts/atajo_impresion.js
         web/browser/scripts/intercepcion.js
+        web/browser/scripts/sin_opener.js
 )
 list(APPEND VECINARA_WEB_QML_FILES web/browser/qml/CefWebview.qml web/browser/qml/IndicadorProgreso.qml
     web/browser/qml/VistaAvisoConexion.qml web/browser/qml/MarcoAviso.qml

@@ -3,12 +3,20 @@
 
 #include "core/services.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QVariant>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDialogos)
@@ -19,6 +27,48 @@ namespace {
 constexpr int kAbrirUno = 0;
 constexpr int kAbrirVarios = 1;
 constexpr int kCarpeta = 2;
+
+// Texts of Qt's own file dialog, which reads them with qsTr in its QML files' contexts.
+class TraductorDialogo : public QTranslator {
+public:
+    QHash<QString, QString> textos;
+
+    QString translate(const char *contexto, const char *fuente, const char *, int) const override
+    {
+        if (qstrcmp(contexto, "FileDialog") != 0 && qstrcmp(contexto, "FolderDialog") != 0)
+            return {};
+        return textos.value(QString::fromUtf8(fuente));
+    }
+    bool isEmpty() const override { return textos.isEmpty(); }
+};
+
+// One for the program, installed when a dialog first needs it.
+TraductorDialogo &traductorDialogo()
+{
+    static TraductorDialogo traductor;
+    static const bool instalado = QCoreApplication::installTranslator(&traductor);
+    Q_UNUSED(instalado)
+    return traductor;
+}
+
+// The palette of Qt's own file dialog in the program's light and dark themes.
+QList<std::pair<const char *, QColor>> paletaDialogo(bool oscuro, const QColor &acento)
+{
+    if (oscuro)
+        return { { "window", QColor(0x1E293B) }, { "base", QColor(0x1E293B) },
+            { "light", QColor(0x273449) }, { "midlight", QColor(0x334155) },
+            { "dark", QColor(0x0F172A) }, { "mid", QColor(0x475569) },
+            { "button", QColor(0x334155) }, { "shadow", QColor(Qt::black) },
+            { "windowText", QColor(Qt::white) }, { "text", QColor(Qt::white) },
+            { "buttonText", QColor(Qt::white) }, { "highlight", acento },
+            { "highlightedText", QColor(Qt::white) }, { "placeholderText", QColor(0x94A3B8) } };
+    return { { "window", QColor(Qt::white) }, { "base", QColor(Qt::white) },
+        { "light", QColor(0xF8FAFC) }, { "midlight", QColor(0xF1F5F9) },
+        { "dark", QColor(0xCBD5E1) }, { "mid", QColor(0x94A3B8) }, { "button", QColor(0xE2E8F0) },
+        { "shadow", QColor(Qt::black) }, { "windowText", QColor(0x1E293B) },
+        { "text", QColor(0x1E293B) }, { "buttonText", QColor(0x1E293B) }, { "highlight", acento },
+        { "highlightedText", QColor(0x1E293B) }, { "placeholderText", QColor(0x64748B) } };
+}
 
 void rechazar(QObject *peticion)
 {
@@ -94,6 +144,12 @@ QString ArchivosPagina::carpetaParaEmpezar()
     return QFileInfo(documentos).isDir() ? documentos : QDir::homePath();
 }
 
+QString ArchivosPagina::scriptDePagina()
+{
+    QFile archivo(QStringLiteral(":/vecinara/scripts/archivos.js"));
+    return archivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(archivo.readAll()) : QString();
+}
+
 void ArchivosPagina::pedir(QObject *peticion)
 {
     if (!peticion)
@@ -146,6 +202,70 @@ void ArchivosPagina::fallido(const QString &motivo)
 {
     qCWarning(lcDialogos) << "no file dialog could be made:" << motivo;
     terminar({});
+}
+
+void ArchivosPagina::vestirDialogoPropio(QObject *elemento, bool oscuro, const QColor &acento)
+{
+    auto *item = qobject_cast<QQuickItem *>(elemento);
+    QQmlContext *imports = item ? qmlContext(item) : nullptr;
+    if (!imports || !item->window())
+        return;
+    const auto vestir = [&](QObject *objeto) {
+        QQmlProperty tema(objeto, QStringLiteral("Material.theme"), imports);
+        QQmlProperty color(objeto, QStringLiteral("Material.accent"), imports);
+        return tema.write(oscuro ? 1 : 0) && color.write(acento);
+    };
+    // Qt's dialog is a pop-up of the window's overlay, outside the program's items. Its parts
+    // take their style from whatever they found above them when they were made, which for
+    // some is nothing: each part is dressed, and what it makes later takes after it.
+    QList<QQuickItem *> pendientes { item->window()->contentItem() };
+    while (!pendientes.isEmpty()) {
+        QQuickItem *actual = pendientes.takeLast();
+        QObject *popup = actual->parent();
+        if (actual->inherits("QQuickPopupItem") && popup
+            && (popup->inherits("QQuickFileDialogImpl")
+                || popup->inherits("QQuickFolderDialogImpl"))) {
+            bool vestido = vestir(popup);
+            // Qt's dialog draws its frame, header, footer and list in the palette's colours.
+            for (const auto &[rol, valor] : paletaDialogo(oscuro, acento)) {
+                QQmlProperty propiedad(
+                    popup, QStringLiteral("palette.") + QLatin1String(rol), imports);
+                vestido = propiedad.write(valor) && vestido;
+            }
+            QList<QQuickItem *> partes { actual };
+            while (!partes.isEmpty()) {
+                QQuickItem *parte = partes.takeLast();
+                partes.append(parte->childItems());
+                vestido = vestir(parte) && vestido;
+                // The folder bar's background has a border in the palette but a fixed white.
+                if (parte->inherits("QQuickFolderBreadcrumbBar")) {
+                    QQmlProperty fondo(parte, QStringLiteral("background.color"));
+                    vestido = fondo.write(oscuro ? QColor(0x1E293B) : QColor(Qt::white)) && vestido;
+                }
+            }
+            if (!vestido)
+                qCWarning(lcDialogos) << "the file dialog's appearance could not be set";
+            continue;
+        }
+        pendientes.append(actual->childItems());
+    }
+}
+
+void ArchivosPagina::traducirDialogoPropio(const QVariantMap &textos)
+{
+    QHash<QString, QString> nuevos;
+    for (auto it = textos.begin(); it != textos.end(); ++it) {
+        if (!it.value().toString().isEmpty())
+            nuevos.insert(it.key(), it.value().toString());
+    }
+    TraductorDialogo &traductor = traductorDialogo();
+    if (traductor.textos == nuevos)
+        return;
+    const bool antes = !traductor.textos.isEmpty();
+    traductor.textos = nuevos;
+    // A dialog already made reads its texts again in the new language.
+    if (QQmlEngine *motor = qmlEngine(this); motor && antes)
+        motor->retranslate();
 }
 
 void ArchivosPagina::terminar(const QStringList &rutas)

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 // A page's file input answered through the desktop's file dialog: one file, several, or a
 // folder, with the input's accepted types as the dialog's filter, starting in the folder the
@@ -46,6 +48,8 @@ public:
     [[nodiscard]] static QStringList patronesPara(const QStringList &aceptados);
     // The folder to start in: the remembered one while it exists, else the user's documents.
     [[nodiscard]] static QString carpetaParaEmpezar();
+    // The page script that keeps an input's files when its dialog is cancelled.
+    [[nodiscard]] static QString scriptDePagina();
 
     // A FileDialogRequest of the view: taken, and the dialog asked for; a second one while the
     // first is open, or one of a kind no input makes, is refused.
@@ -56,6 +60,14 @@ public:
     Q_INVOKABLE void cancelado();
     // The dialog could not be made: the request is refused and the page goes on.
     Q_INVOKABLE void fallido(const QString &motivo);
+
+    // Qt's own file dialog, shown where the desktop offers none, in the program's appearance:
+    // the Material theme, accent and palette of the file dialogs open in the window of
+    // `elemento`, an item whose QML file imports the Material style.
+    Q_INVOKABLE void vestirDialogoPropio(QObject *elemento, bool oscuro, const QColor &acento);
+    // Qt's own file dialog's texts that Qt's catalogues lack ("Filter", "File name"), as
+    // source text to text in the program's language.
+    Q_INVOKABLE void traducirDialogoPropio(const QVariantMap &textos);
 
 Q_SIGNALS:
     void cambiado();

@@ -10,3 +10,8 @@ target_sources(vecinara_web_core PRIVATE
 list(APPEND VECINARA_WEB_QML_FILES web/dialogs/qml/CapaDialogos.qml
     web/dialogs/qml/DialogoScript.qml web/dialogs/qml/DialogoArchivos.qml)
 list(APPEND VECINARA_WEB_QML_TYPE_HEADERS web/dialogs/qml_dialogs.h)
+qt_add_resources(vecinara_web_core vecinara_dialogs_scripts
+    PREFIX /vecinara/scripts
+    BASE web/dialogs/scripts
+    FILES web/dialogs/scripts/archivos.js
+)

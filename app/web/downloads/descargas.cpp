@@ -185,6 +185,17 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
     d.temporal = QStringLiteral(".vecinara-%1.parcial")
                      .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
 
+    const bool guardable = hayCarpeta && !d.nombre.isEmpty();
+    // Answered before the panel is told: the first download loads the panel, and Chromium's
+    // work on this thread would wait for it.
+    if (guardable) {
+        seguir(d);
+    } else {
+        if (d.nombre.isEmpty())
+            d.nombre = seguro;
+        peticion->cancel();
+    }
+
     beginInsertRows({}, 0, 0);
     m_descargas.prepend(d);
     endInsertRows();
@@ -192,16 +203,13 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
         Q_EMIT hayDescargasChanged();
     setAbierto(true);
 
-    if (!hayCarpeta || d.nombre.isEmpty()) {
-        if (d.nombre.isEmpty())
-            m_descargas.first().nombre = seguro;
-        peticion->cancel();
+    if (!guardable) {
         fallar(m_descargas.first(), kMotivoArchivo);
         return;
     }
-
-    seguir(m_descargas.first());
     Q_EMIT enCursoChanged();
+    // Whatever the request reported while it had no row yet.
+    actualizar(d.id);
 }
 
 void Descargas::seguir(Descarga &d)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "menu_contextual.h"
 
+#include "diccionario_usuario.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -27,7 +29,10 @@ void MenuContextualLogica::preparar(const QUrl &enlace, const QString &seleccion
     m_seleccion = seleccion;
     m_editable = editable;
     m_edicion = edicion;
-    m_malEscrita = editable ? malEscrita : QString();
+    // A word the user added in this run is still marked by the browser until the next start.
+    const bool conocida
+        = !malEscrita.isEmpty() && DiccionarioUsuario::delPerfil().contiene(malEscrita);
+    m_malEscrita = editable && !conocida ? malEscrita : QString();
     m_sugerencias = m_malEscrita.isEmpty() ? QStringList() : sugerencias.mid(0, kMaxSugerencias);
     m_atras = atras;
     m_adelante = adelante;
@@ -42,4 +47,14 @@ void MenuContextualLogica::copiarEnlace() const
     datos->setText(m_enlace.toString(QUrl::FullyEncoded));
     datos->setUrls({ m_enlace });
     QGuiApplication::clipboard()->setMimeData(datos);
+}
+
+void MenuContextualLogica::anadirAlDiccionario()
+{
+    if (m_malEscrita.isEmpty())
+        return;
+    DiccionarioUsuario::delPerfil().anadir(m_malEscrita);
+    m_malEscrita.clear();
+    m_sugerencias.clear();
+    Q_EMIT cambiado();
 }

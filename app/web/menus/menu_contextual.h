@@ -70,6 +70,9 @@ public:
         bool adelante);
     // Puts the link's address on the clipboard, as text and as an address.
     Q_INVOKABLE void copiarEnlace() const;
+    // Adds the misspelt word to the user's own words: from now on the menu takes it as spelt
+    // right, and the browser does too from the program's next start, when it reads the list.
+    Q_INVOKABLE void anadirAlDiccionario();
 
 Q_SIGNALS:
     void cambiado();

@@ -3,6 +3,7 @@
 # updates, about), and the browser's language.
 target_sources(vecinara_web_core PRIVATE
     web/menus/acerca_de.cpp web/menus/acerca_de.h
+    web/menus/diccionario_usuario.cpp web/menus/diccionario_usuario.h
     web/menus/idioma_vista.cpp web/menus/idioma_vista.h
     web/menus/menu_contextual.cpp web/menus/menu_contextual.h
 )
@@ -17,7 +18,9 @@ set(VECINARA_HUNSPELL_DIR /usr/share/hunspell CACHE PATH
     "Folder of the hunspell dictionaries (es_ES, en_US, it_IT) the spelling is built from")
 find_program(VECINARA_CONVERT_DICT qwebengine_convert_dict
     HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS} /usr/lib/qt6/libexec)
-set(VECINARA_DICTIONARIES_DIR ${VECINARA_BIN_DIR}/qtwebengine_dictionaries)
+# Cached so the packaging's install rule, in another folder's scope, sees it too.
+set(VECINARA_DICTIONARIES_DIR ${VECINARA_BIN_DIR}/qtwebengine_dictionaries CACHE INTERNAL
+    "Where the spelling dictionaries are built, beside the program")
 set(_diccionarios)
 foreach(_dic es_ES en_US it_IT)
     set(_fuente ${VECINARA_HUNSPELL_DIR}/${_dic}.dic)

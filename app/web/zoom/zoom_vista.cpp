@@ -106,9 +106,14 @@ void ZoomVista::restablecer()
 
 void ZoomVista::rueda(int delta)
 {
-    if (delta > 0)
+    constexpr int kMuesca = 120;
+    // A turn the other way starts again from nothing.
+    if ((m_rueda > 0 && delta < 0) || (m_rueda < 0 && delta > 0))
+        m_rueda = 0;
+    m_rueda += delta;
+    for (; m_rueda >= kMuesca; m_rueda -= kMuesca)
         acercar();
-    else if (delta < 0)
+    for (; m_rueda <= -kMuesca; m_rueda += kMuesca)
         alejar();
 }
 

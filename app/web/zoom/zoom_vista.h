@@ -38,7 +38,8 @@ public:
     Q_INVOKABLE void acercar();
     Q_INVOKABLE void alejar();
     Q_INVOKABLE void restablecer();
-    // A turn of the wheel with Control: up enlarges.
+    // A turn of the wheel with Control, in eighths of a degree: up enlarges, a step for each
+    // notch (120); a touchpad's small turns add up to a notch.
     Q_INVOKABLE void rueda(int delta);
 
 Q_SIGNALS:
@@ -51,4 +52,5 @@ private:
 
     QString m_host;
     int m_nivel = 100;
+    int m_rueda = 0;
 };

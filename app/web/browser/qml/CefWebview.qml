@@ -101,7 +101,13 @@ Item {
                     script.runsOnSubFrames = false
                     userScripts.insert(script)
                 }
-                url = logica.navegador.direccion
+                // A window the page asked the browser for (a form sent to a new window) loads
+                // that very request, its POST body included; else the view's address.
+                const solicitud = logica.tomarSolicitud()
+                if (solicitud)
+                    solicitud.openIn(web)
+                else
+                    url = logica.navegador.direccion
                 logica.navegador.notificarListo()
                 forceActiveFocus()
             }
@@ -122,7 +128,7 @@ Item {
             }
             // Windows no script caught (a middle click, a modified click, an opening in the
             // pop-up's page) go where a caught link goes.
-            onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl)
+            onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl, request)
             onNavigationRequested: request => {
                 if (logica.abrirExterna(request.url))
                     request.reject()
@@ -218,6 +224,9 @@ Item {
         }
         // The keyboard follows the notice in and back out, when the page had it.
         function seguirTeclado() {
+            // The notice's item goes before this Loader while a view is being destroyed.
+            if (!item)
+                return
             if (item.visible && capaWeb.item && capaWeb.item.activeFocus)
                 item.forceActiveFocus()
             else if (!item.visible && item.activeFocus && capaWeb.item)

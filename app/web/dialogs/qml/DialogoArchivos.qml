@@ -2,6 +2,8 @@
 // The desktop's file dialog for a page's file input: the desktop's own where the platform theme
 // or the desktop portal offers one, Qt's otherwise. Opens whenever the page asks.
 import QtQuick
+// Qt's own dialog's Material appearance is set from here.
+import QtQuick.Controls.Material
 import QtQuick.Dialogs
 // Qt's own dialog, where the desktop offers none, lists folders with this module; a dialog made
 // without it ends the program, so without it this file does not load and the page is refused.
@@ -24,16 +26,17 @@ Item {
     function abrir() {
         if (!logica.abierto)
             return
-        if (logica.modo === ArchivosPagina.Carpeta) {
-            carpetas.currentFolder = logica.carpetaInicial
-            carpetas.open()
-        } else {
-            archivos.fileMode = logica.modo === ArchivosPagina.Varios ? FileDialog.OpenFiles
-                                                                      : FileDialog.OpenFile
-            archivos.nameFilters = raiz.filtros
-            archivos.currentFolder = logica.carpetaInicial
-            archivos.open()
+        // Qt's own dialog (where the desktop offers none) in the program's language and theme.
+        logica.traducirDialogoPropio({ "Filter": texto("archivos_filtro"),
+                                       "File name": texto("archivos_nombre") })
+        let dialogo = carpetas
+        if (logica.modo !== ArchivosPagina.Carpeta) {
+            dialogo = logica.modo === ArchivosPagina.Varios ? varios : uno
+            dialogo.nameFilters = raiz.filtros
         }
+        dialogo.currentFolder = logica.carpetaInicial
+        dialogo.open()
+        logica.vestirDialogoPropio(raiz, App.tema.oscuro, "#2563EB")
     }
 
     Component.onCompleted: abrir()
@@ -42,11 +45,22 @@ Item {
         function onCambiado() { raiz.abrir() }
     }
 
+    // One dialog per mode: Qt's desktop-portal dialog keeps "several files" once it was asked
+    // for, so a dialog shared with a single-file input would go on offering several.
     FileDialog {
-        id: archivos
+        id: uno
         objectName: "dialogoArchivos"
-        title: raiz.logica.modo === ArchivosPagina.Varios ? raiz.texto("archivos_elegir_varios")
-                                                          : raiz.texto("archivos_elegir")
+        fileMode: FileDialog.OpenFile
+        title: raiz.texto("archivos_elegir")
+        onAccepted: raiz.logica.elegidos(selectedFiles)
+        onRejected: raiz.logica.cancelado()
+    }
+
+    FileDialog {
+        id: varios
+        objectName: "dialogoVariosArchivos"
+        fileMode: FileDialog.OpenFiles
+        title: raiz.texto("archivos_elegir_varios")
         onAccepted: raiz.logica.elegidos(selectedFiles)
         onRejected: raiz.logica.cancelado()
     }

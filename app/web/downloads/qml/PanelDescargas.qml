@@ -103,6 +103,9 @@ FocusScope {
                 clip: true
                 model: Descargas
                 boundsBehavior: Flickable.StopAtBounds
+                // No highlight is drawn: the list's invisible one would still chase the current
+                // row as it lays out, redrawing the window every frame for a second.
+                highlightFollowsCurrentItem: false
                 delegate: FilaDescarga {
                     width: lista.width
                     estilo: panel

@@ -9,6 +9,7 @@ import Vecinara.Web
 
 Item {
     id: raiz
+    objectName: "capaMenuContextual"
 
     required property Item web
     required property QtObject logicaVista
@@ -23,7 +24,8 @@ Item {
         logica.preparar(request.linkUrl, request.selectedText, request.isContentEditable,
                         request.editFlags, request.misspelledWord,
                         request.spellCheckerSuggestions, atras, adelante)
-        menu.popup(raiz, request.position.x, request.position.y)
+        // A pixel off the pointer, as browsers do: the item under it is not taken as chosen.
+        menu.popup(raiz, request.position.x + 1, request.position.y + 1)
     }
 
     // The page keeps the keyboard for what the item does in it (paste goes to its field).
@@ -34,9 +36,10 @@ Item {
 
     MenuContextualLogica { id: logica }
 
-    // An item that leaves no gap when it does not apply.
+    // An item that leaves no gap when it does not apply, and that the arrow keys pass over then.
     component Entrada: MenuItem {
         height: visible ? implicitHeight : 0
+        focusPolicy: visible ? Qt.StrongFocus : Qt.NoFocus
     }
     component Separador: MenuSeparator {
         height: visible ? implicitHeight : 0
@@ -88,6 +91,12 @@ Item {
             visible: logica.palabraMalEscrita !== "" && logica.sugerencias.length === 0
             enabled: false
             text: raiz.texto("menu_sin_sugerencias")
+        }
+        Entrada {
+            objectName: "menuAnadirDiccionario"
+            visible: logica.palabraMalEscrita !== ""
+            text: raiz.texto("menu_anadir_diccionario")
+            onTriggered: raiz.hacer(() => logica.anadirAlDiccionario())
         }
         Separador { visible: logica.palabraMalEscrita !== "" }
 

@@ -123,6 +123,7 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.delay: 500
                 Accessible.name: "Cerrar"
+                Accessible.onPressAction: clicked()
                 // The page is asked first: it may have a question of its own (unsaved changes).
                 onClicked: vistaVentana.pedirCierre()
             }
