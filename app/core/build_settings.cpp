@@ -47,9 +47,13 @@ QString libraryFolder()
 
 bool enCarpetaDeCompilacion()
 {
-    const QString carpeta = libraryFolder();
-    return !carpeta.isEmpty()
-        && QFileInfo::exists(carpeta + QStringLiteral("/../../CMakeCache.txt"));
+    return enCarpetaDeCompilacion(libraryFolder());
+}
+
+bool enCarpetaDeCompilacion(const QString &carpetaBiblioteca)
+{
+    return !carpetaBiblioteca.isEmpty()
+        && QFileInfo::exists(carpetaBiblioteca + QStringLiteral("/../../CMakeCache.txt"));
 }
 
 } // namespace BuildSettings

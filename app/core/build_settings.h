@@ -27,5 +27,7 @@ namespace BuildSettings {
 // Settings meant for tests are heeded only there, never by an installed program: whoever can
 // write beside a program in its build folder can replace the program itself.
 [[nodiscard]] bool enCarpetaDeCompilacion();
+// The same for a library in the given folder.
+[[nodiscard]] bool enCarpetaDeCompilacion(const QString &carpetaBiblioteca);
 
 } // namespace BuildSettings

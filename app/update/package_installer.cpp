@@ -4,7 +4,6 @@
 #include "core/build_settings.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -74,11 +73,7 @@ QString buscarInstalado(const QString &nombre)
 QString raizSistema(const QString &carpetaBiblioteca)
 {
     const QString raiz = qEnvironmentVariable("VECINARA_PRUEBA_RAIZ_SISTEMA");
-    if (raiz.isEmpty() || carpetaBiblioteca.isEmpty())
-        return {};
-    // Whoever can write beside a program in its build folder can replace the program itself,
-    // so the setting gives nobody more than they have; an installed program ignores it.
-    if (!QFileInfo::exists(carpetaBiblioteca + QStringLiteral("/../../CMakeCache.txt")))
+    if (raiz.isEmpty() || !BuildSettings::enCarpetaDeCompilacion(carpetaBiblioteca))
         return {};
     const QString limpia = QDir::cleanPath(QDir(raiz).absolutePath());
     return limpia == QLatin1String("/") ? QString() : limpia;
