@@ -153,8 +153,9 @@ class TestPaginasHostilesPrograma : public QObject {
             [&] { return veces(QStringLiteral("GET /pintada")) >= m_pintadas; }, kEspera);
     }
 
-    // The first key after the window shows, or after its page was loaded again, does not reach
-    // the page on this display: a key that does nothing is pressed until the page has seen one.
+    // Keys and clicks in the first half second after a page has painted (at start, after a
+    // reload) do not reach it, in a bare Qt WebEngine view as much as in the program, with or
+    // without a window manager: a key that does nothing is pressed until the page has seen one.
     bool asegurarTeclado()
     {
         const qsizetype antes = valores(QStringLiteral("tecla")).size();
