@@ -283,9 +283,11 @@ void CefWebviewLogica::ventanaNueva(const QUrl &url, QObject *solicitud)
     if (direccion.isEmpty())
         return;
     // The pop-up for the address is made while the signal runs (unless the editor's sign-in
-    // makes it wait, and then the address alone is opened, as for any link).
+    // makes it wait, and then the address alone is opened, as for any link). Only the main
+    // view's request is handed over: an opening in the pop-up's page replaces the very view
+    // that asked, and a window adopted from a view being destroyed crashes the browser.
     SolicitudPendiente &pendiente = solicitudPendiente();
-    pendiente = { solicitud, direccion };
+    pendiente = { m_intercepta ? solicitud : nullptr, direccion };
     const auto soltar = qScopeGuard([&pendiente] { pendiente = {}; });
     Q_EMIT ventana(direccion);
 }
