@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the sample platform's page that asks things reported, read from the platform's log: each
 // answer is a request to /pruebas/dialogos-resultado with what it is about and its value.
+// And the files the tests upload, as the platform describes them.
 #pragma once
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrlQuery>
@@ -23,4 +25,24 @@ inline QStringList valoresInformados(
             r << q.queryItemValue(QStringLiteral("valor"), QUrl::FullyDecoded);
     }
     return r;
+}
+
+// A small file with the bytes a careless upload would change, and a larger one of every value.
+inline const QByteArray kFactura = QByteArray("factura\0\xff\r\n--x\r\n\r\n", 19);
+inline QByteArray extracto()
+{
+    QByteArray b;
+    for (int i = 0; i < 70000; ++i)
+        b.append(char((i * 7 + i / 256) & 0xff));
+    return b;
+}
+
+// How the platform describes a file it received.
+inline QString resumen(const QString &nombre, const QByteArray &datos)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(nombre)
+        .arg(datos.size())
+        .arg(QString::fromLatin1(
+            QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex()));
 }

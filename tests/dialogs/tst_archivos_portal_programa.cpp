@@ -11,7 +11,6 @@
 #include "support/program_process.h"
 #include "support/x11_windows.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,26 +21,6 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Vecinara - Gestión de comunidades");
 constexpr int kEspera = 30000;
-
-// A small file with the bytes a careless upload would change, and a larger one of every value.
-const QByteArray kFactura = QByteArray("factura\0\xff\r\n--x\r\n\r\n", 19);
-QByteArray extracto()
-{
-    QByteArray b;
-    for (int i = 0; i < 70000; ++i)
-        b.append(char((i * 7 + i / 256) & 0xff));
-    return b;
-}
-
-// How the platform describes a file it received.
-QString resumen(const QString &nombre, const QByteArray &datos)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(nombre)
-        .arg(datos.size())
-        .arg(QString::fromLatin1(
-            QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex()));
-}
 
 } // namespace
 

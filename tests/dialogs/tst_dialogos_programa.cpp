@@ -12,7 +12,6 @@
 #include "support/program_process.h"
 #include "support/x11_windows.h"
 
-#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,25 +28,6 @@ namespace {
 const QString kTitulo = QStringLiteral("Vecinara - Gestión de comunidades");
 constexpr QRgb kAzul = 0x2563EB;
 constexpr int kEspera = 30000;
-
-// A small file with the bytes a careless upload would change, and a larger one of every value.
-const QByteArray kFactura = QByteArray("factura\0\xff\r\n--x\r\n\r\n", 19);
-QByteArray extracto()
-{
-    QByteArray b;
-    for (int i = 0; i < 70000; ++i)
-        b.append(char((i * 7 + i / 256) & 0xff));
-    return b;
-}
-
-QString resumen(const QString &nombre, const QByteArray &datos)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(nombre)
-        .arg(datos.size())
-        .arg(QString::fromLatin1(
-            QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex()));
-}
 
 } // namespace
 
