@@ -68,6 +68,7 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
     , m_aviso(new AvisoConexion(nuevoTemporizador(), &Services::fuenteRed, this))
     , m_detenida(new AvisoPaginaDetenida(&relojMonotono, this))
 {
+    AccionUsuario::vigilar();
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
     // The handle is this view's own child: the receiver never outlives it.
     m_navegador->canal()->setReceptor([this](const QString &nombre, QByteArray mensaje) {
@@ -131,21 +132,22 @@ QString CefWebviewLogica::direccionVentana(const QString &message)
     return MensajeVentana::direccion(message);
 }
 
+PoliticaPagina::Pagina CefWebviewLogica::paginaActual() const
+{
+    return { .origen = m_pagina,
+             .superior = {},
+             .vista = m_intercepta ? PoliticaPagina::Vista::Principal
+                                   : PoliticaPagina::Vista::Emergente,
+             .marco = false,
+             .accionReciente = AccionUsuario::reciente() };
+}
+
 QStringList CefWebviewLogica::canales() const
 {
     QStringList result{kCanalImprimir};
     if (m_intercepta)
         result.append(kCanalVentana);
     return result;
-}
-
-bool CefWebviewLogica::esDeLaPlataforma(const QUrl &url)
-{
-    const QUrl plataforma(BuildSettings::platformHost());
-    const auto puerto
-        = [](const QUrl &u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
-    return url.isValid() && !url.host().isEmpty() && url.scheme() == plataforma.scheme()
-        && url.host() == plataforma.host() && puerto(url) == puerto(plataforma);
 }
 
 namespace {
@@ -367,7 +369,8 @@ void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
         return;
     if (nombre == kCanalImprimir) {
         imprimir(std::move(mensaje));
-    } else if (nombre == kCanalVentana && m_intercepta && esDeLaPlataforma(m_pagina)) {
+    } else if (nombre == kCanalVentana && m_intercepta
+               && PoliticaPagina::permite(PoliticaPagina::Poder::Ventana, paginaActual())) {
         // Only the platform's own pages open the pop-up: a site the main view was taken to
         // (a redirect, a sign-in elsewhere) cannot put pages over the program.
         const QString direccion = direccionVentana(QString::fromUtf8(mensaje));

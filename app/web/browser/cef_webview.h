@@ -4,6 +4,7 @@
 #include "web/browser/aviso_conexion.h"
 #include "web/browser/aviso_pagina_detenida.h"
 #include "web/browser/browser_component.h"
+#include "web/politica/politica_pagina.h"
 #include "web/printing/puente_impresion.h"
 
 #include <QObject>
@@ -69,13 +70,12 @@ public:
     // Where the views made from now on take the wait between tries of a failed load; a test's
     // own timer in place of the real one. An empty function restores the real one.
     static void setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica);
+    // The view's top page as the policy sees it, with whether the user acted a moment ago.
+    [[nodiscard]] PoliticaPagina::Pagina paginaActual() const;
     // The channels a view registers.
     [[nodiscard]] QStringList canales() const;
     // The longest pop-up message, as UTF-8: Chromium's longest address.
     static constexpr qsizetype kLimiteVentana = qsizetype(2) << 20;
-    // Whether the address is one of the platform's own pages, the only ones whose pop-up
-    // messages the main view takes.
-    [[nodiscard]] static bool esDeLaPlataforma(const QUrl &url);
 
     // The page scripts this view installs in every document as it is created, before the
     // page's own scripts run: clipboard, print and, for the main view, interception; for a

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "permisos_pagina.h"
 
-#include "core/build_settings.h"
+#include "web/politica/politica_pagina.h"
 #include "web/dialogs/servicio_notificaciones.h"
 
 #include <QGuiApplication>
@@ -11,22 +11,6 @@
 #include <QWindow>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotificaciones)
-
-namespace {
-
-bool mismoOrigen(const QUrl &a, const QUrl &b)
-{
-    const auto puerto = [](const QUrl &u) {
-        return u.port(u.scheme() == QLatin1String("https") ? 443
-                : u.scheme() == QLatin1String("http")      ? 80
-                                                           : -1);
-    };
-    return a.isValid() && b.isValid() && !a.host().isEmpty()
-        && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && puerto(a) == puerto(b);
-}
-
-} // namespace
 
 PermisosPagina::PermisosPagina(QObject *parent)
     : QObject(parent)
@@ -44,8 +28,7 @@ PermisosPagina::~PermisosPagina()
 
 bool PermisosPagina::esOrigenPropio(const QUrl &origen)
 {
-    return mismoOrigen(origen, QUrl(BuildSettings::platformHost()))
-        || mismoOrigen(origen, QUrl(BuildSettings::documentsHost()));
+    return PoliticaPagina::permite(PoliticaPagina::Poder::Notificaciones, {.origen = origen});
 }
 
 ServicioNotificaciones *PermisosPagina::servicio()
