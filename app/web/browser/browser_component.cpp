@@ -154,6 +154,9 @@ void Navegador::notificarListo()
     Q_EMIT listoChanged();
     if (auto listo = std::exchange(m_alEstarListo, nullptr))
         listo(true);
+    // After the view has set its first address, which this one replaces.
+    if (!m_cargaPendiente.isEmpty())
+        QTimer::singleShot(0, this, [this] { cargar(std::exchange(m_cargaPendiente, {})); });
 }
 
 void Navegador::notificarCargaIniciada()
@@ -206,6 +209,16 @@ void Navegador::recargar()
 {
     if (!m_cerrado && m_listo)
         Q_EMIT recargaPedida();
+}
+
+void Navegador::cargar(const QUrl &direccion)
+{
+    if (m_cerrado || direccion.isEmpty())
+        return;
+    if (m_listo)
+        Q_EMIT cargaPedida(direccion);
+    else
+        m_cargaPendiente = direccion;
 }
 
 void Navegador::cerrar()

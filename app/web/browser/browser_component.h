@@ -119,6 +119,8 @@ public:
     void registrarCanales(const QStringList &nombres);
     void ejecutar(const QString &script, std::function<void(bool ok)> aceptado);
     void recargar();
+    // Loads an address in place of the page shown; before the browser is ready, once it is.
+    Q_INVOKABLE void cargar(const QUrl &direccion);
     void cerrar();
 
 Q_SIGNALS:
@@ -130,6 +132,7 @@ Q_SIGNALS:
     // Requests to the view.
     void scriptPedido(int id, const QString &script);
     void recargaPedida();
+    void cargaPedida(const QUrl &direccion);
 
 private:
     QString m_direccion;
@@ -138,6 +141,7 @@ private:
     QQmlWebChannel *m_canalWeb = nullptr;
     CanalPagina *m_canal = nullptr;
     std::function<void(bool)> m_alEstarListo;
+    QUrl m_cargaPendiente;
     int m_siguienteScript = 1;
     QHash<int, std::function<void(bool)>> m_scripts;
 };

@@ -3,12 +3,11 @@
 
 #include "web/politica/politica_pagina.h"
 #include "web/dialogs/servicio_notificaciones.h"
+#include "programa/programa.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineNotification>
-#include <QWindow>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotificaciones)
 
@@ -36,7 +35,7 @@ ServicioNotificaciones *PermisosPagina::servicio()
     ServicioNotificaciones *s = Services::Slot<ServicioNotificaciones>::get();
     if (s && !m_servicioEnlazado) {
         m_servicioEnlazado = true;
-        s->alPulsar = [this](quint32 id) { alPulsar(id); };
+        s->alPulsar = [this](quint32 id, const QString &testigo) { alPulsar(id, testigo); };
         s->alCerrar = [this](quint32 id) { alCerrar(id); };
     }
     return s;
@@ -68,8 +67,21 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
         notificacion->deleteLater();
         return;
     }
+    // One with the tag (and origin) of a shown one takes its place on the desktop: the earlier
+    // one is the page's no longer, and its own closing must not close its successor.
+    quint32 reemplaza = 0;
+    for (auto it = m_mostradas.begin(); it != m_mostradas.end(); ++it) {
+        if (it.value() && !notificacion->tag().isEmpty() && it.value()->matches(notificacion)) {
+            reemplaza = it.key();
+            QPointer<QWebEngineNotification> anterior = it.value();
+            m_mostradas.erase(it);
+            anterior->disconnect(this);
+            anterior->deleteLater();
+            break;
+        }
+    }
     QPointer<QWebEngineNotification> n(notificacion);
-    s->mostrar(notificacion->title(), notificacion->message(), [this, n](quint32 id) {
+    s->mostrar(notificacion->title(), notificacion->message(), reemplaza, [this, n](quint32 id) {
         if (!n)
             return;
         if (id == 0) {
@@ -93,24 +105,15 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
     });
 }
 
-void PermisosPagina::alPulsar(quint32 id)
+void PermisosPagina::alPulsar(quint32 id, const QString &testigo)
 {
     const QPointer<QWebEngineNotification> n = m_mostradas.value(id);
     if (!n)
         return;
+    // The program comes to the front, over whatever the user was doing, and the page shows
+    // what the notification announced.
+    Programa::instancia()->traerAlFrente(testigo);
     n->click();
-    // The program comes to the front, over whatever the user was doing.
-    const QWindowList ventanas = QGuiApplication::topLevelWindows();
-    for (QWindow *w : ventanas) {
-        if (w->type() != Qt::Window)
-            continue;
-        if (w->windowStates() & Qt::WindowMinimized)
-            w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
-        if (!w->isVisible())
-            continue;
-        w->raise();
-        w->requestActivate();
-    }
 }
 
 void PermisosPagina::alCerrar(quint32 id)

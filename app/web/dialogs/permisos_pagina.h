@@ -35,7 +35,7 @@ public:
     void presentar(QWebEngineNotification *notificacion);
 
 private:
-    void alPulsar(quint32 id);
+    void alPulsar(quint32 id, const QString &testigo);
     void alCerrar(quint32 id);
     [[nodiscard]] ServicioNotificaciones *servicio();
 
