@@ -309,7 +309,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, leeMarcas);
         const qsizetype limite = NotificacionesDBus::kLimiteTitulo;
-        const QString largo = QString(limite * 3, QLatin1Char('&'));
+        const QString largo = QString(NotificacionesDBus::kLimiteCuerpo * 2, QLatin1Char('&'));
         const QString titulo = NotificacionesDBus::tituloPara(largo, leeMarcas);
         const QString amp = leeMarcas ? QStringLiteral("&amp;") : QStringLiteral("&");
         QCOMPARE(titulo, amp.repeated(limite - 1) + QChar(0x2026));

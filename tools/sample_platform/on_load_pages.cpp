@@ -30,8 +30,8 @@ void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios)
                                .arg(sitios.documentos)));
     });
     // A platform that announces an incident: the badge at 3, then a notification replaced by
-    // one with the same tag, whose click the page reports. Any other page below the prefix is
-    // a plain page of the platform.
+    // one with the same tag, whose click the page reports; the page then changes its address
+    // without leaving the document. Any other page below the prefix is a plain page.
     rutas.prefijo(QStringLiteral("/pruebas/escritorio/"), [](const Peticion &p) {
         if (!p.ruta.endsWith(QLatin1String("/login")))
             return Respuesta::html(paginaQueActua(QString()));
@@ -47,7 +47,9 @@ void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios)
             "  primera.onshow = function () {"
             "    var segunda = new Notification('Incidencia 42', {body: 'T\u00e9cnico en camino',"
             "      tag: 'incidencia-42'});"
-            "    segunda.onshow = function () { informar('notificacion', 'mostrada'); };"
+            "    segunda.onshow = function () {"
+            "      history.pushState({}, '', location.pathname + '?estado=visto');"
+            "      informar('notificacion', 'mostrada'); };"
             "    segunda.onclick = function () { informar('notificacion', 'pulsada'); };"
             "  };"
             " });")));

@@ -162,6 +162,8 @@ void Navegador::notificarListo()
 void Navegador::notificarCargaIniciada()
 {
     m_canal->descartar();
+    ++m_documento;
+    Q_EMIT documentoTerminado();
 }
 
 void Navegador::notificarCargaTerminada(const QUrl &url)
@@ -234,6 +236,7 @@ void Navegador::cerrar()
     if (auto listo = std::exchange(m_alEstarListo, nullptr))
         listo(false);
     Q_EMIT cerradoChanged();
+    Q_EMIT documentoTerminado();
 }
 
 BrowserComponent::BrowserComponent(QObject *parent)
@@ -402,4 +405,14 @@ void BrowserComponent::setCookie(const QUrl &origin, const QString &name, const 
     origen.setHost(host);
     origen.setPort(origin.port());
     store->setCookie(cookie, origen);
+}
+
+QList<Navegador *> BrowserComponent::navegadores() const
+{
+    QList<Navegador *> abiertos;
+    for (const QPointer<Navegador> &n : m_navegadores) {
+        if (n && !n->cerrado())
+            abiertos.append(n);
+    }
+    return abiertos;
 }

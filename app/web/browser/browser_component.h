@@ -107,6 +107,12 @@ public:
     [[nodiscard]] QQmlWebChannel *canalWeb() const { return m_canalWeb; }
     [[nodiscard]] CanalPagina *canal() const { return m_canal; }
 
+    // The page this browser shows now, as its view reports it.
+    [[nodiscard]] QUrl pagina() const { return m_pagina; }
+    void setPagina(const QUrl &pagina) { m_pagina = pagina; }
+    // Counts the documents this browser has shown: a load that starts ends the one before.
+    [[nodiscard]] quint64 documento() const { return m_documento; }
+
     // Reports of the view that shows this browser.
     Q_INVOKABLE void notificarListo();
     // A new document is on its way: a message the old one left unfinished will never end.
@@ -129,6 +135,8 @@ Q_SIGNALS:
     void cerradoChanged();
     // Load end of a page of this browser.
     void cargaTerminada(const QUrl &url);
+    // The document shown so far has gone: another one is loading, or the browser closed.
+    void documentoTerminado();
     // Requests to the view.
     void scriptPedido(int id, const QString &script);
     void recargaPedida();
@@ -142,6 +150,8 @@ private:
     CanalPagina *m_canal = nullptr;
     std::function<void(bool)> m_alEstarListo;
     QUrl m_cargaPendiente;
+    QUrl m_pagina;
+    quint64 m_documento = 0;
     int m_siguienteScript = 1;
     QHash<int, std::function<void(bool)>> m_scripts;
 };
@@ -176,6 +186,8 @@ public:
     void close(Navegador *navegador);
     // Ends the component: closes every browser. initialise() starts it again.
     void quit();
+    // The browsers that are open now.
+    [[nodiscard]] QList<Navegador *> navegadores() const;
 
     // Sets a host-only cookie for the origin's host (secure when the origin is https) in the
     // shared store. `done(true)` once the store confirms it, `done(false)` after a short wait.

@@ -182,6 +182,7 @@ void CefWebviewLogica::paginaCambiada(const QUrl &url)
     if (m_pagina == url)
         return;
     m_pagina = url;
+    m_navegador->setPagina(url);
     Q_EMIT paginaChanged();
 }
 

@@ -2,12 +2,15 @@
 #include "permisos_pagina.h"
 
 #include "web/politica/politica_pagina.h"
+#include "web/browser/browser_component.h"
 #include "web/dialogs/servicio_notificaciones.h"
 #include "programa/programa.h"
 
 #include <QLoggingCategory>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineNotification>
+
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotificaciones)
 
@@ -75,6 +78,7 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
             reemplaza = it.key();
             QPointer<QWebEngineNotification> anterior = it.value();
             m_mostradas.erase(it);
+            m_documentos.remove(reemplaza);
             anterior->disconnect(this);
             anterior->deleteLater();
             break;
@@ -90,12 +94,14 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
             return;
         }
         m_mostradas.insert(id, n);
+        seguirDocumentos(id, n->origin());
         n->show();
         // The page closed it (or replaced it by one with the same tag).
         connect(n, &QWebEngineNotification::closed, this, [this, id] {
             if (auto it = m_mostradas.find(id); it != m_mostradas.end()) {
                 QPointer<QWebEngineNotification> cerrada = it.value();
                 m_mostradas.erase(it);
+                m_documentos.remove(id);
                 if (ServicioNotificaciones *s = servicio())
                     s->cerrar(id);
                 if (cerrada)
@@ -103,6 +109,52 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
             }
         });
     });
+}
+
+void PermisosPagina::seguirDocumentos(quint32 id, const QUrl &origen)
+{
+    QList<Documento> documentos;
+    const QList<Navegador *> navegadores = BrowserComponent::instance()->navegadores();
+    for (Navegador *navegador : navegadores) {
+        if (!PoliticaPagina::mismoOrigen(navegador->pagina(), origen))
+            continue;
+        documentos.append({ navegador, navegador->documento() });
+        if (!m_seguidos.contains(navegador)) {
+            m_seguidos.insert(navegador);
+            connect(navegador, &Navegador::documentoTerminado, this,
+                &PermisosPagina::revisarDocumentos);
+            connect(navegador, &QObject::destroyed, this, [this, navegador] {
+                m_seguidos.remove(navegador);
+                revisarDocumentos();
+            });
+        }
+    }
+    // A notification of no document shown (none can tell) stays until the desktop closes it.
+    if (!documentos.isEmpty())
+        m_documentos.insert(id, documentos);
+}
+
+void PermisosPagina::revisarDocumentos()
+{
+    const auto sigue = [](const Documento &d) {
+        return d.navegador && !d.navegador->cerrado() && d.navegador->documento() == d.numero;
+    };
+    QList<quint32> idos;
+    for (auto it = m_documentos.cbegin(); it != m_documentos.cend(); ++it) {
+        if (std::none_of(it.value().cbegin(), it.value().cend(), sigue))
+            idos.append(it.key());
+    }
+    // Their page has gone, and a click on them could not reach it any more.
+    for (const quint32 id : idos) {
+        m_documentos.remove(id);
+        const QPointer<QWebEngineNotification> n = m_mostradas.take(id);
+        if (ServicioNotificaciones *s = servicio())
+            s->cerrar(id);
+        if (n) {
+            n->disconnect(this);
+            n->deleteLater();
+        }
+    }
 }
 
 void PermisosPagina::alPulsar(quint32 id, const QString &testigo)
@@ -118,6 +170,7 @@ void PermisosPagina::alPulsar(quint32 id, const QString &testigo)
 
 void PermisosPagina::alCerrar(quint32 id)
 {
+    m_documentos.remove(id);
     const QPointer<QWebEngineNotification> n = m_mostradas.take(id);
     if (!n)
         return;
