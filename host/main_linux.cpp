@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Process entry of the program on Linux.
-#include "core/json_preferences_store.h"
-#include "core/services.h"
 #include "engine/engine.h"
 #include "engine/qt_quick_engine.h"
+#include "json_preferences_store.h"
 #include "linux/host_window.h"
 #include "linux/launcher_entry.h"
 #include "linux/wayland_session.h"
@@ -108,11 +107,8 @@ int main(int argc, char *argv[])
     engine::EngineProject project = engine::makeProject("data");
     project.entryPointArguments = CollectArguments();
 
-    // The preferences the application keeps too: one store for both, which the application
-    // takes over when it starts.
-    Services::provide<PreferencesStore>(
-        [] { return std::make_unique<JsonPreferencesStore>(JsonPreferencesStore::defaultFolder()); });
-    PreferencesStore &prefs = *Services::preferences();
+    // The window's placement lies with the user's other preferences, in the application's file.
+    JsonPreferencesStore prefs(JsonPreferencesStore::defaultFolder());
     const WindowPlacement opening = openingPlacement(prefs);
 
     engine::QtQuickEngine uiEngine;
