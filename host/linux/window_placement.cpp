@@ -74,12 +74,17 @@ WindowPlacement place(const std::optional<WindowPlacement> &saved,
         return { firstStart, false, {} };
     if (screens.isEmpty())
         return *saved;
-    const auto named = std::find_if(screens.cbegin(), screens.cend(),
-        [&saved](const ScreenArea &s) { return s.name == saved->screen; });
+    const auto primary = std::find_if(
+        screens.cbegin(), screens.cend(), [](const ScreenArea &s) { return s.primary; });
+    const ScreenArea &main = primary != screens.cend() ? *primary : screens.constFirst();
+    // Kept without a screen's name (none was known): as if on the primary screen.
+    const auto named = saved->screen.isEmpty() ? primary
+                                               : std::find_if(screens.cbegin(), screens.cend(),
+                                                   [&saved](const ScreenArea &s) {
+                                                       return s.name == saved->screen;
+                                                   });
     if (named == screens.cend()) {
-        const auto primary = std::find_if(
-            screens.cbegin(), screens.cend(), [](const ScreenArea &s) { return s.primary; });
-        const ScreenArea &screen = primary != screens.cend() ? *primary : screens.constFirst();
+        const ScreenArea &screen = main;
         QRect frame(QPoint(), fitted(firstStart.size(), screen.available));
         frame.moveCenter(screen.available.center());
         return { frame, saved->maximized, screen.name };

@@ -54,6 +54,9 @@ private Q_SLOTS:
             << std::optional(on(QStringLiteral("DP-3"), QRect(4000, 100, 900, 600)))
             << QList<ScreenArea> { { right, QRect(0, 0, 1024, 600), true } }
             << on(right, QRect(0, 0, 1024, 600));
+        QTest::newRow("no screen's name kept")
+            << std::optional(on(QString(), QRect(2000, 100, 900, 500))) << both
+            << on(right, QRect(2000, 100, 900, 500));
         // Off every screen: back inside its own screen, keeping its size.
         QTest::newRow("far to the right")
             << std::optional(on(left, QRect(5000, 300, 800, 600))) << both
