@@ -37,7 +37,7 @@ void LauncherEntry::show(std::int64_t badge)
 
 void LauncherEntry::clear()
 {
-    if (!m_shown || *m_shown == 0)
+    if (m_shown == 0)
         return;
     show(0);
     // A call after the signal returns only once the bus has read the signal too: nothing is

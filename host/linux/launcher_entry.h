@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
 
 // The launcher entry of the menu entry (com.canonical.Unity.LauncherEntry, which the GNOME dock
 // and the Plasma task manager show): a signal on the session bus at every change.
@@ -30,5 +29,6 @@ public:
 
 private:
     QDBusConnection m_bus;
-    std::optional<std::int64_t> m_shown;
+    // What the docks show now: nothing until a count comes.
+    std::int64_t m_shown = 0;
 };
