@@ -112,8 +112,14 @@ private Q_SLOTS:
         std::optional<X11Windows::Window> ventana;
         QTRY_VERIFY_WITH_TIMEOUT((ventana = shownWindow()), kWait);
 
-        // The page's badge reaches the docks as the launcher entry's count.
+        // The page's badge reaches the docks as the launcher entry's count; one that is no
+        // count is refused to the page as the standard says, and reaches nobody.
         QTRY_VERIFY_WITH_TIMEOUT(!lanzador.cambios.isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(plataforma.count(QStringLiteral(
+                                      "REQUEST platform GET /pruebas/escritorio-informe"
+                                      "?que=insignia&valor=TypeError")),
+            1, kWait);
+        QCOMPARE(lanzador.cambios.size(), 1);
         QCOMPARE(lanzador.cambios.constFirst().aplicacion,
             QStringLiteral("application://com.vecinara.Desktop.desktop"));
         QCOMPARE(lanzador.cambios.constFirst().propiedades.value(QStringLiteral("count")).toLongLong(),

@@ -39,6 +39,7 @@ void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios)
             "function informar(que, valor) {"
             "  fetch('/pruebas/escritorio-informe?que=' + que + '&valor=' + valor,"
             "    {cache: 'no-store'}).catch(function () {}); }"
+            " navigator.setAppBadge(-1).catch(function (e) { informar('insignia', e.name); });"
             " navigator.setAppBadge(3).then(function () { informar('insignia', 'puesta'); });"
             " Notification.requestPermission().then(function (permiso) {"
             "  informar('permiso', permiso);"

@@ -172,8 +172,9 @@ QStringList CefWebviewLogica::scriptsDeDocumento() const
     else // a window the page asked for keeps no hold on the platform's page that opened it
         scripts.append(PaginaScripts::sinOpener());
     scripts.append(ArchivosPagina::scriptDePagina());
-    // Every page gets it: the browser's own would end the page's process.
-    scripts.append(InsigniaPagina::script());
+    // The browser offers no badge of its own; the main view's pages get the program's.
+    if (m_intercepta)
+        scripts.append(InsigniaPagina::script());
     return scripts;
 }
 
