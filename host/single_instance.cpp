@@ -51,8 +51,8 @@ std::optional<QStringList> argumentsOf(const QByteArray &line)
         return std::nullopt;
     QStringList arguments;
     for (qsizetype i = 1; i < parts.size(); ++i) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            parts.at(i), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded
+            = QByteArray::fromBase64Encoding(parts.at(i), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return std::nullopt;
         arguments.append(QString::fromUtf8(*decoded));
@@ -99,7 +99,7 @@ bool LocalSingleInstance::isPrivateFolder(const QString &folder)
         return false;
     // A folder that others can write to, or that another user owns (some containers and `su`
     // sessions point the runtime folder at /tmp), would let someone else take the lock first.
-    struct stat info {};
+    struct stat info { };
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;

@@ -217,8 +217,8 @@ void HostWindow::watchPlacement(QWindow &window)
         if (m_placementChanged)
             m_placementChanged();
     };
-    for (auto signal : { &QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged,
-             &QWindow::heightChanged })
+    for (auto signal :
+        { &QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged })
         QObject::connect(&window, signal, &window, changed);
     QObject::connect(&window, &QWindow::windowStateChanged, &window, changed);
 }

@@ -114,7 +114,10 @@ public:
     // Hands the application the arguments a later start of the program was given.
     void HandArguments(const std::vector<std::string> &arguments);
     // Where the badge the application asks for goes; set before the window opens.
-    void SetBadgeHandler(std::function<void(std::int64_t)> handler) { m_badge = std::move(handler); }
+    void SetBadgeHandler(std::function<void(std::int64_t)> handler)
+    {
+        m_badge = std::move(handler);
+    }
 
 protected:
     bool OnWindowCreated() override;

@@ -67,8 +67,8 @@ QRect inside(QRect frame, const QRect &area)
 
 } // namespace
 
-WindowPlacement place(const std::optional<WindowPlacement> &saved,
-    const QList<ScreenArea> &screens, const QRect &firstStart)
+WindowPlacement place(const std::optional<WindowPlacement> &saved, const QList<ScreenArea> &screens,
+    const QRect &firstStart)
 {
     if (!saved)
         return { firstStart, false, {} };
@@ -78,11 +78,10 @@ WindowPlacement place(const std::optional<WindowPlacement> &saved,
         screens.cbegin(), screens.cend(), [](const ScreenArea &s) { return s.primary; });
     const ScreenArea &main = primary != screens.cend() ? *primary : screens.constFirst();
     // Kept without a screen's name (none was known): as if on the primary screen.
-    const auto named = saved->screen.isEmpty() ? primary
-                                               : std::find_if(screens.cbegin(), screens.cend(),
-                                                   [&saved](const ScreenArea &s) {
-                                                       return s.name == saved->screen;
-                                                   });
+    const auto named = saved->screen.isEmpty()
+        ? primary
+        : std::find_if(screens.cbegin(), screens.cend(),
+            [&saved](const ScreenArea &s) { return s.name == saved->screen; });
     if (named == screens.cend()) {
         const ScreenArea &screen = main;
         QRect frame(QPoint(), fitted(firstStart.size(), screen.available));
@@ -128,8 +127,8 @@ WindowPlacement PlacementKeeper::current()
     const bool maximized = shown->states & (Qt::WindowMaximized | Qt::WindowFullScreen);
     if (!maximized && !(shown->states & Qt::WindowMinimized) && shown->frame.isValid()) {
         // Where a program cannot learn its position (Wayland), the last one known stays.
-        m_normal = shown->positionKnown ? shown->frame
-                                        : QRect(m_normal.topLeft(), shown->frame.size());
+        m_normal
+            = shown->positionKnown ? shown->frame : QRect(m_normal.topLeft(), shown->frame.size());
     }
     return { m_normal, maximized, shown->screen.isEmpty() ? m_stored.screen : shown->screen };
 }

@@ -58,8 +58,8 @@ class PlacementKeeper final {
 public:
     static constexpr int kSettleMs = 1000;
 
-    PlacementKeeper(
-        HostWindow &window, WindowPlacement opened, std::function<void(const WindowPlacement &)> store);
+    PlacementKeeper(HostWindow &window, WindowPlacement opened,
+        std::function<void(const WindowPlacement &)> store);
     PlacementKeeper(const PlacementKeeper &) = delete;
     PlacementKeeper &operator=(const PlacementKeeper &) = delete;
 

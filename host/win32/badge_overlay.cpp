@@ -113,8 +113,7 @@ std::vector<std::uint8_t> LabelCoverage(const std::wstring &label, int size)
     GdiFlush();
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         const std::uint32_t p = canvas.pixels[i];
-        coverage[i] = std::uint8_t(
-            std::max({ (p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu }));
+        coverage[i] = std::uint8_t(std::max({ (p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu }));
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);

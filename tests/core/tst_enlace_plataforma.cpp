@@ -17,17 +17,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argumento");
         QTest::addColumn<QString>("direccion"); // empty: opens nothing
-        QTest::addColumn<bool>("refusado");     // logged as refused (else: no address at all)
+        QTest::addColumn<bool>("refusado"); // logged as refused (else: no address at all)
 
         const QString app = QStringLiteral("https://app.vecinara.com");
-        QTest::newRow("path") << "vecinara:/es/incidencias/42" << app + QStringLiteral("/es/incidencias/42") << false;
-        QTest::newRow("path and query") << "vecinara:/es/x?y=1&z=%C3%B1" << app + QStringLiteral("/es/x?y=1&z=%C3%B1") << false;
-        QTest::newRow("scheme in capitals") << "VECINARA:/es/x" << app + QStringLiteral("/es/x") << false;
+        QTest::newRow("path") << "vecinara:/es/incidencias/42"
+                              << app + QStringLiteral("/es/incidencias/42") << false;
+        QTest::newRow("path and query")
+            << "vecinara:/es/x?y=1&z=%C3%B1" << app + QStringLiteral("/es/x?y=1&z=%C3%B1") << false;
+        QTest::newRow("scheme in capitals")
+            << "VECINARA:/es/x" << app + QStringLiteral("/es/x") << false;
         QTest::newRow("root") << "vecinara:/" << app + QStringLiteral("/") << false;
-        QTest::newRow("dot segments stay on the host") << "vecinara:/es/../../x" << app + QStringLiteral("/es/../../x") << false;
-        QTest::newRow("encoded slash inside the path") << "vecinara:/es/a%2Fb" << app + QStringLiteral("/es/a%2Fb") << false;
-        QTest::newRow("platform address") << "https://app.vecinara.com/es/x?y=1" << app + QStringLiteral("/es/x?y=1") << false;
-        QTest::newRow("platform address, default port") << "https://APP.vecinara.com:443/es" << "https://app.vecinara.com:443/es" << false;
+        QTest::newRow("dot segments stay on the host")
+            << "vecinara:/es/../../x" << app + QStringLiteral("/es/../../x") << false;
+        QTest::newRow("encoded slash inside the path")
+            << "vecinara:/es/a%2Fb" << app + QStringLiteral("/es/a%2Fb") << false;
+        QTest::newRow("platform address")
+            << "https://app.vecinara.com/es/x?y=1" << app + QStringLiteral("/es/x?y=1") << false;
+        QTest::newRow("platform address, default port")
+            << "https://APP.vecinara.com:443/es"
+            << "https://app.vecinara.com:443/es" << false;
 
         // Links that would leave the platform host, or carry more than a path and a query.
         QTest::newRow("a host") << "vecinara://evil.example/" << QString() << true;
@@ -38,15 +46,21 @@ private Q_SLOTS:
         QTest::newRow("encoded second slash") << "vecinara:/%2Fevil.example/" << QString() << true;
         QTest::newRow("encoded slashes") << "vecinara:%2F%2Fevil.example" << QString() << true;
         QTest::newRow("no leading slash") << "vecinara:es/x" << QString() << true;
-        QTest::newRow("user name") << "vecinara:/@evil.example" << app + QStringLiteral("/@evil.example") << false;
+        QTest::newRow("user name")
+            << "vecinara:/@evil.example" << app + QStringLiteral("/@evil.example") << false;
         QTest::newRow("fragment") << "vecinara:/es/x#y" << QString() << true;
         QTest::newRow("white space") << "vecinara:/es/x y" << QString() << true;
         QTest::newRow("line break") << "vecinara:/es/x\nhttps://evil.example" << QString() << true;
-        QTest::newRow("control character") << QStringLiteral("vecinara:/es/\u0001x") << QString() << true;
-        QTest::newRow("bidi override") << QStringLiteral("vecinara:/es/\u202Ex") << QString() << true;
-        QTest::newRow("too long") << QStringLiteral("vecinara:/") + QString(EnlacePlataforma::kLimite, QLatin1Char('a')) << QString() << true;
+        QTest::newRow("control character")
+            << QStringLiteral("vecinara:/es/\u0001x") << QString() << true;
+        QTest::newRow("bidi override")
+            << QStringLiteral("vecinara:/es/\u202Ex") << QString() << true;
+        QTest::newRow("too long") << QStringLiteral("vecinara:/")
+                + QString(EnlacePlataforma::kLimite, QLatin1Char('a'))
+                                  << QString() << true;
         QTest::newRow("another host") << "https://evil.example/es/x" << QString() << true;
-        QTest::newRow("look-alike host") << "https://app.vecinara.com.evil.example/" << QString() << true;
+        QTest::newRow("look-alike host")
+            << "https://app.vecinara.com.evil.example/" << QString() << true;
         QTest::newRow("plain http") << "http://app.vecinara.com/es/x" << QString() << true;
         QTest::newRow("another port") << "https://app.vecinara.com:8443/es/x" << QString() << true;
         QTest::newRow("user info") << "https://evil@app.vecinara.com/es/x" << QString() << true;
@@ -93,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(abiertos.size(), 2);
         QCOMPARE(abiertos.at(0).at(0).toUrl(),
             QUrl(QStringLiteral("https://app.vecinara.com/es/a?secreto=1")));
-        QCOMPARE(abiertos.at(1).at(0).toUrl(), QUrl(QStringLiteral("https://app.vecinara.com/es/b")));
+        QCOMPARE(
+            abiertos.at(1).at(0).toUrl(), QUrl(QStringLiteral("https://app.vecinara.com/es/b")));
     }
 };
 

@@ -46,7 +46,8 @@ private Q_SLOTS:
         JsonPreferencesStore reopened(dir.path());
         QCOMPARE(reopened.text(QStringLiteral("selected_language")).value, QStringLiteral("it"));
         QCOMPARE(reopened.flag(QStringLiteral("welcome_shown")).value, true);
-        QCOMPARE(reopened.text(QStringLiteral("window_placement")).value, QStringLiteral("{\"x\":1}"));
+        QCOMPARE(
+            reopened.text(QStringLiteral("window_placement")).value, QStringLiteral("{\"x\":1}"));
     }
 
     void aValueOfAnotherTypeReadsAsAnError()

@@ -269,21 +269,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("cuerpo");
         const QString marcas = QStringLiteral("Cuota <b>pagada</b> & cerrada");
-        QTest::newRow("desktop reads markup") << marcas << true
-            << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada"
+        QTest::newRow("desktop reads markup")
+            << marcas << true << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada"
             << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada";
         QTest::newRow("desktop reads plain text") << marcas << false << marcas << marcas;
         // A right-to-left override would show "exe.txt" for "txt.exe"; zero-width and soft
         // characters hide words; controls are no text at all.
         QTest::newRow("format and control characters")
             << QStringLiteral("Recibo\u202Eexe.txt\u200B\u00AD\u0007\u0000 listo") << false
-            << "Reciboexe.txt listo" << "Reciboexe.txt listo";
+            << "Reciboexe.txt listo"
+            << "Reciboexe.txt listo";
         QTest::newRow("line breaks stay in the body only")
             << QStringLiteral("Incidencia\n42\tabierta\r") << false << "Incidencia 42 abierta "
             << "Incidencia\n42 abierta ";
         QTest::newRow("text outside the basic plane")
             << QStringLiteral("Obra terminada \U0001F3D7") << true
-            << QStringLiteral("Obra terminada \U0001F3D7") << QStringLiteral("Obra terminada \U0001F3D7");
+            << QStringLiteral("Obra terminada \U0001F3D7")
+            << QStringLiteral("Obra terminada \U0001F3D7");
     }
 
     void thePagesWordsAreSentAsPlainCappedText()
@@ -357,7 +359,7 @@ private Q_SLOTS:
         QTRY_COMPARE(id, quint32(41));
 
         // One in place of another: the desktop is told which.
-        cliente.mostrar(QStringLiteral("Recibo"), QString(), 41, [](quint32) { });
+        cliente.mostrar(QStringLiteral("Recibo"), QString(), 41, [](quint32) {});
         QTRY_COMPARE(servicio.avisos.size(), 2);
         QCOMPARE(servicio.avisos.constLast().reemplaza, quint32(41));
 

@@ -36,8 +36,9 @@ public:
 
     bool escuchar(QDBusConnection bus)
     {
-        return bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-            QStringLiteral("Update"), this, SLOT(actualizado(QString, QVariantMap)));
+        return bus.connect(QString(), QString(),
+            QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), this,
+            SLOT(actualizado(QString, QVariantMap)));
     }
 
 public Q_SLOTS:
@@ -58,8 +59,8 @@ std::optional<X11Windows::Window> shownWindow()
 class TestEscritorio : public QObject {
     Q_OBJECT
 
-    QProcessEnvironment entorno(const QTemporaryDir &home, const QString &plataforma,
-        const QString &bus)
+    QProcessEnvironment entorno(
+        const QTemporaryDir &home, const QString &plataforma, const QString &bus)
     {
         QProcessEnvironment env = programEnvironment(home, plataforma);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
@@ -87,7 +88,8 @@ private Q_SLOTS:
         QVERIFY(storeWelcomeSeen(home));
         BusPrivado bus;
         QVERIFY(bus.iniciar());
-        QDBusConnection lado = QDBusConnection::connectToBus(bus.direccion, QStringLiteral("prueba"));
+        QDBusConnection lado
+            = QDBusConnection::connectToBus(bus.direccion, QStringLiteral("prueba"));
         QVERIFY(lado.isConnected());
         ServicioGrabador avisos(lado);
         QVERIFY(avisos.registrar());
@@ -96,8 +98,7 @@ private Q_SLOTS:
         SamplePlatformProcess plataforma;
         QVERIFY(plataforma.start());
         const QString raiz = QStringLiteral("/pruebas/escritorio");
-        const QProcessEnvironment env
-            = entorno(home, plataforma.platform + raiz, bus.direccion);
+        const QProcessEnvironment env = entorno(home, plataforma.platform + raiz, bus.direccion);
 
         // Started by a platform link: its page instead of the login page.
         QProcess programa;
@@ -115,21 +116,25 @@ private Q_SLOTS:
         // The page's badge reaches the docks as the launcher entry's count; one that is no
         // count is refused to the page as the standard says, and reaches nobody.
         QTRY_VERIFY_WITH_TIMEOUT(!lanzador.cambios.isEmpty(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(plataforma.count(QStringLiteral(
-                                      "REQUEST platform GET /pruebas/escritorio-informe"
-                                      "?que=insignia&valor=TypeError")),
+        QTRY_COMPARE_WITH_TIMEOUT(
+            plataforma.count(QStringLiteral("REQUEST platform GET /pruebas/escritorio-informe"
+                                            "?que=insignia&valor=TypeError")),
             1, kWait);
         QCOMPARE(lanzador.cambios.size(), 1);
         QCOMPARE(lanzador.cambios.constFirst().aplicacion,
             QStringLiteral("application://com.vecinara.Desktop.desktop"));
-        QCOMPARE(lanzador.cambios.constFirst().propiedades.value(QStringLiteral("count")).toLongLong(),
+        QCOMPARE(
+            lanzador.cambios.constFirst().propiedades.value(QStringLiteral("count")).toLongLong(),
             3);
-        QVERIFY(lanzador.cambios.constFirst().propiedades.value(QStringLiteral("count-visible")).toBool());
+        QVERIFY(lanzador.cambios.constFirst()
+                    .propiedades.value(QStringLiteral("count-visible"))
+                    .toBool());
 
         // The second notification of the incident takes the place of the first on the desktop.
         QTRY_COMPARE_WITH_TIMEOUT(
-            plataforma.count(QStringLiteral(
-                "REQUEST platform GET /pruebas/escritorio-informe?que=notificacion&valor=mostrada")),
+            plataforma.count(
+                QStringLiteral("REQUEST platform GET "
+                               "/pruebas/escritorio-informe?que=notificacion&valor=mostrada")),
             1, kWait);
         QCOMPARE(avisos.avisos.size(), 2);
         QCOMPARE(avisos.avisos.at(0).reemplaza, quint32(0));
@@ -181,7 +186,9 @@ private Q_SLOTS:
         QVERIFY(programa.waitForFinished(30000));
         QCOMPARE(programa.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(lanzador.cambios.size(), antes + 1, 10000);
-        QVERIFY(!lanzador.cambios.constLast().propiedades.value(QStringLiteral("count-visible")).toBool());
+        QVERIFY(!lanzador.cambios.constLast()
+                     .propiedades.value(QStringLiteral("count-visible"))
+                     .toBool());
         QDBusConnection::disconnectFromBus(QStringLiteral("prueba"));
     }
 };

@@ -340,17 +340,17 @@ private:
         QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("config"))));
         QFile prefs(m_home->filePath(QStringLiteral("config/preferences.json")));
         QVERIFY(prefs.open(QIODevice::WriteOnly));
-        const QString placement = QStringLiteral(
-            R"({"x":0,"y":0,"width":%1,"height":%2,"maximized":%3,"screen":""})")
-                                      .arg(size.width())
-                                      .arg(size.height())
-                                      .arg(maximized ? QStringLiteral("true") : QStringLiteral("false"));
+        const QString placement
+            = QStringLiteral(R"({"x":0,"y":0,"width":%1,"height":%2,"maximized":%3,"screen":""})")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(maximized ? QStringLiteral("true") : QStringLiteral("false"));
         QJsonObject values { { QStringLiteral("welcome_shown"),
                                  QJsonObject { { QStringLiteral("flag"), true } } },
             { QStringLiteral("window_placement"),
                 QJsonObject { { QStringLiteral("text"), placement } } } };
-        prefs.write(QJsonDocument(QJsonObject { { QStringLiteral("format"), 1 },
-                                      { QStringLiteral("values"), values } })
+        prefs.write(QJsonDocument(
+            QJsonObject { { QStringLiteral("format"), 1 }, { QStringLiteral("values"), values } })
                         .toJson());
     }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The count on the program's icon as the docks hear it, on a private session bus: once per
 // change, none for a mark without a number, and taken away at the end.
-#include "linux/launcher_entry.h"
 #include "engine/engine.h"
+#include "linux/launcher_entry.h"
 #include "support/bus_privado.h"
 
 #include <QDBusConnection>
@@ -27,10 +27,12 @@ private Q_SLOTS:
         BusPrivado bus;
         QVERIFY(bus.iniciar());
         QDBusConnection dock = QDBusConnection::connectToBus(bus.direccion, QStringLiteral("dock"));
-        QVERIFY(dock.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-            QStringLiteral("Update"), this, SLOT(updated(QString, QVariantMap))));
+        QVERIFY(
+            dock.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                QStringLiteral("Update"), this, SLOT(updated(QString, QVariantMap))));
         {
-            LauncherEntry entry(QDBusConnection::connectToBus(bus.direccion, QStringLiteral("program")));
+            LauncherEntry entry(
+                QDBusConnection::connectToBus(bus.direccion, QStringLiteral("program")));
             entry.show(0);
             entry.show(3);
             entry.show(3);

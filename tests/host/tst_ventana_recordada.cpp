@@ -32,8 +32,8 @@ class TestVentanaRecordada : public QObject {
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start(programPath(), {});
         std::optional<X11Windows::Window> window;
-        QTest::qWaitFor([&] { return (window = X11Windows::findByTitle(kTitle)) && window->viewable; },
-            60000);
+        QTest::qWaitFor(
+            [&] { return (window = X11Windows::findByTitle(kTitle)) && window->viewable; }, 60000);
         return window && window->viewable ? window : std::nullopt;
     }
 
@@ -161,8 +161,8 @@ private:
         const QJsonObject values { { QStringLiteral("window_placement"),
             QJsonObject { { QStringLiteral("text"),
                 QString::fromUtf8(QJsonDocument(placement).toJson(QJsonDocument::Compact)) } } } };
-        prefs.write(QJsonDocument(QJsonObject { { QStringLiteral("format"), 1 },
-                                      { QStringLiteral("values"), values } })
+        prefs.write(QJsonDocument(
+            QJsonObject { { QStringLiteral("format"), 1 }, { QStringLiteral("values"), values } })
                         .toJson());
     }
 };

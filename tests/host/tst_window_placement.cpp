@@ -35,17 +35,15 @@ private Q_SLOTS:
         const QList<ScreenArea> both { kLeft, kRight };
         const QString left = kLeft.name, right = kRight.name;
 
-        QTest::newRow("first start")
-            << std::optional<WindowPlacement>() << both << WindowPlacement { kFirstStart, false, {} };
-        QTest::newRow("where it was")
-            << std::optional(on(left, QRect(200, 100, 900, 700))) << both
-            << on(left, QRect(200, 100, 900, 700));
+        QTest::newRow("first start") << std::optional<WindowPlacement>() << both
+                                     << WindowPlacement { kFirstStart, false, {} };
+        QTest::newRow("where it was") << std::optional(on(left, QRect(200, 100, 900, 700))) << both
+                                      << on(left, QRect(200, 100, 900, 700));
         QTest::newRow("maximised on the second screen")
             << std::optional(on(right, QRect(2000, 100, 900, 500), true)) << both
             << on(right, QRect(2000, 100, 900, 500), true);
-        QTest::newRow("across both screens, its top reachable")
-            << std::optional(on(left, QRect(1500, 100, 1000, 600))) << both
-            << on(left, QRect(1500, 100, 1000, 600));
+        QTest::newRow("across both screens, its top reachable") << std::optional(
+            on(left, QRect(1500, 100, 1000, 600))) << both << on(left, QRect(1500, 100, 1000, 600));
         // Its screen unplugged: centred on the primary screen at the first start's size, fitted.
         QTest::newRow("screen gone")
             << std::optional(on(QStringLiteral("DP-3"), QRect(4000, 100, 900, 600), true)) << both
@@ -58,25 +56,21 @@ private Q_SLOTS:
             << std::optional(on(QString(), QRect(2000, 100, 900, 500))) << both
             << on(right, QRect(2000, 100, 900, 500));
         // Off every screen: back inside its own screen, keeping its size.
-        QTest::newRow("far to the right")
-            << std::optional(on(left, QRect(5000, 300, 800, 600))) << both
-            << on(left, QRect(1120, 300, 800, 600));
-        QTest::newRow("above the screens")
-            << std::optional(on(right, QRect(2100, -400, 800, 600))) << both
-            << on(right, QRect(2100, 32, 800, 600));
+        QTest::newRow("far to the right") << std::optional(on(left, QRect(5000, 300, 800, 600)))
+                                          << both << on(left, QRect(1120, 300, 800, 600));
+        QTest::newRow("above the screens") << std::optional(on(right, QRect(2100, -400, 800, 600)))
+                                           << both << on(right, QRect(2100, 32, 800, 600));
         QTest::newRow("title bar under the panel")
             << std::optional(on(right, QRect(2100, 10, 800, 600))) << both
             << on(right, QRect(2100, 32, 800, 600));
         QTest::newRow("only a sliver on screen")
             << std::optional(on(left, QRect(-750, 200, 800, 600))) << both
             << on(left, QRect(0, 200, 800, 600));
-        QTest::newRow("below the bottom")
-            << std::optional(on(left, QRect(100, 1070, 800, 600))) << both
-            << on(left, QRect(100, 480, 800, 600));
+        QTest::newRow("below the bottom") << std::optional(on(left, QRect(100, 1070, 800, 600)))
+                                          << both << on(left, QRect(100, 480, 800, 600));
         // Too small to use, or larger than its screen is now.
-        QTest::newRow("too small")
-            << std::optional(on(left, QRect(300, 300, 120, 40))) << both
-            << on(left, QRect(300, 300, 480, 360));
+        QTest::newRow("too small") << std::optional(on(left, QRect(300, 300, 120, 40))) << both
+                                   << on(left, QRect(300, 300, 480, 360));
         QTest::newRow("larger than its screen")
             << std::optional(on(right, QRect(1920, 32, 2500, 1400))) << both
             << on(right, QRect(1920, 32, 1366, 736));
@@ -102,8 +96,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("read");
         QTest::newRow("written") << on(kLeft.name, QRect(-20, 30, 900, 700), true).toText() << true;
         QTest::newRow("not JSON") << QStringLiteral("1280x720") << false;
-        QTest::newRow("no size")
-            << QStringLiteral(R"({"x": 1, "y": 2, "maximized": true})") << false;
+        QTest::newRow("no size") << QStringLiteral(R"({"x": 1, "y": 2, "maximized": true})")
+                                 << false;
         QTest::newRow("empty size")
             << QStringLiteral(R"({"x": 1, "y": 2, "width": 0, "height": 700})") << false;
         QTest::newRow("fractions")

@@ -141,10 +141,10 @@ QStringList netWmState(std::uint32_t window)
     Connection conn;
     if (!conn.ok())
         return names;
-    Reply<xcb_get_property_reply_t> r(
-        xcb_get_property_reply(conn.c,
-            xcb_get_property(conn.c, 0, window, atom(conn.c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
-            nullptr),
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn.c,
+                                          xcb_get_property(conn.c, 0, window,
+                                              atom(conn.c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                                          nullptr),
         &std::free);
     if (!r || r->format != 32)
         return names;
@@ -154,8 +154,8 @@ QStringList netWmState(std::uint32_t window)
             xcb_get_atom_name_reply(conn.c, xcb_get_atom_name(conn.c, atoms[i]), nullptr),
             &std::free);
         if (name) {
-            names << QString::fromLatin1(xcb_get_atom_name_name(name.get()),
-                xcb_get_atom_name_name_length(name.get()));
+            names << QString::fromLatin1(
+                xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
         }
     }
     return names;

@@ -52,21 +52,27 @@ std::vector<std::uint32_t> Pixels(HICON icon, int size)
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
     HDC dc = GetDC(nullptr);
-    const int rows = GetDIBits(dc, info.hbmColor, 0, UINT(size), pixels.data(), &format,
-        DIB_RGB_COLORS);
+    const int rows
+        = GetDIBits(dc, info.hbmColor, 0, UINT(size), pixels.data(), &format, DIB_RGB_COLORS);
     ReleaseDC(nullptr, dc);
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
     return rows == size ? pixels : std::vector<std::uint32_t> {};
 }
 
-unsigned Alpha(std::uint32_t p) { return p >> 24; }
+unsigned Alpha(std::uint32_t p)
+{
+    return p >> 24;
+}
 bool IsFill(std::uint32_t p)
 {
     return Alpha(p) == 255 && ((p >> 16) & 0xFF) == GetRValue(Badge::kFill)
         && ((p >> 8) & 0xFF) == GetGValue(Badge::kFill) && (p & 0xFF) == GetBValue(Badge::kFill);
 }
-bool IsWhite(std::uint32_t p) { return Alpha(p) == 255 && (p & 0xFFFFFF) == 0xFFFFFF; }
+bool IsWhite(std::uint32_t p)
+{
+    return Alpha(p) == 255 && (p & 0xFFFFFF) == 0xFFFFFF;
+}
 
 } // namespace
 

@@ -147,7 +147,7 @@ QStringList CefWebviewLogica::canales() const
 {
     QStringList result{kCanalImprimir};
     if (m_intercepta)
-        result.append({kCanalVentana, InsigniaPagina::kCanal});
+        result.append({ kCanalVentana, InsigniaPagina::kCanal });
     return result;
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "permisos_pagina.h"
 
-#include "web/politica/politica_pagina.h"
+#include "programa/programa.h"
 #include "web/browser/browser_component.h"
 #include "web/dialogs/servicio_notificaciones.h"
-#include "programa/programa.h"
+#include "web/politica/politica_pagina.h"
 
 #include <QLoggingCategory>
 #include <QQuickWebEngineProfile>
