@@ -183,7 +183,7 @@ TEST(badge_of_the_application_reaches_the_taskbar_button)
 {
     RecordingTaskbar taskbar;
     TestEngine engine;
-    EngineWindow window(engine, engine::makeProject(L"data"));
+    EngineWindow window(engine, engine::makeProject(L"data"), {});
     window.SetTaskbar(taskbar);
     CHECK(window.OpenWindow(L"Vecinara", { 10, 10 }, { 800, 600 }));
     CHECK(bool(engine.badge));
