@@ -119,6 +119,11 @@ PlacementKeeper::PlacementKeeper(
     m_window.SetPlacementObserver([this] { m_settle.start(); }, [this] { keep(); });
 }
 
+PlacementKeeper::~PlacementKeeper()
+{
+    m_window.SetPlacementObserver({}, {});
+}
+
 WindowPlacement PlacementKeeper::current()
 {
     const std::optional<HostWindow::Shown> shown = m_window.CurrentlyShown();

@@ -60,6 +60,7 @@ public:
 
     PlacementKeeper(HostWindow &window, WindowPlacement opened,
         std::function<void(const WindowPlacement &)> store);
+    ~PlacementKeeper();
     PlacementKeeper(const PlacementKeeper &) = delete;
     PlacementKeeper &operator=(const PlacementKeeper &) = delete;
 
