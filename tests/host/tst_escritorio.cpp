@@ -65,6 +65,8 @@ class TestEscritorio : public QObject {
         QProcessEnvironment env = programEnvironment(home, plataforma);
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         env.insert(QStringLiteral("LANG"), QStringLiteral("es_ES.UTF-8"));
+        // What the page downloads goes to the test's home, never the tester's.
+        env.insert(QStringLiteral("HOME"), home.path());
         return env;
     }
 
@@ -149,7 +151,12 @@ private Q_SLOTS:
         X11Windows::CoveringWindow otra(ventana->frame);
         QVERIFY(otra.ok());
         QVERIFY(otra.isAbove(otra.id(), ventana->id));
-        // Still there: the page changed its address but not its document.
+        // Still there: the page changed its address and offered a download, but it is the same
+        // document.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            plataforma.count(QStringLiteral("REQUEST platform GET /descargas/cuotas.csv")), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(home.filePath(QStringLiteral("Downloads/cuotas.csv"))), kWait);
         QVERIFY(avisos.cerrados.isEmpty());
         avisos.pulsar(41, QStringLiteral("testigo-de-prueba"));
         QTRY_COMPARE_WITH_TIMEOUT(

@@ -31,7 +31,8 @@ void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios)
     });
     // A platform that announces an incident: the badge at 3, then a notification replaced by
     // one with the same tag, whose click the page reports; the page then changes its address
-    // without leaving the document. Any other page below the prefix is a plain page.
+    // and offers a download, neither of which leaves the document. Any other page below the
+    // prefix is a plain page.
     rutas.prefijo(QStringLiteral("/pruebas/escritorio/"), [](const Peticion &p) {
         if (!p.ruta.endsWith(QLatin1String("/login")))
             return Respuesta::html(paginaQueActua(QString()));
@@ -50,6 +51,7 @@ void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios)
             "      tag: 'incidencia-42'});"
             "    segunda.onshow = function () {"
             "      history.pushState({}, '', location.pathname + '?estado=visto');"
+            "      location.assign('/descargas/cuotas.csv');"
             "      informar('notificacion', 'mostrada'); };"
             "    segunda.onclick = function () { informar('notificacion', 'pulsada'); };"
             "  };"

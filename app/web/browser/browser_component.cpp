@@ -162,14 +162,17 @@ void Navegador::notificarListo()
 void Navegador::notificarCargaIniciada()
 {
     m_canal->descartar();
-    ++m_documento;
-    Q_EMIT documentoTerminado();
 }
 
 void Navegador::notificarCargaTerminada(const QUrl &url)
 {
-    if (!m_cerrado)
-        Q_EMIT cargaTerminada(url);
+    if (m_cerrado)
+        return;
+    // Another document is there now (the page, or its error page); a load that stops before
+    // (a link that turns out a download) leaves the one there was.
+    ++m_documento;
+    Q_EMIT documentoTerminado();
+    Q_EMIT cargaTerminada(url);
 }
 
 void Navegador::scriptAceptado(int id)

@@ -110,7 +110,7 @@ public:
     // The page this browser shows now, as its view reports it.
     [[nodiscard]] QUrl pagina() const { return m_pagina; }
     void setPagina(const QUrl &pagina) { m_pagina = pagina; }
-    // Counts the documents this browser has shown: a load that starts ends the one before.
+    // Counts the documents this browser has shown: each load that ends brought a new one.
     [[nodiscard]] quint64 documento() const { return m_documento; }
 
     // Reports of the view that shows this browser.
@@ -135,7 +135,7 @@ Q_SIGNALS:
     void cerradoChanged();
     // Load end of a page of this browser.
     void cargaTerminada(const QUrl &url);
-    // The document shown so far has gone: another one is loading, or the browser closed.
+    // The document shown before has gone: another one has loaded, or the browser closed.
     void documentoTerminado();
     // Requests to the view.
     void scriptPedido(int id, const QString &script);
