@@ -2,8 +2,11 @@
 // Process entry of the program on Linux.
 #include "engine/engine.h"
 #include "engine/qt_quick_engine.h"
+#include "json_preferences_store.h"
 #include "linux/host_window.h"
+#include "linux/launcher_entry.h"
 #include "linux/wayland_session.h"
+#include "linux/window_placement.h"
 #include "single_instance.h"
 #include "support_log.h"
 
@@ -31,6 +34,23 @@ std::vector<std::string> CollectArguments()
     for (qsizetype i = 1; i < arguments.size(); ++i)
         result.push_back(arguments.at(i).toStdString());
     return result;
+}
+
+std::vector<std::string> toUtf8(const QStringList &arguments)
+{
+    std::vector<std::string> result;
+    for (const QString &a : arguments)
+        result.push_back(a.toStdString());
+    return result;
+}
+
+// Where the window opens: where it was the last time, else as on a first start.
+WindowPlacement openingPlacement(const PreferencesStore &prefs)
+{
+    std::optional<WindowPlacement> saved;
+    if (const PrefRead<QString> text = prefs.text(PrefKeys::windowPlacement); text.present())
+        saved = WindowPlacement::fromText(text.value);
+    return Placement::place(saved, Placement::currentScreens(), QRect(10, 10, 1280, 720));
 }
 
 // What the desktop matches with the menu entry: the window's class (WM_CLASS) is the application
@@ -65,7 +85,9 @@ int main(int argc, char *argv[])
     const auto stopListening = qScopeGuard([&instance] { instance.stopListening(); });
 
     // Before the engine starts or the profile is touched: a second start leaves the profile to
-    // the program that has it, and brings that program's window forward instead.
+    // the program that has it, and brings that program's window forward instead, handing it
+    // what it was started with (a platform link).
+    instance.setArguments(QCoreApplication::arguments().mid(1));
     switch (instance.claim(5s)) {
     case SingleInstance::Role::Later:
         return 0;
@@ -85,11 +107,37 @@ int main(int argc, char *argv[])
     engine::EngineProject project = engine::makeProject("data");
     project.entryPointArguments = CollectArguments();
 
+    // The window's placement lies with the user's other preferences, in the application's file.
+    JsonPreferencesStore prefs(JsonPreferencesStore::defaultFolder());
+    const WindowPlacement opening = openingPlacement(prefs);
+
     engine::QtQuickEngine uiEngine;
     EngineHostWindow window(uiEngine, project);
-    if (!window.OpenWindow(QStringLiteral("Vecinara - Gestión de comunidades"), {10, 10}, {1280, 720}))
+    // Reached on the session bus only once there is a count to show.
+    std::optional<LauncherEntry> launcher;
+    window.SetBadgeHandler([&launcher](std::int64_t badge) {
+        if (!launcher && badge <= 0)
+            return;
+        if (!launcher)
+            launcher.emplace();
+        launcher->show(badge);
+    });
+    window.SetStartMaximized(opening.maximized);
+    if (!window.OpenWindow(QStringLiteral("Vecinara - Gestión de comunidades"),
+            opening.frame.topLeft(), opening.frame.size()))
         return 1;
     window.SetQuitWhenClosed(true);
-    instance.setShowRequested([&window] { window.BringToFront(); });
-    return QApplication::exec();
+    PlacementKeeper keeper(window, opening, [&prefs](const WindowPlacement &placement) {
+        if (!prefs.setText(PrefKeys::windowPlacement, placement.toText()))
+            qCWarning(lcHost) << "the window's placement could not be stored";
+    });
+    instance.setShowRequested([&window](const QStringList &arguments) {
+        window.BringToFront();
+        window.HandArguments(toUtf8(arguments));
+    });
+    const int status = QApplication::exec();
+    // The count goes with the program.
+    if (launcher)
+        launcher->clear();
+    return status;
 }

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -11,14 +12,53 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcInstance, "vecinara.host")
 
-// What a later start asks for: the first program's window, shown and in front.
+// What a later start asks for: the first program's window, shown and in front, and what it was
+// started with (each argument as Base64 of its UTF-8 after a space).
 const QByteArray kShow = QByteArrayLiteral("mostrar");
-// A request is one short line; anything longer is no request of ours.
-constexpr qint64 kLongestRequest = 64;
+// A request is one line; anything longer is no request of ours.
+constexpr qint64 kLongestRequest = 64 * 1024;
+
+QByteArray requestFor(const QStringList &arguments)
+{
+    QByteArray line = kShow;
+    for (const QString &argument : arguments) {
+        const QByteArray coded = ' ' + argument.toUtf8().toBase64();
+        // The window is asked for in any case; what does not fit is left out.
+        if (line.size() + coded.size() + 1 > kLongestRequest) {
+            qCWarning(lcInstance) << "an argument too long to hand to the running program was"
+                                  << "left out";
+            continue;
+        }
+        line += coded;
+    }
+    return line + '\n';
+}
+
+// The arguments of a request line, or nothing when it is no request of ours.
+std::optional<QStringList> argumentsOf(const QByteArray &line)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.constFirst() != kShow)
+        return std::nullopt;
+    QStringList arguments;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const auto decoded
+            = QByteArray::fromBase64Encoding(parts.at(i), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        arguments.append(QString::fromUtf8(*decoded));
+    }
+    return arguments;
+}
 
 } // namespace
 
@@ -48,9 +88,21 @@ LocalSingleInstance::Places LocalSingleInstance::userPlaces()
             + QStringLiteral("/Vecinara");
     }
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || QDir::isRelativePath(runtime) || !QFileInfo(runtime).isDir())
+    if (!isPrivateFolder(runtime))
         runtime.clear();
     return placesFor(profile, runtime);
+}
+
+bool LocalSingleInstance::isPrivateFolder(const QString &folder)
+{
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return false;
+    // A folder that others can write to, or that another user owns (some containers and `su`
+    // sessions point the runtime folder at /tmp), would let someone else take the lock first.
+    struct stat info { };
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
 }
 
 LocalSingleInstance::LocalSingleInstance(Places places)
@@ -97,7 +149,7 @@ SingleInstance::Role LocalSingleInstance::claim(std::chrono::milliseconds patien
     }
 }
 
-void LocalSingleInstance::setShowRequested(std::function<void()> show)
+void LocalSingleInstance::setShowRequested(std::function<void(const QStringList &)> show)
 {
     m_show = std::move(show);
 }
@@ -132,7 +184,7 @@ bool LocalSingleInstance::askFirst()
     if (!socket.waitForConnected(250))
         return false;
     // The request waits in the socket until the first program reads it, however busy it is.
-    socket.write(kShow + '\n');
+    socket.write(requestFor(m_arguments));
     if (!socket.waitForBytesWritten(1000))
         return false;
     socket.disconnectFromServer();
@@ -148,10 +200,11 @@ void LocalSingleInstance::accept()
                     socket->abort();
                 return;
             }
-            const QByteArray request = socket->readLine(kLongestRequest).trimmed();
+            const QByteArray request = socket->readLine(kLongestRequest + 1).trimmed();
             socket->abort();
-            if (request == kShow && m_show)
-                m_show();
+            const std::optional<QStringList> arguments = argumentsOf(request);
+            if (arguments && m_show)
+                m_show(*arguments);
         };
         QObject::connect(socket, &QLocalSocket::readyRead, socket, read);
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -4,6 +4,7 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -24,8 +25,9 @@ public:
     // Decides this start's role, waiting at most `patience` for a program that is still
     // starting.
     virtual Role claim(std::chrono::milliseconds patience) = 0;
-    // Called, for the first program, on every later start's request to show the window.
-    virtual void setShowRequested(std::function<void()> show) = 0;
+    // Called, for the first program, on every later start's request to show the window, with
+    // the arguments that start was given.
+    virtual void setShowRequested(std::function<void(const QStringList &arguments)> show) = 0;
     // Whether the first program found a lock left by a program that ended without releasing it.
     [[nodiscard]] virtual bool tookOverStaleLock() const = 0;
 };
@@ -45,14 +47,19 @@ public:
     [[nodiscard]] static Places placesFor(
         const QString &profileFolder, const QString &runtimeFolder);
     // The places of this user's profile: VECINARA_DATA_DIR or ~/.local/share/Vecinara (as the
-    // browser component keeps it), and XDG_RUNTIME_DIR when it is a folder.
+    // browser component keeps it), and XDG_RUNTIME_DIR when it is a private folder.
     [[nodiscard]] static Places userPlaces();
+    // Whether `folder` is an absolute path to a folder of this user's alone: owned by them, with
+    // mode 0700 (the runtime folder as the system makes it).
+    [[nodiscard]] static bool isPrivateFolder(const QString &folder);
 
     explicit LocalSingleInstance(Places places);
     ~LocalSingleInstance() override;
 
+    // What this start hands to the first program when it is a later one.
+    void setArguments(QStringList arguments) { m_arguments = std::move(arguments); }
     Role claim(std::chrono::milliseconds patience) override;
-    void setShowRequested(std::function<void()> show) override;
+    void setShowRequested(std::function<void(const QStringList &arguments)> show) override;
     [[nodiscard]] bool tookOverStaleLock() const override { return m_tookOver; }
     // Later starts are no longer heard (before the application object goes); the lock is kept
     // until this object goes.
@@ -67,6 +74,7 @@ private:
     Places m_places;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
-    std::function<void()> m_show;
+    std::function<void(const QStringList &)> m_show;
+    QStringList m_arguments;
     bool m_tookOver = false;
 };

@@ -96,9 +96,21 @@ PrefRead<qint64> JsonPreferencesStore::integer(const QString &key) const
     return v.isString() && ok ? PrefRead<qint64>::of(n) : PrefRead<qint64>::mistyped();
 }
 
+QJsonObject JsonPreferencesStore::current() const
+{
+    // Another store of the same file (the program around the application keeps the window's
+    // placement there) may have written since: a write changes its own key on what is there now.
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return m_values;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonValue values = doc.object().value(QLatin1String("values"));
+    return values.isObject() ? values.toObject() : m_values;
+}
+
 bool JsonPreferencesStore::put(const QString &key, const char *type, const QJsonValue &value)
 {
-    QJsonObject next = m_values;
+    QJsonObject next = current();
     next.insert(key, QJsonObject{{QLatin1String(type), value}});
     return commit(next);
 }
@@ -120,9 +132,11 @@ bool JsonPreferencesStore::setInteger(const QString &key, qint64 value)
 
 bool JsonPreferencesStore::remove(const QString &key)
 {
-    if (!m_values.contains(key))
+    QJsonObject next = current();
+    if (!next.contains(key)) {
+        m_values = next;
         return true;
-    QJsonObject next = m_values;
+    }
     next.remove(key);
     return commit(next);
 }

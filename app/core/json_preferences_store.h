@@ -6,7 +6,8 @@
 #include <QJsonObject>
 
 // Preferences kept in one JSON file, each value tagged with its type so that it reads back as
-// what was written. Every write replaces the file atomically.
+// what was written. Every write replaces the file atomically, with its one change made on the
+// file as it is then: two stores of one file keep each other's keys.
 class JsonPreferencesStore final : public PreferencesStore {
 public:
     // Opens (or starts) the store in the given folder. A file that cannot be parsed is set
@@ -30,6 +31,7 @@ public:
 
 private:
     bool commit(const QJsonObject &values);
+    [[nodiscard]] QJsonObject current() const;
     [[nodiscard]] QJsonValue entry(const QString &key, const char *type) const;
     bool put(const QString &key, const char *type, const QJsonValue &value);
 

@@ -40,4 +40,6 @@ inline const QString welcomeShown = QStringLiteral("welcome_shown");
 inline const QString updateSnoozeUntil = QStringLiteral("update_snooze_until");
 inline const QString updateSkippedBuild = QStringLiteral("update_skipped_build");
 inline const QString authToken = QStringLiteral("auth_token");
+// The main window's placement, kept by the program around the application.
+inline const QString windowPlacement = QStringLiteral("window_placement");
 } // namespace PrefKeys

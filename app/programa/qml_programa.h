@@ -3,6 +3,7 @@
 #pragma once
 
 #include "programa/acciones_programa.h"
+#include "programa/programa.h"
 
 #include <QQmlEngine>
 
@@ -14,4 +15,20 @@ struct AccionesProgramaForeign {
 
 public:
     static AccionesPrograma *create(QQmlEngine *, QJSEngine *) { return new AccionesPrograma; }
+};
+
+// The one Programa of the process, the same in every engine.
+struct ProgramaForeign {
+    Q_GADGET
+    QML_FOREIGN(Programa)
+    QML_NAMED_ELEMENT(Programa)
+    QML_SINGLETON
+
+public:
+    static Programa *create(QQmlEngine *, QJSEngine *)
+    {
+        Programa *programa = Programa::instancia();
+        QQmlEngine::setObjectOwnership(programa, QQmlEngine::CppOwnership);
+        return programa;
+    }
 };

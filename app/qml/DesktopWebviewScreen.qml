@@ -56,6 +56,18 @@ Item {
             function onVentanaPedida(url) { estado.abrirVentana(url) }
         }
     }
+    // A platform link from another program: in the main view, at once or once it exists.
+    Connections {
+        target: Programa
+        function onEnlaceRecibido(direccion) { estado.abrirEnlace(direccion) }
+    }
+    Connections {
+        target: estado
+        function onEnlaceEnVista(direccion) {
+            if (capaNavegador.item)
+                capaNavegador.item.abrir(direccion)
+        }
+    }
 
     // Layer 2: the pop-up window, keyed by its address.
     Loader {

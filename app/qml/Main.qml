@@ -7,8 +7,28 @@ import Vecinara
 Item {
     id: marco
 
-    // Arguments the host passed on; the application does not use them.
+    // Arguments the program was started with: a platform link among them opens in the main view.
     property var argumentos: []
+    // The program around the application: brings the window to the front, shows the badge on
+    // its icon and hands over the arguments of later starts. None in a test's own engine.
+    property QtObject anfitrion: null
+
+    Connections {
+        target: marco.anfitrion
+        ignoreUnknownSignals: true
+        function onArgumentosRecibidos(argumentos) { Programa.recibirArgumentos(argumentos) }
+    }
+    Connections {
+        target: Programa
+        function onAlFrentePedido(testigo) {
+            if (marco.anfitrion)
+                marco.anfitrion.traerAlFrente(testigo)
+        }
+        function onInsigniaChanged() {
+            if (marco.anfitrion)
+                marco.anfitrion.mostrarInsignia(Programa.insignia)
+        }
+    }
 
     // The window clears to the page background: the host shows it in that colour before the
     // first frame, and nothing of another colour shows through while a layer loads.
@@ -28,5 +48,8 @@ Item {
         anchors.fill: parent
     }
 
-    Component.onCompleted: App.marcoConstruido()
+    Component.onCompleted: {
+        Programa.recibirArgumentos(argumentos)
+        App.marcoConstruido()
+    }
 }

@@ -19,6 +19,8 @@ Item {
 
     // Gives the keyboard back to the page.
     function enfocar() { vista.enfocar() }
+    // Shows a platform page in place of the one shown.
+    function abrir(direccion) { vista.abrir(direccion) }
 
     CefWebview {
         id: vista

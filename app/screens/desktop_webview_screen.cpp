@@ -64,9 +64,23 @@ QString DesktopWebviewScreen::homeUrl(const QString &idioma)
 
 QString DesktopWebviewScreen::direccionInicial(const QString &idioma)
 {
-    if (m_direccionInicial.isEmpty())
-        m_direccionInicial = homeUrl(idioma);
+    if (m_direccionInicial.isEmpty()) {
+        // A platform link the program was given before its browser existed opens in its place.
+        m_direccionInicial = m_enlacePendiente.isEmpty()
+            ? homeUrl(idioma)
+            : std::exchange(m_enlacePendiente, {}).toString(QUrl::FullyEncoded);
+    }
     return m_direccionInicial;
+}
+
+void DesktopWebviewScreen::abrirEnlace(const QUrl &direccion)
+{
+    if (direccion.isEmpty())
+        return;
+    if (m_direccionInicial.isEmpty())
+        m_enlacePendiente = direccion;
+    else
+        Q_EMIT enlaceEnVista(direccion.toString(QUrl::FullyEncoded));
 }
 
 void DesktopWebviewScreen::setComprobadorBienvenida(ComprobadorBienvenida c)

@@ -57,6 +57,9 @@ public:
     void arranque();
     // The welcome overlay's close callback.
     Q_INVOKABLE void cerrarBienvenida();
+    // A platform page to show in the main view: there at once when it exists, else as the
+    // address it is created at.
+    Q_INVOKABLE void abrirEnlace(const QUrl &direccion);
     // Pop-up callback of the main browser view.
     Q_INVOKABLE void abrirVentana(const QString &url);
     // Close callback of the pop-up window.
@@ -81,6 +84,8 @@ Q_SIGNALS:
     void vistaChanged();
     // The update check is due now; sent at most once per screen.
     void comprobarActualizaciones();
+    // The main view, which exists, is to show this platform page.
+    void enlaceEnVista(const QString &direccion);
 
 private:
     void pedirComprobacion();
@@ -92,6 +97,7 @@ private:
     Bienvenida m_bienvenida = Bienvenida::Indecisa;
     QString m_ventana;
     QString m_direccionInicial;
+    QUrl m_enlacePendiente;
     int m_recargas = 0;
     // Counts the pop-up requests and closings: only the latest request may open the window.
     quint64 m_peticionVentana = 0;

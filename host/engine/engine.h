@@ -38,6 +38,9 @@ EngineProject makeProject(const NativeString &root);
 // A native window handle: an HWND on Windows, the platform window id elsewhere.
 using NativeView = std::uintptr_t;
 
+// The badge on the program's icon when the application asks for a mark without a number.
+inline constexpr std::int64_t kBadgeMark = -1;
+
 // Result of offering a top-level window message to the engine.
 struct MessageResult {
     std::intptr_t result = 0;
@@ -68,6 +71,21 @@ public:
     // installer has started), with the exit status it asks for. A host that runs its own
     // message loop, which the application's toolkit cannot end, ends it then.
     virtual void setExitCallback(std::function<void(int status)> callback) { (void)callback; }
+    // Calls `callback` when the application asks for the program's window in front of the
+    // others, as a click on one of its notifications does, with the activation token the desktop
+    // gave for it (UTF-8; empty when it gave none).
+    virtual void setRaiseCallback(std::function<void(const std::string &token)> callback)
+    {
+        (void)callback;
+    }
+    // Calls `callback` with what the application shows on the program's icon, now and at every
+    // change: a count, 0 for nothing, kBadgeMark for a mark without a number.
+    virtual void setBadgeCallback(std::function<void(std::int64_t badge)> callback)
+    {
+        (void)callback;
+    }
+    // Hands the application the arguments a later start of the program was given (UTF-8).
+    virtual void handArguments(const std::vector<std::string> &arguments) { (void)arguments; }
     // Takes up fonts installed or removed since the engine started.
     virtual void reloadSystemFonts() = 0;
     // Offers a top-level message (Win32 hosts); a value when the engine handled it.

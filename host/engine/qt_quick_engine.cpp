@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "qt_quick_engine.h"
 
+#include "application_link.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +43,7 @@ public:
         // The module folder's parent (the data root) is where the engine finds the module.
         m_engine->addImportPath(module.absolutePath());
 
-        QVariantList arguments;
+        QStringList arguments;
         for (const std::string &a : project.entryPointArguments)
             arguments.append(QString::fromStdString(a));
 
@@ -51,8 +53,9 @@ public:
         // Qt 6.4 has no loadFromModule: a one-line document that imports the module does it.
         component.setData(QStringLiteral("import %1\n%2 {}\n").arg(QLatin1String(QtQuickEngine::kModule), entry).toUtf8(),
                           QUrl::fromLocalFile(module.absolutePath() + QStringLiteral("/entry.qml")));
+        m_link = std::make_unique<ApplicationLink>();
         QObject *root = component.isReady()
-            ? component.createWithInitialProperties({{QStringLiteral("argumentos"), arguments}})
+            ? m_link->createRoot(component, m_engine->rootContext(), arguments)
             : nullptr;
         if (!root) {
             const auto errors = component.errors();
@@ -81,10 +84,12 @@ public:
 
     ~QtQuickViewController() override
     {
-        // The scene goes before its window, the window before the engine.
+        // The scene goes before its window, the window before the engine; the link the
+        // application holds goes last.
         m_root.reset();
         m_window.reset();
         m_engine.reset();
+        m_link.reset();
     }
 
     [[nodiscard]] bool hasEngine() const override { return m_engine != nullptr; }
@@ -136,9 +141,28 @@ public:
         return std::nullopt;
     }
 
+    void setRaiseCallback(std::function<void(const std::string &)> callback) override
+    {
+        if (m_link)
+            m_link->setRaiseCallback(std::move(callback));
+    }
+
+    void setBadgeCallback(std::function<void(std::int64_t)> callback) override
+    {
+        if (m_link)
+            m_link->setBadgeCallback(std::move(callback));
+    }
+
+    void handArguments(const std::vector<std::string> &arguments) override
+    {
+        if (m_link)
+            m_link->handArguments(arguments);
+    }
+
     [[nodiscard]] QQuickWindow *window() const { return m_window.get(); }
 
 private:
+    std::unique_ptr<ApplicationLink> m_link;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickItem> m_root;
     std::unique_ptr<QQuickWindow> m_window;

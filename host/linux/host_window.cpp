@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 
 // Hands the events of a content that is its own top-level window to its owner.
@@ -120,6 +121,7 @@ bool HostWindow::OpenWindow(const QString &title, QPoint origin, QSize size)
     m_window->create();
     if (!m_window->handle())
         return false;
+    watchPlacement(*m_window);
     m_open = true;
     return OnWindowCreated();
 }
@@ -150,6 +152,7 @@ void HostWindow::AttachContent(engine::NativeView child)
         m_content->setFlags(Qt::Window);
         m_content->resize(m_outerSize);
         m_contentWatcher = std::make_unique<TopLevelContent>(*this, *m_content);
+        watchPlacement(*m_content);
         return;
     }
     m_content->setParent(m_window.get());
@@ -163,7 +166,10 @@ bool HostWindow::Reveal()
     QWindow *window = nativeWindow();
     const bool wasVisible = window && window->isVisible();
     if (window) {
-        window->showNormal();
+        if (m_startMaximized)
+            window->showMaximized();
+        else
+            window->showNormal();
         // On screen now, not after whatever the event loop finds queued first.
         if (!contentIsTopLevel())
             NativeWindow::flush();
@@ -171,18 +177,50 @@ bool HostWindow::Reveal()
     return wasVisible;
 }
 
-void HostWindow::BringToFront()
+void HostWindow::BringToFront(const std::string &token)
 {
-    if (!m_window)
+    QWindow *window = nativeWindow();
+    if (!window)
         return;
-    const Qt::WindowStates states = m_window->windowStates();
+    const Qt::WindowStates states = window->windowStates();
     if (states & Qt::WindowMinimized)
-        m_window->setWindowStates(states & ~Qt::WindowMinimized);
-    if (!m_window->isVisible())
-        m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
-    NativeWindow::activate(*m_window, m_content);
+        window->setWindowStates(states & ~Qt::WindowMinimized);
+    if (!window->isVisible())
+        window->show();
+    window->raise();
+    // Qt's Wayland client activates with the token it finds here, once.
+    if (contentIsTopLevel() && !token.empty())
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+    window->requestActivate();
+    if (m_window)
+        NativeWindow::activate(*m_window, m_content);
+}
+
+std::optional<HostWindow::Shown> HostWindow::CurrentlyShown() const
+{
+    const QWindow *window = nativeWindow();
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    return Shown { window->frameGeometry(), window->windowStates(),
+        window->screen() ? window->screen()->name() : QString(), !contentIsTopLevel() };
+}
+
+void HostWindow::SetPlacementObserver(std::function<void()> changed, std::function<void()> closing)
+{
+    m_placementChanged = std::move(changed);
+    m_closing = std::move(closing);
+}
+
+void HostWindow::watchPlacement(QWindow &window)
+{
+    const auto changed = [this] {
+        if (m_placementChanged)
+            m_placementChanged();
+    };
+    for (auto signal :
+        { &QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged })
+        QObject::connect(&window, signal, &window, changed);
+    QObject::connect(&window, &QWindow::windowStateChanged, &window, changed);
 }
 
 void HostWindow::SetBackground(QRgb colour)
@@ -208,6 +246,9 @@ QRect HostWindow::ClientArea() const
 
 void HostWindow::closed()
 {
+    // Its placement is taken while it is still there.
+    if (m_closing)
+        m_closing();
     // The engine goes before the loop is asked to end.
     const bool quit = m_quitWhenClosed;
     DestroyNativeWindow();
@@ -228,7 +269,7 @@ void HostWindow::exposed()
         return;
     m_outerSizeFixed = true;
     // A window the display server has maximised or made full screen keeps the size it gave.
-    if (contentIsTopLevel() && window->windowStates() != Qt::WindowNoState)
+    if (m_startMaximized || window->windowStates() != Qt::WindowNoState)
         return;
     const QMargins frame = window->frameMargins();
     if (!frame.isNull()) {
@@ -262,9 +303,18 @@ bool EngineHostWindow::OnWindowCreated()
     // shows a window with its first frame, which the engine clears to that colour.)
     m_viewController->setBackgroundCallback(
         [this](std::uint32_t rgb) { SetBackground(QRgb(rgb)); });
+    m_viewController->setRaiseCallback([this](const std::string &token) { BringToFront(token); });
+    if (m_badge)
+        m_viewController->setBadgeCallback(m_badge);
     Reveal();
     m_viewController->forceRedraw();
     return true;
+}
+
+void EngineHostWindow::HandArguments(const std::vector<std::string> &arguments)
+{
+    if (m_viewController)
+        m_viewController->handArguments(arguments);
 }
 
 void EngineHostWindow::OnWindowDestroyed()

@@ -40,13 +40,33 @@ bool EngineWindow::OnWindowCreated()
         if (const HWND window = windowHandle())
             PostMessageW(window, WM_CLOSE, 0, 0);
     });
+    // The application's badge, on the taskbar button, sized for the window's monitor.
+    m_viewController->setBadgeCallback([this](std::int64_t badge) {
+        if (const HWND window = windowHandle())
+            Badge().Show(window, badge, GetDpiForWindow(window));
+    });
     // The first frame may already be drawn; ask for another so that the callback comes.
     m_viewController->forceRedraw();
     return true;
 }
 
+BadgeOverlay &EngineWindow::Badge()
+{
+    if (!m_badge) {
+        if (!m_taskbar) {
+            m_shellTaskbar = std::make_unique<ShellTaskbarOverlay>();
+            m_taskbar = m_shellTaskbar.get();
+        }
+        m_badge = std::make_unique<BadgeOverlay>(*m_taskbar);
+    }
+    return *m_badge;
+}
+
 void EngineWindow::OnWindowDestroyed()
 {
+    // The taskbar button goes with the window, and its badge with it.
+    if (m_badge)
+        m_badge->Clear();
     if (m_viewController) {
         // Clear the field first: releasing the engine may send messages back to this window.
         auto controller = std::move(m_viewController);
@@ -59,6 +79,9 @@ void EngineWindow::OnWindowDestroyed()
 LRESULT EngineWindow::HandleMessage(
     HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
+    // Explorer (re)made the window's taskbar button: a badge shown before goes back on it.
+    if (message == BadgeOverlay::TaskbarButtonCreatedMessage() && m_badge)
+        m_badge->ButtonCreated(window);
     if (m_viewController) {
         if (const auto handled = m_viewController->handleTopLevelMessage(
                 reinterpret_cast<engine::NativeView>(window), message, wparam, lparam))

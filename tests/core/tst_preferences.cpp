@@ -31,6 +31,25 @@ private Q_SLOTS:
         QVERIFY(!reopened.text(QStringLiteral("auth_token")).wrongType());
     }
 
+    // The program's window and the application keep their preferences in one file, each with
+    // a store of its own: neither write loses the other's keys.
+    void twoStoresOfOneFileKeepEachOthersKeys()
+    {
+        QTemporaryDir dir;
+        JsonPreferencesStore aplicacion(dir.path());
+        QVERIFY(aplicacion.setText(QStringLiteral("selected_language"), QStringLiteral("it")));
+        JsonPreferencesStore ventana(dir.path());
+        QVERIFY(ventana.setText(QStringLiteral("window_placement"), QStringLiteral("{}")));
+        QVERIFY(aplicacion.setFlag(QStringLiteral("welcome_shown"), true));
+        QVERIFY(aplicacion.remove(QStringLiteral("auth_token")));
+        QVERIFY(ventana.setText(QStringLiteral("window_placement"), QStringLiteral("{\"x\":1}")));
+        JsonPreferencesStore reopened(dir.path());
+        QCOMPARE(reopened.text(QStringLiteral("selected_language")).value, QStringLiteral("it"));
+        QCOMPARE(reopened.flag(QStringLiteral("welcome_shown")).value, true);
+        QCOMPARE(
+            reopened.text(QStringLiteral("window_placement")).value, QStringLiteral("{\"x\":1}"));
+    }
+
     void aValueOfAnotherTypeReadsAsAnError()
     {
         QTemporaryDir dir;

@@ -19,6 +19,7 @@ public:
         QString programa, icono, titulo, cuerpo;
         QStringList acciones;
         QVariantMap pistas;
+        quint32 reemplaza = 0;
     };
 
     explicit ServicioGrabador(QDBusConnection bus)
@@ -33,8 +34,11 @@ public:
             && m_bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
 
-    void pulsar(quint32 id)
+    // A click, with the activation token a desktop sends just before it when given one.
+    void pulsar(quint32 id, const QString &testigo = {})
     {
+        if (!testigo.isEmpty())
+            emitir(QStringLiteral("ActivationToken"), { id, testigo });
         emitir(QStringLiteral("ActionInvoked"), { id, QStringLiteral("default") });
     }
     void cerrar(quint32 id) { emitir(QStringLiteral("NotificationClosed"), { id, quint32(2) }); }
@@ -43,11 +47,13 @@ public:
     QList<quint32> cerrados;
 
 public Q_SLOTS:
-    quint32 Notify(const QString &programa, quint32, const QString &icono, const QString &titulo,
-        const QString &cuerpo, const QStringList &acciones, const QVariantMap &pistas, int)
+    // Numbered from 41; one that replaces another keeps its number, as desktops do.
+    quint32 Notify(const QString &programa, quint32 reemplaza, const QString &icono,
+        const QString &titulo, const QString &cuerpo, const QStringList &acciones,
+        const QVariantMap &pistas, int)
     {
-        avisos.append({ programa, icono, titulo, cuerpo, acciones, pistas });
-        return quint32(avisos.size() + 40);
+        avisos.append({ programa, icono, titulo, cuerpo, acciones, pistas, reemplaza });
+        return reemplaza != 0 ? reemplaza : quint32(avisos.size() + 40);
     }
     void CloseNotification(quint32 id) { cerrados.append(id); }
     QStringList GetCapabilities()

@@ -24,7 +24,8 @@ class ServicioFalso final : public ServicioNotificaciones {
 public:
     bool hay = true;
     bool disponible() override { return hay; }
-    void mostrar(const QString &, const QString &, std::function<void(quint32)> id) override
+    void mostrar(
+        const QString &, const QString &, quint32, std::function<void(quint32)> id) override
     {
         id(0);
     }
@@ -259,22 +260,71 @@ private Q_SLOTS:
         Services::Slot<ServicioNotificaciones>::reset();
     }
 
-    void theBodyIsNeverMarkup_data()
+    // A page's title and body reach the desktop as its words alone: never markup, nothing that
+    // reorders or hides text, and no longer than the desktop can show.
+    void thePagesWordsAreSentAsPlainCappedText_data()
     {
+        QTest::addColumn<QString>("pagina");
         QTest::addColumn<bool>("leeMarcas");
-        QTest::addColumn<QString>("enviado");
+        QTest::addColumn<QString>("titulo");
+        QTest::addColumn<QString>("cuerpo");
+        const QString marcas = QStringLiteral("Cuota <b>pagada</b> & cerrada");
         QTest::newRow("desktop reads markup")
-            << true << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada";
-        QTest::newRow("desktop reads plain text") << false << "Cuota <b>pagada</b> & cerrada";
+            << marcas << true << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada"
+            << "Cuota &lt;b&gt;pagada&lt;/b&gt; &amp; cerrada";
+        QTest::newRow("desktop reads plain text") << marcas << false << marcas << marcas;
+        // A right-to-left override would show "exe.txt" for "txt.exe"; zero-width and soft
+        // characters hide words; controls are no text at all.
+        QTest::newRow("format and control characters")
+            << QStringLiteral("Recibo\u202Eexe.txt\u200B\u00AD\u0007\u0000 listo") << false
+            << "Reciboexe.txt listo"
+            << "Reciboexe.txt listo";
+        QTest::newRow("line breaks stay in the body only")
+            << QStringLiteral("Incidencia\n42\tabierta\r") << false << "Incidencia 42 abierta "
+            << "Incidencia\n42 abierta ";
+        QTest::newRow("text outside the basic plane")
+            << QStringLiteral("Obra terminada \U0001F3D7") << true
+            << QStringLiteral("Obra terminada \U0001F3D7")
+            << QStringLiteral("Obra terminada \U0001F3D7");
     }
 
-    void theBodyIsNeverMarkup()
+    void thePagesWordsAreSentAsPlainCappedText()
+    {
+        QFETCH(QString, pagina);
+        QFETCH(bool, leeMarcas);
+        QFETCH(QString, titulo);
+        QFETCH(QString, cuerpo);
+        QCOMPARE(NotificacionesDBus::tituloPara(pagina, leeMarcas), titulo);
+        QCOMPARE(NotificacionesDBus::cuerpoPara(pagina, leeMarcas), cuerpo);
+    }
+
+    void longWordsAreCut_data()
+    {
+        QTest::addColumn<bool>("leeMarcas");
+        QTest::newRow("markup") << true;
+        QTest::newRow("plain text") << false;
+    }
+
+    // Cut with an ellipsis at the limit, before any escaping (an entity is never cut in two),
+    // and never between the halves of a character outside the basic plane.
+    void longWordsAreCut()
     {
         QFETCH(bool, leeMarcas);
-        QFETCH(QString, enviado);
-        QCOMPARE(NotificacionesDBus::cuerpoPara(
-                     QStringLiteral("Cuota <b>pagada</b> & cerrada"), leeMarcas),
-            enviado);
+        const qsizetype limite = NotificacionesDBus::kLimiteTitulo;
+        const QString largo = QString(NotificacionesDBus::kLimiteCuerpo * 2, QLatin1Char('&'));
+        const QString titulo = NotificacionesDBus::tituloPara(largo, leeMarcas);
+        const QString amp = leeMarcas ? QStringLiteral("&amp;") : QStringLiteral("&");
+        QCOMPARE(titulo, amp.repeated(limite - 1) + QChar(0x2026));
+        QCOMPARE(NotificacionesDBus::cuerpoPara(largo, leeMarcas).size(),
+            amp.size() * (NotificacionesDBus::kLimiteCuerpo - 1) + 1);
+        QCOMPARE(NotificacionesDBus::cuerpoPara(QStringLiteral("corto"), leeMarcas),
+            QStringLiteral("corto"));
+
+        // A character of two halves just at the cut goes whole.
+        const QString emoji = QStringLiteral("\U0001F3E0");
+        const QString conEmoji = QString(limite - 2, QLatin1Char('a')) + emoji + emoji;
+        const QString cortado = NotificacionesDBus::tituloPara(conEmoji, leeMarcas);
+        QCOMPARE(cortado, QString(limite - 2, QLatin1Char('a')) + QChar(0x2026));
     }
 
     // The real service client against a recording service, both on a private bus.
@@ -294,24 +344,38 @@ private Q_SLOTS:
         QTRY_VERIFY(cliente.disponible());
 
         quint32 id = 0;
-        cliente.mostrar(QStringLiteral("Recibo emitido"), QStringLiteral("Cuota <b>pagada</b>"),
-            [&id](quint32 recibido) { id = recibido; });
+        cliente.mostrar(QStringLiteral("Recibo <emitido>"), QStringLiteral("Cuota <b>pagada</b>"),
+            0, [&id](quint32 recibido) { id = recibido; });
         QTRY_COMPARE(servicio.avisos.size(), 1);
         const ServicioGrabador::Aviso aviso = servicio.avisos.constFirst();
         QCOMPARE(aviso.programa, QStringLiteral("Vecinara"));
         QCOMPARE(aviso.icono, QStringLiteral("com.vecinara.Desktop"));
-        QCOMPARE(aviso.titulo, QStringLiteral("Recibo emitido"));
+        QCOMPARE(aviso.titulo, QStringLiteral("Recibo &lt;emitido&gt;"));
+        QCOMPARE(aviso.reemplaza, quint32(0));
         QCOMPARE(aviso.cuerpo, QStringLiteral("Cuota &lt;b&gt;pagada&lt;/b&gt;"));
         QVERIFY(aviso.acciones.contains(QStringLiteral("default")));
         QCOMPARE(aviso.pistas.value(QStringLiteral("desktop-entry")).toString(),
             QStringLiteral("com.vecinara.Desktop"));
         QTRY_COMPARE(id, quint32(41));
 
+        // One in place of another: the desktop is told which.
+        cliente.mostrar(QStringLiteral("Recibo"), QString(), 41, [](quint32) {});
+        QTRY_COMPARE(servicio.avisos.size(), 2);
+        QCOMPARE(servicio.avisos.constLast().reemplaza, quint32(41));
+
+        // A click comes with the activation token the desktop sent just before it, if any.
         QList<quint32> pulsadas, cerradas;
-        cliente.alPulsar = [&](quint32 n) { pulsadas << n; };
+        QStringList testigos;
+        cliente.alPulsar = [&](quint32 n, const QString &testigo) {
+            pulsadas << n;
+            testigos << testigo;
+        };
         cliente.alCerrar = [&](quint32 n) { cerradas << n; };
-        servicio.pulsar(41);
+        servicio.pulsar(41, QStringLiteral("testigo-1"));
         QTRY_COMPARE(pulsadas, QList<quint32> { 41 });
+        servicio.pulsar(41);
+        QTRY_COMPARE(pulsadas.size(), 2);
+        QCOMPARE(testigos, QStringList({ QStringLiteral("testigo-1"), QString() }));
         servicio.cerrar(41);
         QTRY_COMPARE(cerradas, QList<quint32> { 41 });
         cliente.cerrar(41);

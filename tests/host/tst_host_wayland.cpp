@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -238,6 +240,29 @@ private Q_SLOTS:
         QVERIFY(!m_accessibility->boton(QStringLiteral("Reintentar")));
     }
 
+    // On a person's desktop, where a program cannot place its window itself: the size it was
+    // left at comes back, and so does the maximised state, which the compositor then fills.
+    void onADesktopTheWindowComesBackAtItsSizeAndMaximised()
+    {
+        QVERIFY(startWeston(WestonProcess::Backend::NestedInX11));
+        const QString nowhere = QStringLiteral("http://127.0.0.1:9");
+        keepPlacement(QSize(900, 600), false);
+        startProgram({}, {}, false, nowhere);
+        QVERIFY(waitForWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(mainWindow(m_trace)->size, QSize(900, 600), 20000);
+        m_program.kill();
+        QVERIFY(m_program.waitForFinished());
+
+        keepPlacement(QSize(900, 600), true);
+        startProgram({}, {}, false, nowhere);
+        QVERIFY(waitForWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(m_trace)->size.width() == 1400, 20000);
+        QVERIFY(mainWindow(m_trace)->size.height() > 800);
+        QFile trace(m_trace);
+        QVERIFY(trace.open(QIODevice::ReadOnly));
+        QVERIFY(trace.readAll().contains(".set_maximized()"));
+    }
+
     // A kiosk or a headless session: no keyboard, no pointer, and still the window and the page.
     void withoutAnyInputDeviceTheProgramStartsAndShowsItsWindow()
     {
@@ -307,6 +332,26 @@ private:
         QProcessEnvironment extra;
         m_accessibility->anadirEntorno(extra, m_bus->direccion);
         startProgram(path, extra, welcomeSeen, platform);
+    }
+
+    // The preferences of a returning user whose window was left at `size`, maximised or not.
+    void keepPlacement(QSize size, bool maximized)
+    {
+        QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("config"))));
+        QFile prefs(m_home->filePath(QStringLiteral("config/preferences.json")));
+        QVERIFY(prefs.open(QIODevice::WriteOnly));
+        const QString placement
+            = QStringLiteral(R"({"x":0,"y":0,"width":%1,"height":%2,"maximized":%3,"screen":""})")
+                  .arg(size.width())
+                  .arg(size.height())
+                  .arg(maximized ? QStringLiteral("true") : QStringLiteral("false"));
+        QJsonObject values { { QStringLiteral("welcome_shown"),
+                                 QJsonObject { { QStringLiteral("flag"), true } } },
+            { QStringLiteral("window_placement"),
+                QJsonObject { { QStringLiteral("text"), placement } } } };
+        prefs.write(QJsonDocument(
+            QJsonObject { { QStringLiteral("format"), 1 }, { QStringLiteral("values"), values } })
+                        .toJson());
     }
 
     // What another program of the desktop pastes from the clipboard now.

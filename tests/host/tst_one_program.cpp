@@ -11,89 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Vecinara - Gestión de comunidades");
-
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// Another program's window, as a person would have one over the program: mapped on top of it
-// and holding the keyboard.
-class CoveringWindow {
-public:
-    explicit CoveringWindow(const QRect &area)
-    {
-        if (!ok())
-            return;
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_root = screen->root;
-        m_id = xcb_generate_id(m_c);
-        const std::uint32_t values[] = { screen->white_pixel };
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_id, m_root, std::int16_t(area.x()),
-            std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-        xcb_map_window(m_c, m_id);
-        // Mapped before it is given the keyboard.
-        Reply<xcb_get_window_attributes_reply_t>(
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_id), nullptr),
-            &std::free);
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_id, XCB_CURRENT_TIME);
-        Reply<xcb_get_input_focus_reply_t>(
-            xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr), &std::free);
-    }
-    ~CoveringWindow() { xcb_disconnect(m_c); }
-    CoveringWindow(const CoveringWindow &) = delete;
-    CoveringWindow &operator=(const CoveringWindow &) = delete;
-
-    [[nodiscard]] bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
-    [[nodiscard]] std::uint32_t id() const { return m_id; }
-
-    // Whether the keyboard is in this top-level window or in a window inside it.
-    [[nodiscard]] bool hasFocusIn(std::uint32_t topLevel)
-    {
-        Reply<xcb_get_input_focus_reply_t> focus(
-            xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr), &std::free);
-        if (!focus)
-            return false;
-        for (xcb_window_t w = focus->focus; w != XCB_NONE && w != m_root;) {
-            if (w == topLevel)
-                return true;
-            Reply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr), &std::free);
-            if (!tree)
-                return false;
-            w = tree->parent;
-        }
-        return false;
-    }
-
-    // Whether top-level `upper` lies above top-level `lower` in the stacking order.
-    [[nodiscard]] bool isAbove(std::uint32_t upper, std::uint32_t lower)
-    {
-        Reply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr), &std::free);
-        if (!tree)
-            return false;
-        const xcb_window_t *children = xcb_query_tree_children(tree.get());
-        int up = -1, low = -1; // bottom to top
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            up = children[i] == upper ? i : up;
-            low = children[i] == lower ? i : low;
-        }
-        return up >= 0 && low >= 0 && up > low;
-    }
-
-private:
-    xcb_connection_t *m_c = xcb_connect(nullptr, nullptr);
-    xcb_window_t m_root = XCB_NONE;
-    xcb_window_t m_id = XCB_NONE;
-};
 
 // The test's programs; whatever still runs at the end is killed.
 struct Programs {
@@ -145,7 +68,7 @@ private Q_SLOTS:
         std::optional<X11Windows::Window> window;
         QTRY_VERIFY_WITH_TIMEOUT((window = shownWindow()), 60000);
 
-        CoveringWindow cover(window->frame);
+        X11Windows::CoveringWindow cover(window->frame);
         QVERIFY(cover.ok());
         QVERIFY(!cover.hasFocusIn(window->id));
         QVERIFY(cover.isAbove(cover.id(), window->id));

@@ -4,6 +4,7 @@
 // by a program that does not answer.
 #include "single_instance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -11,6 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -54,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(primero.claim(1s), SingleInstance::Role::First);
         QVERIFY(!primero.tookOverStaleLock());
         int mostrar = 0;
-        primero.setShowRequested([&mostrar] { ++mostrar; });
+        primero.setShowRequested([&mostrar](const QStringList &) { ++mostrar; });
         for (int i = 0; i < 3; ++i) {
             LocalSingleInstance despues(places());
             QCOMPARE(despues.claim(1s), SingleInstance::Role::Later);
@@ -66,6 +70,76 @@ private Q_SLOTS:
         QTRY_COMPARE(mostrar, 4);
     }
 
+    // A later start hands over what it was started with, as it was written, in order; one
+    // whose arguments do not fit still brings the window forward.
+    void losArgumentosLlegan()
+    {
+        LocalSingleInstance primero(places());
+        QCOMPARE(primero.claim(1s), SingleInstance::Role::First);
+        QList<QStringList> recibidos;
+        primero.setShowRequested([&](const QStringList &a) { recibidos.append(a); });
+        const QStringList argumentos { QStringLiteral("vecinara:/es/x?y=1"),
+            QStringLiteral("dos palabras\ny otra línea"), QString(), QStringLiteral("ñ€😀") };
+        for (const QStringList &enviados : { argumentos, QStringList {},
+                 QStringList { QString(70 * 1024, QLatin1Char('a')), QStringLiteral("corto") } }) {
+            LocalSingleInstance despues(places());
+            despues.setArguments(enviados);
+            QCOMPARE(despues.claim(1s), SingleInstance::Role::Later);
+        }
+        QTRY_COMPARE(recibidos.size(), 3);
+        QCOMPARE(recibidos.at(0), argumentos);
+        QCOMPARE(recibidos.at(1), QStringList {});
+        QCOMPARE(recibidos.at(2), QStringList { QStringLiteral("corto") });
+    }
+
+    // The lock goes in the runtime folder only when it is this user's alone; anywhere else
+    // another user could take it first.
+    void soloUnaCarpetaPrivada_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<bool>("privada");
+        QTest::newRow("0700, mine") << "privada" << 0700 << true;
+        QTest::newRow("0755") << "abierta" << 0755 << false;
+        QTest::newRow("0770") << "grupo" << 0770 << false;
+        QTest::newRow("1777, as /tmp") << "tmp" << 01777 << false;
+        QTest::newRow("0700, another user's") << "ajena" << 0700 << false;
+        QTest::newRow("a file") << "archivo" << 0700 << false;
+        QTest::newRow("missing") << "no-existe" << 0700 << false;
+    }
+
+    void soloUnaCarpetaPrivada()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(int, modo);
+        QFETCH(bool, privada);
+        const QString ruta = m_dir.filePath(nombre);
+        if (nombre == QLatin1String("archivo")) {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (nombre != QLatin1String("no-existe")) {
+            QVERIFY(QDir().mkpath(ruta));
+        }
+        if (QFile::exists(ruta))
+            QCOMPARE(::chmod(QFile::encodeName(ruta).constData(), mode_t(modo)), 0);
+        if (nombre == QLatin1String("ajena")) {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QCOMPARE(::chown(QFile::encodeName(ruta).constData(), 65534, 65534), 0);
+        }
+        QCOMPARE(LocalSingleInstance::isPrivateFolder(ruta), privada);
+
+        // The user's places follow: the runtime folder, else the profile's folder.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(ruta));
+        qputenv("VECINARA_DATA_DIR", QFile::encodeName(m_dir.filePath(QStringLiteral("perfil"))));
+        const LocalSingleInstance::Places lugares = LocalSingleInstance::userPlaces();
+        QCOMPARE(lugares.lockFile.startsWith(ruta + QLatin1Char('/')), privada);
+        if (!privada) {
+            QCOMPARE(lugares.lockFile, m_dir.filePath(QStringLiteral("perfil/vecinara.lock")));
+        }
+        QVERIFY(!LocalSingleInstance::isPrivateFolder(QStringLiteral("relativa")));
+    }
+
     // Whatever else reaches the socket does not bring the window forward, nor stops the next
     // request from doing so.
     void otrasPeticiones()
@@ -73,7 +147,7 @@ private Q_SLOTS:
         LocalSingleInstance primero(places());
         QCOMPARE(primero.claim(1s), SingleInstance::Role::First);
         int mostrar = 0;
-        primero.setShowRequested([&mostrar] { ++mostrar; });
+        primero.setShowRequested([&mostrar](const QStringList &) { ++mostrar; });
         for (const QByteArray &basura :
             { QByteArray("borrar\n"), QByteArray(500, 'x'), QByteArray() }) {
             QLocalSocket s;
@@ -134,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(nuevo.claim(1s), SingleInstance::Role::First);
         QVERIFY(nuevo.tookOverStaleLock());
         int mostrar = 0;
-        nuevo.setShowRequested([&mostrar] { ++mostrar; });
+        nuevo.setShowRequested([&mostrar](const QStringList &) { ++mostrar; });
         LocalSingleInstance despues(places());
         QCOMPARE(despues.claim(1s), SingleInstance::Role::Later);
         QTRY_COMPARE(mostrar, 1);

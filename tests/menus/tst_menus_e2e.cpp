@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -348,6 +349,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(pixeles() - base) < 0.01, 10000);
     }
 
+    // The keys as a person presses them on a US keyboard, each the keyboard's own events through
+    // the X server: Control with the key that carries "+" (Shift and =), with the numeric
+    // keypad's + and -, and the main keyboard's - and 0.
+    void zoomConLasTeclasComoSePulsan()
+    {
+        const double base = pixeles();
+        QVERIFY(base > 0);
+        const auto nivel = [this, base](double factor) {
+            return QTest::qWaitFor([&] { return qAbs(pixeles() - base * factor) < 0.01; }, 10000);
+        };
+        QVERIFY(pulsarEnX(QStringLiteral("ctrl+shift+equal")));
+        QVERIFY(nivel(1.1));
+        QVERIFY(pulsarEnX(QStringLiteral("ctrl+KP_Add")));
+        QVERIFY(nivel(1.25));
+        QCOMPARE(texto(QStringLiteral("textoZoom")), QStringLiteral("125\u00a0%"));
+        QVERIFY(pulsarEnX(QStringLiteral("ctrl+KP_Subtract")));
+        QVERIFY(nivel(1.1));
+        QVERIFY(pulsarEnX(QStringLiteral("ctrl+KP_Subtract")));
+        QVERIFY(nivel(1.0));
+        QVERIFY(pulsarEnX(QStringLiteral("ctrl+minus")));
+        QVERIFY(nivel(0.9));
+        QVERIFY(pulsarEnX(QStringLiteral("ctrl+0")));
+        QVERIFY(nivel(1.0));
+        // The page's own keys are still its own: + typed with Shift alone zooms nothing.
+        QVERIFY(pulsarEnX(QStringLiteral("shift+equal")));
+        QVERIFY(pulsarEnX(QStringLiteral("KP_Add")));
+        QTest::qWait(300);
+        QCOMPARE(pixeles(), base);
+    }
+
     // Control with the mouse wheel zooms the view under the pointer, a step a notch, from 50 %
     // to 300 %; the wheel alone leaves the level to the page.
     void zoomConLaRueda()
@@ -573,6 +604,14 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!web()->property("loading").toBool(), 30000);
         web()->setProperty("url", QUrl(m_origen + ruta));
         esperarPagina(ruta);
+    }
+
+    // Keys pressed on the X server's keyboard (US layout) into the window that has the focus.
+    static bool pulsarEnX(const QString &teclas)
+    {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), { QStringLiteral("key"), teclas });
+        return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
     }
 
     void enfocar()

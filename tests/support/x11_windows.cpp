@@ -102,6 +102,131 @@ bool requestClose(std::uint32_t window)
     return !error;
 }
 
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+bool configure(std::uint32_t window, const QRect &frame)
+{
+    Connection conn;
+    if (!conn.ok())
+        return false;
+    const std::uint32_t values[] = { std::uint32_t(frame.x()), std::uint32_t(frame.y()),
+        std::uint32_t(frame.width()), std::uint32_t(frame.height()) };
+    const xcb_void_cookie_t done = xcb_configure_window_checked(conn.c, window,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+            | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
+    return !Reply<xcb_generic_error_t>(xcb_request_check(conn.c, done), &std::free);
+}
+
+bool setMaximized(std::uint32_t window, bool maximized, const QRect &frame)
+{
+    Connection conn;
+    if (!conn.ok())
+        return false;
+    const xcb_atom_t state = atom(conn.c, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> atoms;
+    if (maximized) {
+        atoms = { atom(conn.c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+            atom(conn.c, "_NET_WM_STATE_MAXIMIZED_HORZ") };
+    }
+    xcb_change_property(conn.c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+        std::uint32_t(atoms.size()), atoms.data());
+    xcb_flush(conn.c);
+    return configure(window, frame);
+}
+
+QStringList netWmState(std::uint32_t window)
+{
+    QStringList names;
+    Connection conn;
+    if (!conn.ok())
+        return names;
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(conn.c,
+                                          xcb_get_property(conn.c, 0, window,
+                                              atom(conn.c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                                          nullptr),
+        &std::free);
+    if (!r || r->format != 32)
+        return names;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r.get()));
+    for (int i = 0; i < xcb_get_property_value_length(r.get()) / 4; ++i) {
+        Reply<xcb_get_atom_name_reply_t> name(
+            xcb_get_atom_name_reply(conn.c, xcb_get_atom_name(conn.c, atoms[i]), nullptr),
+            &std::free);
+        if (name) {
+            names << QString::fromLatin1(
+                xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+        }
+    }
+    return names;
+}
+
+CoveringWindow::CoveringWindow(const QRect &area)
+    : m_c(xcb_connect(nullptr, nullptr))
+{
+    if (!ok())
+        return;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    m_root = screen->root;
+    m_id = xcb_generate_id(m_c);
+    const std::uint32_t values[] = { screen->white_pixel };
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_id, m_root, std::int16_t(area.x()),
+        std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(m_c, m_id);
+    // Mapped before it is given the keyboard.
+    Reply<xcb_get_window_attributes_reply_t>(
+        xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, m_id), nullptr),
+        &std::free);
+    xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, m_id, XCB_CURRENT_TIME);
+    Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr), &std::free);
+}
+
+CoveringWindow::~CoveringWindow()
+{
+    if (m_c)
+        xcb_disconnect(m_c);
+}
+
+bool CoveringWindow::ok() const
+{
+    return m_c && !xcb_connection_has_error(m_c);
+}
+
+bool CoveringWindow::hasFocusIn(std::uint32_t topLevel)
+{
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr), &std::free);
+    if (!focus)
+        return false;
+    for (xcb_window_t w = focus->focus; w != XCB_NONE && w != m_root;) {
+        if (w == topLevel)
+            return true;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr), &std::free);
+        if (!tree)
+            return false;
+        w = tree->parent;
+    }
+    return false;
+}
+
+bool CoveringWindow::isAbove(std::uint32_t upper, std::uint32_t lower)
+{
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr), &std::free);
+    if (!tree)
+        return false;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    int up = -1, low = -1; // bottom to top
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        up = children[i] == upper ? i : up;
+        low = children[i] == lower ? i : low;
+    }
+    return up >= 0 && low >= 0 && up > low;
+}
+
 int countColour(const QRect &area, std::uint32_t rgb)
 {
     Connection conn;

@@ -97,6 +97,11 @@ public:
         m_exit = std::move(callback);
     }
 
+    void setBadgeCallback(std::function<void(std::int64_t badge)> callback) override
+    {
+        m_engine.badge = std::move(callback);
+    }
+
 private:
     TestEngine &m_engine;
     bool m_hasEngine = false;

@@ -53,6 +53,8 @@ public:
 
     TestEngineSettings settings;
     TestEngineLog log;
+    // The host's badge callback, for a test to play the application asking for a badge.
+    std::function<void(std::int64_t)> badge;
 };
 
 // Runs the calling thread's message loop until done() holds or the time is up; false then.

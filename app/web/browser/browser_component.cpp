@@ -154,6 +154,9 @@ void Navegador::notificarListo()
     Q_EMIT listoChanged();
     if (auto listo = std::exchange(m_alEstarListo, nullptr))
         listo(true);
+    // After the view has set its first address, which this one replaces.
+    if (!m_cargaPendiente.isEmpty())
+        QTimer::singleShot(0, this, [this] { cargar(std::exchange(m_cargaPendiente, {})); });
 }
 
 void Navegador::notificarCargaIniciada()
@@ -163,8 +166,13 @@ void Navegador::notificarCargaIniciada()
 
 void Navegador::notificarCargaTerminada(const QUrl &url)
 {
-    if (!m_cerrado)
-        Q_EMIT cargaTerminada(url);
+    if (m_cerrado)
+        return;
+    // Another document is there now (the page, or its error page); a load that stops before
+    // (a link that turns out a download) leaves the one there was.
+    ++m_documento;
+    Q_EMIT documentoTerminado();
+    Q_EMIT cargaTerminada(url);
 }
 
 void Navegador::scriptAceptado(int id)
@@ -208,6 +216,16 @@ void Navegador::recargar()
         Q_EMIT recargaPedida();
 }
 
+void Navegador::cargar(const QUrl &direccion)
+{
+    if (m_cerrado || direccion.isEmpty())
+        return;
+    if (m_listo)
+        Q_EMIT cargaPedida(direccion);
+    else
+        m_cargaPendiente = direccion;
+}
+
 void Navegador::cerrar()
 {
     if (m_cerrado)
@@ -221,6 +239,7 @@ void Navegador::cerrar()
     if (auto listo = std::exchange(m_alEstarListo, nullptr))
         listo(false);
     Q_EMIT cerradoChanged();
+    Q_EMIT documentoTerminado();
 }
 
 BrowserComponent::BrowserComponent(QObject *parent)
@@ -389,4 +408,14 @@ void BrowserComponent::setCookie(const QUrl &origin, const QString &name, const 
     origen.setHost(host);
     origen.setPort(origin.port());
     store->setCookie(cookie, origen);
+}
+
+QList<Navegador *> BrowserComponent::navegadores() const
+{
+    QList<Navegador *> abiertos;
+    for (const QPointer<Navegador> &n : m_navegadores) {
+        if (n && !n->cerrado())
+            abiertos.append(n);
+    }
+    return abiertos;
 }

@@ -107,6 +107,12 @@ public:
     [[nodiscard]] QQmlWebChannel *canalWeb() const { return m_canalWeb; }
     [[nodiscard]] CanalPagina *canal() const { return m_canal; }
 
+    // The page this browser shows now, as its view reports it.
+    [[nodiscard]] QUrl pagina() const { return m_pagina; }
+    void setPagina(const QUrl &pagina) { m_pagina = pagina; }
+    // Counts the documents this browser has shown: each load that ends brought a new one.
+    [[nodiscard]] quint64 documento() const { return m_documento; }
+
     // Reports of the view that shows this browser.
     Q_INVOKABLE void notificarListo();
     // A new document is on its way: a message the old one left unfinished will never end.
@@ -119,6 +125,8 @@ public:
     void registrarCanales(const QStringList &nombres);
     void ejecutar(const QString &script, std::function<void(bool ok)> aceptado);
     void recargar();
+    // Loads an address in place of the page shown; before the browser is ready, once it is.
+    Q_INVOKABLE void cargar(const QUrl &direccion);
     void cerrar();
 
 Q_SIGNALS:
@@ -127,9 +135,12 @@ Q_SIGNALS:
     void cerradoChanged();
     // Load end of a page of this browser.
     void cargaTerminada(const QUrl &url);
+    // The document shown before has gone: another one has loaded, or the browser closed.
+    void documentoTerminado();
     // Requests to the view.
     void scriptPedido(int id, const QString &script);
     void recargaPedida();
+    void cargaPedida(const QUrl &direccion);
 
 private:
     QString m_direccion;
@@ -138,6 +149,9 @@ private:
     QQmlWebChannel *m_canalWeb = nullptr;
     CanalPagina *m_canal = nullptr;
     std::function<void(bool)> m_alEstarListo;
+    QUrl m_cargaPendiente;
+    QUrl m_pagina;
+    quint64 m_documento = 0;
     int m_siguienteScript = 1;
     QHash<int, std::function<void(bool)>> m_scripts;
 };
@@ -172,6 +186,8 @@ public:
     void close(Navegador *navegador);
     // Ends the component: closes every browser. initialise() starts it again.
     void quit();
+    // The browsers that are open now.
+    [[nodiscard]] QList<Navegador *> navegadores() const;
 
     // Sets a host-only cookie for the origin's host (secure when the origin is https) in the
     // shared store. `done(true)` once the store confirms it, `done(false)` after a short wait.

@@ -5,6 +5,7 @@
 #include "web/browser/mensaje_ventana.h"
 #include "web/browser/page_scripts.h"
 #include "web/dialogs/archivos_pagina.h"
+#include "web/insignia/insignia_pagina.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -146,7 +147,7 @@ QStringList CefWebviewLogica::canales() const
 {
     QStringList result{kCanalImprimir};
     if (m_intercepta)
-        result.append(kCanalVentana);
+        result.append({ kCanalVentana, InsigniaPagina::kCanal });
     return result;
 }
 
@@ -171,6 +172,9 @@ QStringList CefWebviewLogica::scriptsDeDocumento() const
     else // a window the page asked for keeps no hold on the platform's page that opened it
         scripts.append(PaginaScripts::sinOpener());
     scripts.append(ArchivosPagina::scriptDePagina());
+    // The browser offers no badge of its own; the main view's pages get the program's.
+    if (m_intercepta)
+        scripts.append(InsigniaPagina::script());
     return scripts;
 }
 
@@ -179,6 +183,7 @@ void CefWebviewLogica::paginaCambiada(const QUrl &url)
     if (m_pagina == url)
         return;
     m_pagina = url;
+    m_navegador->setPagina(url);
     Q_EMIT paginaChanged();
 }
 
@@ -376,6 +381,8 @@ void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
         const QString direccion = direccionVentana(QString::fromUtf8(mensaje));
         if (!direccion.isEmpty())
             Q_EMIT ventana(direccion);
+    } else if (nombre == InsigniaPagina::kCanal) {
+        InsigniaPagina::recibir(mensaje, paginaActual());
     }
 }
 

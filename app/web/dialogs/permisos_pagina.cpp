@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "permisos_pagina.h"
 
-#include "web/politica/politica_pagina.h"
+#include "programa/programa.h"
+#include "web/browser/browser_component.h"
 #include "web/dialogs/servicio_notificaciones.h"
+#include "web/politica/politica_pagina.h"
 
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWebEngineProfile>
 #include <QWebEngineNotification>
-#include <QWindow>
+
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcNotificaciones)
 
@@ -36,7 +38,7 @@ ServicioNotificaciones *PermisosPagina::servicio()
     ServicioNotificaciones *s = Services::Slot<ServicioNotificaciones>::get();
     if (s && !m_servicioEnlazado) {
         m_servicioEnlazado = true;
-        s->alPulsar = [this](quint32 id) { alPulsar(id); };
+        s->alPulsar = [this](quint32 id, const QString &testigo) { alPulsar(id, testigo); };
         s->alCerrar = [this](quint32 id) { alCerrar(id); };
     }
     return s;
@@ -68,8 +70,22 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
         notificacion->deleteLater();
         return;
     }
+    // One with the tag (and origin) of a shown one takes its place on the desktop: the earlier
+    // one is the page's no longer, and its own closing must not close its successor.
+    quint32 reemplaza = 0;
+    for (auto it = m_mostradas.begin(); it != m_mostradas.end(); ++it) {
+        if (it.value() && !notificacion->tag().isEmpty() && it.value()->matches(notificacion)) {
+            reemplaza = it.key();
+            QPointer<QWebEngineNotification> anterior = it.value();
+            m_mostradas.erase(it);
+            m_documentos.remove(reemplaza);
+            anterior->disconnect(this);
+            anterior->deleteLater();
+            break;
+        }
+    }
     QPointer<QWebEngineNotification> n(notificacion);
-    s->mostrar(notificacion->title(), notificacion->message(), [this, n](quint32 id) {
+    s->mostrar(notificacion->title(), notificacion->message(), reemplaza, [this, n](quint32 id) {
         if (!n)
             return;
         if (id == 0) {
@@ -78,12 +94,14 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
             return;
         }
         m_mostradas.insert(id, n);
+        seguirDocumentos(id, n->origin());
         n->show();
         // The page closed it (or replaced it by one with the same tag).
         connect(n, &QWebEngineNotification::closed, this, [this, id] {
             if (auto it = m_mostradas.find(id); it != m_mostradas.end()) {
                 QPointer<QWebEngineNotification> cerrada = it.value();
                 m_mostradas.erase(it);
+                m_documentos.remove(id);
                 if (ServicioNotificaciones *s = servicio())
                     s->cerrar(id);
                 if (cerrada)
@@ -93,28 +111,66 @@ void PermisosPagina::presentar(QWebEngineNotification *notificacion)
     });
 }
 
-void PermisosPagina::alPulsar(quint32 id)
+void PermisosPagina::seguirDocumentos(quint32 id, const QUrl &origen)
+{
+    QList<Documento> documentos;
+    const QList<Navegador *> navegadores = BrowserComponent::instance()->navegadores();
+    for (Navegador *navegador : navegadores) {
+        if (!PoliticaPagina::mismoOrigen(navegador->pagina(), origen))
+            continue;
+        documentos.append({ navegador, navegador->documento() });
+        if (!m_seguidos.contains(navegador)) {
+            m_seguidos.insert(navegador);
+            connect(navegador, &Navegador::documentoTerminado, this,
+                &PermisosPagina::revisarDocumentos);
+            connect(navegador, &QObject::destroyed, this, [this, navegador] {
+                m_seguidos.remove(navegador);
+                revisarDocumentos();
+            });
+        }
+    }
+    // A notification of no document shown (none can tell) stays until the desktop closes it.
+    if (!documentos.isEmpty())
+        m_documentos.insert(id, documentos);
+}
+
+void PermisosPagina::revisarDocumentos()
+{
+    const auto sigue = [](const Documento &d) {
+        return d.navegador && !d.navegador->cerrado() && d.navegador->documento() == d.numero;
+    };
+    QList<quint32> idos;
+    for (auto it = m_documentos.cbegin(); it != m_documentos.cend(); ++it) {
+        if (std::none_of(it.value().cbegin(), it.value().cend(), sigue))
+            idos.append(it.key());
+    }
+    // Their page has gone, and a click on them could not reach it any more.
+    for (const quint32 id : idos) {
+        m_documentos.remove(id);
+        const QPointer<QWebEngineNotification> n = m_mostradas.take(id);
+        if (ServicioNotificaciones *s = servicio())
+            s->cerrar(id);
+        if (n) {
+            n->disconnect(this);
+            n->deleteLater();
+        }
+    }
+}
+
+void PermisosPagina::alPulsar(quint32 id, const QString &testigo)
 {
     const QPointer<QWebEngineNotification> n = m_mostradas.value(id);
     if (!n)
         return;
+    // The program comes to the front, over whatever the user was doing, and the page shows
+    // what the notification announced.
+    Programa::instancia()->traerAlFrente(testigo);
     n->click();
-    // The program comes to the front, over whatever the user was doing.
-    const QWindowList ventanas = QGuiApplication::topLevelWindows();
-    for (QWindow *w : ventanas) {
-        if (w->type() != Qt::Window)
-            continue;
-        if (w->windowStates() & Qt::WindowMinimized)
-            w->setWindowStates(w->windowStates() & ~Qt::WindowMinimized);
-        if (!w->isVisible())
-            continue;
-        w->raise();
-        w->requestActivate();
-    }
 }
 
 void PermisosPagina::alCerrar(quint32 id)
 {
+    m_documentos.remove(id);
     const QPointer<QWebEngineNotification> n = m_mostradas.take(id);
     if (!n)
         return;

@@ -4,8 +4,10 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
+class Navegador;
 class QQuickWebEngineProfile;
 class QWebEngineNotification;
 class ServicioNotificaciones;
@@ -35,10 +37,20 @@ public:
     void presentar(QWebEngineNotification *notificacion);
 
 private:
-    void alPulsar(quint32 id);
+    // The documents a notification may have come from: those of its origin shown when it came.
+    // It closes once none of them is shown any more.
+    void seguirDocumentos(quint32 id, const QUrl &origen);
+    void revisarDocumentos();
+    void alPulsar(quint32 id, const QString &testigo);
     void alCerrar(quint32 id);
     [[nodiscard]] ServicioNotificaciones *servicio();
 
     QHash<quint32, QPointer<QWebEngineNotification>> m_mostradas;
+    struct Documento {
+        QPointer<Navegador> navegador;
+        quint64 numero = 0;
+    };
+    QHash<quint32, QList<Documento>> m_documentos;
+    QSet<Navegador *> m_seguidos;
     bool m_servicioEnlazado = false;
 };

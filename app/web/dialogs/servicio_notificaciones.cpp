@@ -42,6 +42,10 @@ bool NotificacionesDBus::conectar()
             SLOT(alAccion(quint32, QString)));
         m_bus->connect(kServicio, kRuta, kInterfaz, QStringLiteral("NotificationClosed"), this,
             SLOT(alCierre(quint32, quint32)));
+        // Sent before the click's ActionInvoked by desktops that let the clicked program raise
+        // its window (xdg-activation on Wayland).
+        m_bus->connect(kServicio, kRuta, kInterfaz, QStringLiteral("ActivationToken"), this,
+            SLOT(alTestigo(quint32, QString)));
         // Whether the body is read as markup decides how it is written; asked once.
         const QDBusMessage pregunta = QDBusMessage::createMethodCall(
             kServicio, kRuta, kInterfaz, QStringLiteral("GetCapabilities"));
@@ -69,19 +73,38 @@ bool NotificacionesDBus::disponible()
     return activables.isValid() && activables.value().contains(kServicio);
 }
 
-QString NotificacionesDBus::cuerpoPara(const QString &cuerpo, bool leeMarcas)
+QString NotificacionesDBus::textoPara(
+    const QString &texto, bool leeMarcas, qsizetype limite, bool lineas)
 {
-    if (!leeMarcas)
-        return cuerpo;
-    QString r = cuerpo;
-    r.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    r.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    r.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    QString r;
+    r.reserve(std::min(texto.size(), limite + 1));
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\n') && lineas) {
+            r.append(c);
+        } else if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            r.append(QLatin1Char(' '));
+        } else if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) {
+            r.append(c);
+        }
+    }
+    if (r.size() > limite) {
+        qsizetype corte = limite - 1;
+        // Never between the halves of a character outside the basic plane.
+        if (r.at(corte - 1).isHighSurrogate())
+            --corte;
+        r.truncate(corte);
+        r.append(QChar(0x2026));
+    }
+    if (leeMarcas) {
+        r.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+        r.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+        r.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    }
     return r;
 }
 
-void NotificacionesDBus::mostrar(
-    const QString &titulo, const QString &cuerpo, std::function<void(quint32 id)> id)
+void NotificacionesDBus::mostrar(const QString &titulo, const QString &cuerpo, quint32 reemplaza,
+    std::function<void(quint32 id)> id)
 {
     if (!conectar()) {
         id(0);
@@ -90,8 +113,9 @@ void NotificacionesDBus::mostrar(
     QDBusMessage m
         = QDBusMessage::createMethodCall(kServicio, kRuta, kInterfaz, QStringLiteral("Notify"));
     const QVariantMap pistas { { QStringLiteral("desktop-entry"), kIdEscritorio } };
-    m << kNombrePrograma << quint32(0) << kIdEscritorio << titulo << cuerpoPara(cuerpo, m_leeMarcas)
-      << QStringList { kAccionPorDefecto, kNombrePrograma } << pistas << kDuracionDelEscritorio;
+    m << kNombrePrograma << reemplaza << kIdEscritorio << tituloPara(titulo, m_leeMarcas)
+      << cuerpoPara(cuerpo, m_leeMarcas) << QStringList { kAccionPorDefecto, kNombrePrograma }
+      << pistas << kDuracionDelEscritorio;
     auto *espera = new QDBusPendingCallWatcher(m_bus->asyncCall(m), this);
     connect(espera, &QDBusPendingCallWatcher::finished, this, [espera, id = std::move(id)] {
         const QDBusPendingReply<quint32> r = *espera;
@@ -115,12 +139,19 @@ void NotificacionesDBus::cerrar(quint32 id)
 
 void NotificacionesDBus::alAccion(quint32 id, const QString &accion)
 {
+    const QString testigo = m_testigos.take(id);
     if (accion == kAccionPorDefecto && alPulsar)
-        alPulsar(id);
+        alPulsar(id, testigo);
+}
+
+void NotificacionesDBus::alTestigo(quint32 id, const QString &testigo)
+{
+    m_testigos.insert(id, testigo);
 }
 
 void NotificacionesDBus::alCierre(quint32 id, quint32)
 {
+    m_testigos.remove(id);
     if (alCerrar)
         alCerrar(id);
 }

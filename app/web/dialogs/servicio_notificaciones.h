@@ -4,6 +4,7 @@
 #include "core/services.h"
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,14 +20,16 @@ public:
 
     // Whether the desktop shows notifications now (a service running, or one the bus starts).
     [[nodiscard]] virtual bool disponible() = 0;
-    // Shows one; `id` gets its number, or 0 when the desktop refused it.
-    virtual void mostrar(
-        const QString &titulo, const QString &cuerpo, std::function<void(quint32 id)> id)
+    // Shows one, in place of the shown notification `reemplaza` when it is not 0; `id` gets its
+    // number, or 0 when the desktop refused it.
+    virtual void mostrar(const QString &titulo, const QString &cuerpo, quint32 reemplaza,
+        std::function<void(quint32 id)> id)
         = 0;
     virtual void cerrar(quint32 id) = 0;
 
-    // The user clicked the notification; the desktop closed it (for whatever reason).
-    std::function<void(quint32 id)> alPulsar;
+    // The user clicked the notification, with the activation token the desktop gave for the
+    // click (empty when it gave none); the desktop closed it (for whatever reason).
+    std::function<void(quint32 id, const QString &testigo)> alPulsar;
     std::function<void(quint32 id)> alCerrar;
 };
 
@@ -42,16 +45,32 @@ public:
     explicit NotificacionesDBus(QObject *parent = nullptr);
 
     bool disponible() override;
-    void mostrar(
-        const QString &titulo, const QString &cuerpo, std::function<void(quint32 id)> id) override;
+    void mostrar(const QString &titulo, const QString &cuerpo, quint32 reemplaza,
+        std::function<void(quint32 id)> id) override;
     void cerrar(quint32 id) override;
 
-    // The body as it is sent: the page's words are never markup, so where the desktop reads
-    // markup its special characters are escaped.
-    [[nodiscard]] static QString cuerpoPara(const QString &cuerpo, bool leeMarcas);
+    // The longest title and body sent, in characters; a longer one is cut with an ellipsis.
+    static constexpr qsizetype kLimiteTitulo = 120;
+    static constexpr qsizetype kLimiteCuerpo = 1000;
+
+    // A page's words as they are sent: never markup, so where the desktop reads markup its
+    // special characters are escaped; without control and format characters (which could
+    // reorder or hide what the desktop shows), except line breaks in the body; and at most
+    // `limite` characters.
+    [[nodiscard]] static QString textoPara(
+        const QString &texto, bool leeMarcas, qsizetype limite, bool lineas);
+    [[nodiscard]] static QString tituloPara(const QString &titulo, bool leeMarcas)
+    {
+        return textoPara(titulo, leeMarcas, kLimiteTitulo, false);
+    }
+    [[nodiscard]] static QString cuerpoPara(const QString &cuerpo, bool leeMarcas)
+    {
+        return textoPara(cuerpo, leeMarcas, kLimiteCuerpo, true);
+    }
 
 private Q_SLOTS:
     void alAccion(quint32 id, const QString &accion);
+    void alTestigo(quint32 id, const QString &testigo);
     void alCierre(quint32 id, quint32 motivo);
 
 private:
@@ -61,6 +80,8 @@ private:
     bool m_escuchando = false;
     // Until the desktop says it does not read markup, the body is escaped.
     bool m_leeMarcas = true;
+    // The activation token of the click that comes next, by notification.
+    QHash<quint32, QString> m_testigos;
 };
 
 VECINARA_DECLARE_SERVICE_SLOT(ServicioNotificaciones)

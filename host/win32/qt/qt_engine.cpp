@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "qt_engine.h"
 
+#include "application_link.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +92,11 @@ public:
         m_exit = std::move(callback);
     }
 
+    void setBadgeCallback(std::function<void(std::int64_t)> callback) override
+    {
+        m_link.setBadgeCallback(std::move(callback));
+    }
+
     void reloadSystemFonts() override
     {
         // The main window gets the font broadcast, not Qt's own windows: hand it on to the view
@@ -142,8 +149,7 @@ private:
         QStringList arguments;
         for (const std::string &argument : project.entryPointArguments)
             arguments.append(QString::fromStdString(argument));
-        QObject *root = component->createWithInitialProperties(
-            { { QStringLiteral("argumentos"), arguments } }, qml->rootContext());
+        QObject *root = m_link.createRoot(*component, qml->rootContext(), arguments);
         if (!qobject_cast<QQuickItem *>(root)) {
             delete root;
             return false;
@@ -175,6 +181,8 @@ private:
             PostMessageW(top, WM_CLOSE, 0, 0);
     }
 
+    // What the application asks of the host; it outlives the view that holds the application.
+    engine::ApplicationLink m_link;
     std::unique_ptr<QQuickView> m_view;
     std::function<void()> m_nextFrame;
     std::function<void(int status)> m_exit;

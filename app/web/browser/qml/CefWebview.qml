@@ -29,6 +29,9 @@ Item {
             cierreConfirmado()
     }
 
+    // Loads an address in this view, in place of its page.
+    function abrir(direccion) { logica.navegador.cargar(direccion) }
+
     readonly property alias logica: logica
     // Whether the browser has finished its first load; until then the page background covers
     // it, since Chromium clears a new view to white before the page first paints.
@@ -166,6 +169,7 @@ Item {
                     logica.navegador.scriptAceptado(id)
                 }
                 function onRecargaPedida() { web.reload() }
+                function onCargaPedida(direccion) { web.url = direccion }
             }
             Connections {
                 target: logica

@@ -110,24 +110,30 @@ Item {
         onWheel: event => zoom.rueda(event.angleDelta.y)
     }
 
-    // Taken before the page sees them, for the view that has the keyboard.
+    // Taken before the page sees them, for the view that has the keyboard. A key may match more
+    // than one of a shortcut's sequences: Control+Shift+= on a US keyboard reads as "Ctrl++" and
+    // as "Ctrl+Shift+=", which Qt calls ambiguous and does not activate; all of them mean the
+    // same here. The numeric keypad's keys come with the keypad's modifier ("Num").
     Shortcut {
-        sequences: [StandardKey.ZoomIn, "Ctrl++", "Ctrl+=", "Ctrl+Shift+="]
+        sequences: [StandardKey.ZoomIn, "Ctrl+=", "Ctrl+Shift+=", "Ctrl+Num++"]
         context: Qt.WindowShortcut
         enabled: ayudantes.conTeclado
         onActivated: zoom.acercar()
+        onActivatedAmbiguously: zoom.acercar()
     }
     Shortcut {
-        sequences: [StandardKey.ZoomOut, "Ctrl+-", "Ctrl+_"]
+        sequences: [StandardKey.ZoomOut, "Ctrl+_", "Ctrl+Num+-"]
         context: Qt.WindowShortcut
         enabled: ayudantes.conTeclado
         onActivated: zoom.alejar()
+        onActivatedAmbiguously: zoom.alejar()
     }
     Shortcut {
-        sequences: ["Ctrl+0"]
+        sequences: ["Ctrl+0", "Ctrl+Num+0"]
         context: Qt.WindowShortcut
         enabled: ayudantes.conTeclado
         onActivated: zoom.restablecer()
+        onActivatedAmbiguously: zoom.restablecer()
     }
     Shortcut {
         sequences: [StandardKey.Find]
