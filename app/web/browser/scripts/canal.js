@@ -108,6 +108,20 @@
         pedir();
     }
 
+    // A sign of life, which the program asks for every second: a page whose script never
+    // yields cannot give it. Fixed on the window before the page's own scripts run.
+    function pulso() {
+        if (canal) {
+            canal.pulso();
+        }
+    }
+
+    try {
+        Object.defineProperty(window, '__vecinaraPulso', { value: pulso });
+    } catch (e) {
+        console.log('[vecinara] canal: ' + e);
+    }
+
     try {
         Object.defineProperty(JavaScriptChannel, 'porPartes', { value: porPartes });
         Object.defineProperty(window.external, 'JavaScriptChannel', {

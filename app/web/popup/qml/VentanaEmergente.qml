@@ -89,7 +89,9 @@ Item {
                 // title along.
                 text: TituloVentana.de(vistaVentana.logica.pagina.toString() || ventana.direccion)
                 color: ventana.colorTexto
-                elide: Text.ElideRight
+                // A long host loses its start, never the registrable domain at its end: a
+                // name made to look like the platform's shows whose it really is.
+                elide: Text.ElideLeft
                 maximumLineCount: 1
                 textFormat: Text.PlainText
                 font.family: App.tema.fontFamily
