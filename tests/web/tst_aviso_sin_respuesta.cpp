@@ -54,18 +54,19 @@ private Q_SLOTS:
     {
         auto aviso = nuevo();
         QSignalSpy sondeos(aviso.get(), &AvisoSinRespuesta::sondeo);
-        aviso->cargaTerminada();
+        // Asked at once when watching starts, and again as each new document has loaded.
         aviso->setVigilar(true);
-        QCOMPARE(m_temporizador->plazo, AvisoSinRespuesta::kIntervalo);
-        pasan(1);
         QCOMPARE(sondeos.count(), 1);
+        aviso->cargaTerminada();
+        QCOMPARE(sondeos.count(), 2);
+        QCOMPARE(m_temporizador->plazo, AvisoSinRespuesta::kIntervalo);
         aviso->senal();
         // Answering: never a notice, and a question every second.
         for (int i = 0; i < 30; ++i) {
             pasan(1);
             aviso->senal();
         }
-        QCOMPARE(sondeos.count(), 31);
+        QCOMPARE(sondeos.count(), 32);
         QVERIFY(!aviso->visible());
         QVERIFY(!aviso->atascada());
 

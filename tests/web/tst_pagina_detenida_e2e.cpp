@@ -111,10 +111,8 @@ private Q_SLOTS:
             QStringLiteral("setTimeout(function () { window.__respuesta = confirm('¿Seguir?'); }, "
                            "0); 1"));
         QTRY_VERIFY_WITH_TIMEOUT(dialogoVisible(), 30000);
-        QQuickItem *aceptar
-            = findItem(m_window->contentItem(), QStringLiteral("botonAceptarDialogo"));
-        QVERIFY(aceptar);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centro(aceptar));
+        // The dialog has the keyboard: Enter accepts.
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!dialogoVisible(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(
             jsEnPagina(m_window.get(), web(principal()), QStringLiteral("window.__respuesta"))

@@ -32,6 +32,7 @@ void AvisoSinRespuesta::setVigilar(bool vigilar)
         return;
     }
     m_ultimaSenal = m_relojMs();
+    Q_EMIT sondeo();
     siguiente();
 }
 
@@ -49,6 +50,9 @@ void AvisoSinRespuesta::cargaTerminada()
     m_armada = false;
     m_ultimaSenal = m_relojMs();
     setVisible(false);
+    // Asked at once: a page that hangs right after its load has answered this first.
+    if (m_vigilar)
+        Q_EMIT sondeo();
 }
 
 void AvisoSinRespuesta::procesoTerminado()

@@ -42,7 +42,7 @@ public:
     void setVigilar(bool vigilar);
     // A sign of life from the page.
     void senal();
-    // A new document finished loading: it is judged once it has answered.
+    // A new document finished loading: it is asked at once, and judged once it has answered.
     void cargaTerminada();
     // The process that ran the page ended: there is nothing to wait for.
     void procesoTerminado();

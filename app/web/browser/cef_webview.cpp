@@ -218,7 +218,10 @@ QString origenPlataforma()
 
 QStringList CefWebviewLogica::scriptsDeDocumento() const
 {
-    QStringList scripts { PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef() };
+    // The channel first, as the others send on it. The profile installs it in every document
+    // too, but not in those of a page process restarted after a crash.
+    QStringList scripts { PaginaScripts::canal(), PaginaScripts::portapapeles(),
+        PaginaScripts::scriptImpresionCef() };
     if (m_intercepta)
         scripts.append(
             PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
@@ -346,12 +349,15 @@ void CefWebviewLogica::terminarYRecargar()
         return;
     // A reload would be handed to the very process that is stuck: it is ended first, and its
     // end loads the page again.
+    setProcesoPagina(0);
+    Q_EMIT procesoPedido();
     if (m_procesoPagina > 0 && finProceso()->terminar(m_procesoPagina)) {
         m_detenida->finPedido();
         m_sinRespuesta->procesoTerminado();
         return;
     }
-    qCWarning(lcNavegador) << "the page's process could not be ended; reloading it";
+    qCWarning(lcNavegador) << "the page's process" << m_procesoPagina
+                           << "could not be ended; reloading it";
     Q_EMIT recargaPorTeclaPedida(false);
 }
 

@@ -30,7 +30,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(AvisoPaginaDetenida *detenida READ detenida CONSTANT)
     /// @brief The notice over a page that no longer answers, and its forced reload.
     Q_PROPERTY(AvisoSinRespuesta *sinRespuesta READ sinRespuesta CONSTANT)
-    /// @brief The process that runs the page (the view's renderProcessPid); 0 when none.
+    /// @brief The process that runs the page (the view's renderProcessPid) as the view last
+    /// told it, on procesoPedido; 0 when none.
     Q_PROPERTY(qint64 procesoPagina READ procesoPagina WRITE setProcesoPagina NOTIFY
             procesoPaginaChanged)
     /// @brief Whether a dialog of the program holds the page's script (alert, confirm...).
@@ -96,8 +97,8 @@ public:
     static constexpr qsizetype kLimiteVentana = qsizetype(2) << 20;
 
     // The page scripts this view installs in every document as it is created, before the
-    // page's own scripts run: clipboard, print and, for the main view, interception; for a
-    // pop-up's view, the opener let go.
+    // page's own scripts run: the page channel, clipboard, print and, for the main view,
+    // interception; for a pop-up's view, the opener let go; and the file inputs' keeper.
     [[nodiscard]] Q_INVOKABLE QStringList scriptsDeDocumento() const;
     // Initialises the component and creates the browser at the address (once).
     Q_INVOKABLE void iniciar(const QString &urlInicial);
@@ -148,6 +149,8 @@ Q_SIGNALS:
     void ventana(const QString &url);
     // A reload key: reload the page, bypassing the cache when asked.
     void recargaPorTeclaPedida(bool sinCache);
+    // The view is to set procesoPagina to the process that runs its page now.
+    void procesoPedido();
 
 private:
     void alMensaje(const QString &nombre, QByteArray mensaje);

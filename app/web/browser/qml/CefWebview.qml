@@ -53,7 +53,8 @@ Item {
         puente: PuenteImpresion
         ventanaVista: vista.Window.window
         onVentana: url => vista.ventana(url)
-        procesoPagina: capaWeb.item ? capaWeb.item.renderProcessPid : 0
+        // Asked right when needed: Qt does not say when the page's process changes.
+        onProcesoPedido: procesoPagina = capaWeb.item ? capaWeb.item.renderProcessPid : 0
         // A dialog the page is waiting on holds its script: no sign of life can come meanwhile.
         paginaRetenida: dialogos.item !== null && dialogos.item.abierto
     }
