@@ -18,8 +18,8 @@ MarcoAviso {
 
     visible: estado.visible
     // An hourglass.
-    trazo: "M 7 3 L 17 3 M 7 21 L 17 21 M 8 3 C 8 8 16 9 16 12 C 16 15 8 16 8 21"
-         + " M 16 3 C 16 8 8 9 8 12 C 8 15 16 16 16 21"
+    trazo: "M 5 3 L 19 3 M 5 21 L 19 21 M 7 3 C 7 8 11 10 11 12 C 11 14 7 16 7 21"
+         + " M 17 3 C 17 8 13 10 13 12 C 13 14 17 16 17 21 M 9.5 18.5 L 14.5 18.5"
     titulo: textoDe("sin_respuesta_titulo")
     texto: textoDe("sin_respuesta_texto")
     textoBoton: textoDe("recargar")
