@@ -218,10 +218,14 @@ QString origenPlataforma()
 
 QStringList CefWebviewLogica::scriptsDeDocumento() const
 {
-    // The channel first, as the others send on it. The profile installs it in every document
-    // too, but not in those of a page process restarted after a crash.
-    QStringList scripts { PaginaScripts::canal(), PaginaScripts::portapapeles(),
-        PaginaScripts::scriptImpresionCef() };
+    // The channel first, as the others send on it: from the first moment of every document, so
+    // the page's own calls made while it loads are not lost.
+    return QStringList { PaginaScripts::canal() } + scriptsDeCarga();
+}
+
+QStringList CefWebviewLogica::scriptsDeCarga() const
+{
+    QStringList scripts { PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef() };
     if (m_intercepta)
         scripts.append(
             PaginaScripts::scriptCef(BuildSettings::platformDomain(), origenPlataforma()));
@@ -259,7 +263,7 @@ void CefWebviewLogica::prepararScripts()
     if (m_desechada)
         return;
     BrowserComponent::instance()->registrarCanales(m_navegador, canales());
-    siguientePaso(scriptsDeDocumento());
+    siguientePaso(scriptsDeCarga());
 }
 
 void CefWebviewLogica::siguientePaso(QStringList pendientes)

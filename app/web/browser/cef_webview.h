@@ -97,9 +97,12 @@ public:
     static constexpr qsizetype kLimiteVentana = qsizetype(2) << 20;
 
     // The page scripts this view installs in every document as it is created, before the
-    // page's own scripts run: the page channel, clipboard, print and, for the main view,
-    // interception; for a pop-up's view, the opener let go; and the file inputs' keeper.
+    // page's own scripts run: the page channel, then those of scriptsDeCarga.
     [[nodiscard]] Q_INVOKABLE QStringList scriptsDeDocumento() const;
+    // The scripts run again at every load end, for what a document may have undone: clipboard,
+    // print and, for the main view, interception; for a pop-up's view, the opener let go; and
+    // the file inputs' keeper. The channel is not among them: nothing of it can be undone.
+    [[nodiscard]] QStringList scriptsDeCarga() const;
     // Initialises the component and creates the browser at the address (once).
     Q_INVOKABLE void iniciar(const QString &urlInicial);
     // Channels and scripts of one load end, each step after the previous was accepted.

@@ -5,8 +5,7 @@
 // message, its whole text would be parsed at once in the program and held there several times.
 // The program's own scripts may also send a long message while they are still making it.
 (function () {
-    // Installed once per document: the view runs this again at every load end, for a document
-    // that did not get it at its creation (a page whose process was restarted).
+    // Once per document, however many times it is run.
     if (window.__vecinaraPulso) {
         return;
     }
