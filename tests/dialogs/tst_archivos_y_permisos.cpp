@@ -242,7 +242,8 @@ private Q_SLOTS:
         archivos.pedir(&segunda);
         QCOMPARE(avisos.size(), 2);
         QCOMPARE(segunda.rechazos, 1);
-        QVERIFY(ArchivosPagina::scriptDePagina().contains(QStringLiteral("__vecinaraDialogoArchivos")));
+        QVERIFY(
+            ArchivosPagina::scriptDePagina().contains(QStringLiteral("__vecinaraDialogoArchivos")));
     }
 
     // The page went while its file dialog was up: the dialog goes, the request is refused.

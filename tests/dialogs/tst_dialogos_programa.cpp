@@ -475,8 +475,7 @@ private Q_SLOTS:
         QVERIFY(teclear({ QStringLiteral("s") }));
         QTRY_COMPARE_WITH_TIMEOUT(
             valores(QStringLiteral("formulario")).size(), enviados + 1, kEspera);
-        QCOMPARE(
-            valores(QStringLiteral("formulario")).constLast().section(QLatin1Char('\n'), 0, 0),
+        QCOMPARE(valores(QStringLiteral("formulario")).constLast().section(QLatin1Char('\n'), 0, 0),
             resumen(QString(), QByteArray()));
     }
 

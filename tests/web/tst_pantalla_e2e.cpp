@@ -196,7 +196,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.count(pagina), 2, 20000);
         esperarPagina(principalWeb, QStringLiteral("/pruebas/teclas"), true);
         QCOMPARE(js(principalWeb, QStringLiteral("window.__mismoDocumento === undefined")).toBool(), true);
-        QCOMPARE(m_plataforma.count(QStringLiteral("REQUEST platform GET /pruebas/teclas/f5-propia")), 0);
+        QCOMPARE(
+            m_plataforma.count(QStringLiteral("REQUEST platform GET /pruebas/teclas/f5-propia")),
+            0);
     }
 
     // Middle and Control clicks on a foreign link in the main view open the pop-up window.

@@ -9,8 +9,8 @@ Q_LOGGING_CATEGORY(lcSinRespuesta, "vecinara.web")
 
 } // namespace
 
-AvisoSinRespuesta::AvisoSinRespuesta(std::function<qint64()> relojMs,
-    std::unique_ptr<Temporizador> temporizador, QObject *parent)
+AvisoSinRespuesta::AvisoSinRespuesta(
+    std::function<qint64()> relojMs, std::unique_ptr<Temporizador> temporizador, QObject *parent)
     : QObject(parent)
     , m_relojMs(std::move(relojMs))
     , m_temporizador(std::move(temporizador))

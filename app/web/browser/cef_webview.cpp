@@ -86,11 +86,11 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
         actualizarVigilancia();
     });
     connect(m_navegador, &Navegador::cerradoChanged, this, &CefWebviewLogica::actualizarVigilancia);
-    connect(m_detenida, &AvisoPaginaDetenida::cambiado, this,
-        &CefWebviewLogica::actualizarVigilancia);
+    connect(
+        m_detenida, &AvisoPaginaDetenida::cambiado, this, &CefWebviewLogica::actualizarVigilancia);
     connect(m_aviso, &AvisoConexion::cambiado, this, &CefWebviewLogica::actualizarVigilancia);
-    connect(m_navegador->canal(), &CanalPagina::senalDeVida, m_sinRespuesta,
-        &AvisoSinRespuesta::senal);
+    connect(
+        m_navegador->canal(), &CanalPagina::senalDeVida, m_sinRespuesta, &AvisoSinRespuesta::senal);
     connect(m_sinRespuesta, &AvisoSinRespuesta::sondeo, this, [this] {
         BrowserComponent::instance()->ejecutarScript(m_navegador, kSondeo, [](bool) {});
     });

@@ -32,8 +32,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(AvisoSinRespuesta *sinRespuesta READ sinRespuesta CONSTANT)
     /// @brief The process that runs the page (the view's renderProcessPid) as the view last
     /// told it, on procesoPedido; 0 when none.
-    Q_PROPERTY(qint64 procesoPagina READ procesoPagina WRITE setProcesoPagina NOTIFY
-            procesoPaginaChanged)
+    Q_PROPERTY(
+        qint64 procesoPagina READ procesoPagina WRITE setProcesoPagina NOTIFY procesoPaginaChanged)
     /// @brief Whether a dialog of the program holds the page's script (alert, confirm...).
     Q_PROPERTY(bool paginaRetenida READ paginaRetenida WRITE setPaginaRetenida NOTIFY
             paginaRetenidaChanged)

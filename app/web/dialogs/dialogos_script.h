@@ -134,7 +134,7 @@ private:
     void confirmarCierre();
 
     QList<Dialogo> m_cola; // the first one shows
-    Dialogo m_actual;      // what shows, without its request
+    Dialogo m_actual; // what shows, without its request
     OrigenesDialogos *m_origenes = &OrigenesDialogos::programa();
     bool m_cierrePedido = false;
     QTimer m_plazoCierre;

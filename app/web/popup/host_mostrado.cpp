@@ -124,8 +124,8 @@ bool unicodeSeguro(const QString &etiqueta, const QString &tld)
     if (!c)
         return false;
     UErrorCode error = U_ZERO_ERROR;
-    const int32_t fallos = uspoof_check2(c, uchars(etiqueta), int32_t(etiqueta.size()), nullptr,
-        &error);
+    const int32_t fallos
+        = uspoof_check2(c, uchars(etiqueta), int32_t(etiqueta.size()), nullptr, &error);
     if (U_FAILURE(error) || fallos != 0)
         return false;
     // Made only of letters that look like ASCII ones ("аррӏе" in Cyrillic): it would read as
@@ -154,7 +154,7 @@ Partes partes(const QUrl &url)
         r.puerto = QLatin1Char(':') + QString::number(puerto);
     if (esDireccionIp(ascii)) {
         r.dominio = ascii.contains(QLatin1Char(':')) ? QLatin1Char('[') + ascii + QLatin1Char(']')
-                                                      : ascii;
+                                                     : ascii;
         return r;
     }
     // A name written with its final dot keeps it, outside the labels.
