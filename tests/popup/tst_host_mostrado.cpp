@@ -136,6 +136,18 @@ private Q_SLOTS:
         QCOMPARE(DialogosScript::sitioDe(url), sitio);
     }
 
+    // The page the pop-up shows now is named by its address, not by its text: an address
+    // whose text does not parse again would otherwise show whole, its end chosen by the page.
+    void thePagesTitleComesFromItsAddress()
+    {
+        const QUrl pagina(QStringLiteral("https://evil.example/x%20y/app.vecinara.com"));
+        QVERIFY(!QUrl(pagina.toString(), QUrl::StrictMode).isValid());
+        QCOMPARE(TituloVentana::dePagina(pagina), QStringLiteral("evil.example"));
+        QCOMPARE(TituloVentana::dePagina(QUrl(QStringLiteral("https://xn--pple-43d.com/"))),
+            QStringLiteral("xn--pple-43d.com"));
+        QCOMPARE(TituloVentana::dePagina(QUrl()), QString());
+    }
+
     void theRegistrableDomainIsFound_data()
     {
         QTest::addColumn<QString>("direccion");

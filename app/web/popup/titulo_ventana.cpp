@@ -12,3 +12,8 @@ QString TituloVentana::de(const QString &direccion)
         return direccion;
     return HostMostrado::host(url);
 }
+
+QString TituloVentana::dePagina(const QUrl &pagina)
+{
+    return HostMostrado::host(pagina);
+}

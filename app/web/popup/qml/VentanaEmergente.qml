@@ -87,7 +87,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 // The host of the page shown now: a page that moves elsewhere takes its
                 // title along.
-                text: TituloVentana.de(vistaVentana.logica.pagina.toString() || ventana.direccion)
+                text: vistaVentana.logica.pagina.toString() !== ""
+                      ? TituloVentana.dePagina(vistaVentana.logica.pagina)
+                      : TituloVentana.de(ventana.direccion)
                 color: ventana.colorTexto
                 // A long host loses its start, never the registrable domain at its end: a
                 // name made to look like the platform's shows whose it really is.
