@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "main.h"
 
+#include "core/build_settings.h"
 #include "core/services.h"
 #include "i18n/traducciones_provider.h"
 #include "root/my_app.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QQmlEngine>
+#include <QTimer>
 
 namespace {
 
@@ -19,6 +23,26 @@ void discardDebug(QtMsgType type, const QMessageLogContext &context, const QStri
         return;
     if (g_previousHandler)
         g_previousHandler(type, context, message);
+}
+
+// End-to-end tests have the QML engine collect its garbage every moment, with a line in the file
+// VECINARA_PRUEBA_RECOLECCION names for each collection, so that what the engine owns (a page's
+// requests among it) is seen to live through collections. Only a program run from its build
+// folder heeds it.
+void recolectarParaPruebas(QQmlEngine *engine)
+{
+    const QString registro = qEnvironmentVariable("VECINARA_PRUEBA_RECOLECCION");
+    if (!engine || registro.isEmpty() || !BuildSettings::enCarpetaDeCompilacion())
+        return;
+    auto *temporizador = new QTimer(engine);
+    temporizador->setInterval(200);
+    QObject::connect(temporizador, &QTimer::timeout, engine, [engine, registro] {
+        engine->collectGarbage();
+        QFile archivo(registro);
+        if (archivo.open(QIODevice::WriteOnly | QIODevice::Append))
+            archivo.write("gc\n");
+    });
+    temporizador->start();
 }
 
 } // namespace
@@ -43,5 +67,6 @@ MyApp *appMain(QQmlEngine *engine)
     // Qt carries the date-formatting data of every locale inside QtCore: touching the system
     // locale loads it now rather than in the middle of the first frame.
     (void)QLocale::system().monthName(1);
+    recolectarParaPruebas(engine);
     return new MyApp(TraduccionesProvider::idiomaInicial(), engine);
 }

@@ -50,10 +50,17 @@ Item {
             value: estado.recargas
             when: capaNavegador.item !== null
         }
+        Binding {
+            target: capaNavegador.item
+            property: "sitioDialogos"
+            value: capaDialogosPrincipal
+            when: capaNavegador.item !== null
+        }
         Connections {
             target: capaNavegador.item
             ignoreUnknownSignals: true
             function onVentanaPedida(url) { estado.abrirVentana(url) }
+            function onTecladoLibre() { pantalla.enfocarPagina() }
         }
     }
     // A platform link from another program: in the main view, at once or once it exists.
@@ -111,6 +118,15 @@ Item {
             ignoreUnknownSignals: true
             function onSoltarTeclado() { pantalla.enfocarPagina() }
         }
+    }
+
+    // What the main page asks of the user (alert, confirm...), over the pop-up and the
+    // downloads: a question of the platform is never left hidden under the pop-up's veil.
+    Item {
+        id: capaDialogosPrincipal
+        objectName: "capaDialogosPrincipal"
+        anchors.fill: parent
+        enabled: !pantalla.actualizacionAbierta
     }
 
     // Layer 3: the welcome overlay.

@@ -16,6 +16,10 @@ Item {
     signal ventanaPedida(string url)
     // A page of this run started a download: the screen shows the downloads panel.
     readonly property bool hayDescargas: Descargas.hayDescargas
+    // Where the page's script dialogs show: above the pop-up, whose veil would hide them.
+    property alias sitioDialogos: vista.sitioDialogos
+    // One of those dialogs closed: the page on top may have the keyboard back.
+    signal tecladoLibre()
 
     // Gives the keyboard back to the page.
     function enfocar() { vista.enfocar() }
@@ -31,5 +35,6 @@ Item {
         urlInicial: navegador.urlInicial
         recargas: navegador.recargas
         onVentana: url => navegador.ventanaPedida(url)
+        onTecladoLibre: navegador.tecladoLibre()
     }
 }

@@ -94,9 +94,9 @@ const std::vector<Fila> &tabla()
         { "dialogo_titulo_sin_sitio", "Esta página dice", "This page says", "Questa pagina dice" },
         { "dialogo_aceptar", "Aceptar", "OK", "OK" },
         { "dialogo_cancelar", "Cancelar", "Cancel", "Annulla" },
-        { "dialogo_bloquear", "No permitir más diálogos de esta página",
-            "Don't allow more dialogs from this page",
-            "Non consentire altre finestre di dialogo da questa pagina" },
+        { "dialogo_bloquear", "No permitir más diálogos de este sitio",
+            "Don't allow more dialogs from this site",
+            "Non consentire altre finestre di dialogo da questo sito" },
         { "dialogo_salir_titulo", "¿Salir de {sitio}?", "Leave {sitio}?", "Uscire da {sitio}?" },
         { "dialogo_salir_mensaje", "Es posible que no se guarden los cambios que has hecho.",
             "Changes you made may not be saved.",
@@ -139,6 +139,15 @@ const std::vector<Fila> &tabla()
             "The page stopped working unexpectedly. Reload it to carry on.",
             "La pagina ha smesso di funzionare in modo imprevisto. Ricaricala per continuare." },
         { "recargar", "Recargar", "Reload", "Ricarica" },
+        { "sin_respuesta_titulo", "La página no responde", "The page is not responding",
+            "La pagina non risponde" },
+        { "sin_respuesta_texto",
+            "La página lleva un rato sin responder. Puedes esperar a que se recupere o volver a "
+            "cargarla; lo que no hayas guardado en ella se perderá.",
+            "The page has not responded for a while. You can wait for it to recover, or reload "
+            "it; anything you have not saved in it will be lost.",
+            "La pagina non risponde da un po'. Puoi attendere che si riprenda o ricaricarla; ciò "
+            "che non hai salvato andrà perso." },
         { "menu_atras", "Atrás", "Back", "Indietro" },
         { "menu_adelante", "Adelante", "Forward", "Avanti" },
         { "menu_recargar", "Volver a cargar", "Reload", "Ricarica" },

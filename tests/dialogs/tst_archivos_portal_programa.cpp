@@ -12,6 +12,7 @@
 #include "support/x11_windows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -235,6 +236,20 @@ private Q_SLOTS:
                         cambios += ahora.pixel(x, y) != antes.pixel(x, y);
                 }
                 return cambios > ahora.width() * ahora.height() / 16 / 20;
+            },
+            kEspera));
+        // Its list is filled a moment later, from a thread of its own: the keys wait until the
+        // window has stopped changing.
+        QImage previa;
+        QElapsedTimer quieta;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QImage ahora = PantallaX11::capturar(m_ventana.frame);
+                if (ahora != previa) {
+                    previa = ahora;
+                    quieta.start();
+                }
+                return quieta.elapsed() >= 500;
             },
             kEspera));
         QVERIFY(PantallaX11::teclear(m_ventana.frame.topLeft() + QPoint(4, 4),

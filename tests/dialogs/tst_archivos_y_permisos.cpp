@@ -11,6 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJSEngine>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +99,38 @@ private Q_SLOTS:
         QCOMPARE(QSet<QString>(patrones.begin(), patrones.end()).size(), patrones.size());
         if (incluidos.isEmpty())
             QVERIFY(patrones.isEmpty());
+    }
+
+    // A page may hand over an accept list of any length: duplicates go first, and only the
+    // first distinct entries are looked up, so a list of a hundred thousand costs no more than
+    // a short one.
+    void aHugeAcceptListIsCutBeforeAnyLookUp()
+    {
+        QStringList repetida;
+        for (int i = 0; i < 100'000; ++i)
+            repetida << QStringLiteral(" IMAGE/* ") << QStringLiteral("image/*");
+        QElapsedTimer reloj;
+        reloj.start();
+        const QStringList patrones = ArchivosPagina::patronesPara(repetida);
+        QCOMPARE(patrones, ArchivosPagina::patronesPara({ QStringLiteral("image/*") }));
+        qInfo("200000 repeated groups: %lld ms", reloj.elapsed());
+
+        QStringList distintas;
+        for (int i = 0; i < ArchivosPagina::kAceptadosMaximo; ++i)
+            distintas << QStringLiteral(".x%1").arg(i);
+        distintas << QStringLiteral(".pdf") << QStringLiteral("application/pdf");
+        const QStringList cortados = ArchivosPagina::patronesPara(distintas);
+        QCOMPARE(cortados.size(), ArchivosPagina::kAceptadosMaximo);
+        QVERIFY(!cortados.contains(QStringLiteral("*.pdf")));
+        // A repeat does not use up the room of what comes after it.
+        QVERIFY(ArchivosPagina::patronesPara(
+            QStringList(ArchivosPagina::kAceptadosMaximo * 4, QStringLiteral(".csv"))
+            << QStringLiteral(".pdf"))
+                    .contains(QStringLiteral("*.pdf")));
+        // No entry too long to name a type is looked at.
+        QVERIFY(ArchivosPagina::patronesPara(
+            { QStringLiteral(".") + QString(ArchivosPagina::kLargoAceptado, QLatin1Char('a')) })
+                    .isEmpty());
     }
 
     void theChosenFilesReachThePageAndTheirFolderIsRemembered_data()
@@ -185,6 +221,66 @@ private Q_SLOTS:
         QCOMPARE(segunda.rechazos, 1);
         QCOMPARE(primera.rechazos, 0);
         QVERIFY(archivos.abierto());
+    }
+
+    // The page's script is told of every request before it is answered, so that only the
+    // cancels of the program's own dialogs put an input's files back.
+    void thePageIsToldBeforeTheAnswer()
+    {
+        ArchivosPagina archivos;
+        PeticionArchivosFalsa p(kUno);
+        QStringList avisos;
+        int respuestasAlAvisar = -1;
+        connect(&archivos, &ArchivosPagina::avisoAPagina, this, [&](const QString &script) {
+            avisos << script;
+            respuestasAlAvisar = p.rechazos + int(p.aceptadas.size());
+        });
+        archivos.pedir(&p);
+        QCOMPARE(avisos, QStringList { ArchivosPagina::scriptDialogoAbierto() });
+        QCOMPARE(respuestasAlAvisar, 0);
+        // A request refused at once is told of too: its cancel is the program's.
+        PeticionArchivosFalsa segunda(kUno);
+        archivos.pedir(&segunda);
+        QCOMPARE(avisos.size(), 2);
+        QCOMPARE(segunda.rechazos, 1);
+        QVERIFY(
+            ArchivosPagina::scriptDePagina().contains(QStringLiteral("__vecinaraDialogoArchivos")));
+    }
+
+    // The page went while its file dialog was up: the dialog goes, the request is refused.
+    void aPageThatGoesTakesItsFileDialogAlong()
+    {
+        ArchivosPagina archivos;
+        QSignalSpy cambios(&archivos, &ArchivosPagina::cambiado);
+        PeticionArchivosFalsa p(kVarios);
+        archivos.pedir(&p);
+        QVERIFY(archivos.abierto());
+        archivos.paginaIda();
+        QVERIFY(!archivos.abierto());
+        QCOMPARE(p.rechazos, 1);
+        QCOMPARE(cambios.count(), 2);
+        // An answer the dialog gives late reaches nobody.
+        archivos.elegidos({ QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("facturas"))) });
+        QVERIFY(p.aceptadas.isEmpty());
+    }
+
+    // The view hands its request over owned by the QML engine; the dialog holds it until the
+    // user answers, however many collections come meanwhile.
+    void aRequestOutlivesTheScriptEnginesCollection()
+    {
+        QJSEngine motor;
+        QPointer<PeticionArchivosFalsa> peticion = new PeticionArchivosFalsa(kUno);
+        motor.newQObject(peticion);
+        ArchivosPagina archivos;
+        archivos.pedir(peticion);
+        motor.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(peticion);
+        archivos.elegidos({ QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("a.pdf"))) });
+        QCOMPARE(peticion->aceptadas,
+            QList<QStringList> { { m_dir.filePath(QStringLiteral("a.pdf")) } });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!peticion);
     }
 
     void theDialogStartsInTheRememberedFolderWhileItExists()

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The real program against the sample platform's page that asks things, driven by keys and
-// clicks as a person would: its script dialogs, the pop-up's "leave this page?", the desktop's
-// file dialog with a form upload, and notifications through a notification service of the
-// test's own on a private session bus. The page reports every answer as a request the platform
-// logs; a dialog on screen is seen by its blue accept button.
+// clicks as a person would: its script dialogs (through the QML engine's collections, over the
+// pop-up, and an advert's loop stopped on its own), the pop-up's "leave this page?", the
+// desktop's file dialog with a form upload and the page's own "remove file", notifications
+// through a notification service of the test's own on a private session bus, and a page that
+// stops answering. The page reports every answer as a request the platform logs; a dialog (or
+// notice) on screen is seen by its blue button.
 #include "../update/pantalla_x11.h"
 #include "../web/sample_platform_process.h"
 #include "informes_pagina.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -141,16 +144,22 @@ class TestDialogosPrograma : public QObject {
             kEspera);
     }
 
+    [[nodiscard]] int pintadas() const
+    {
+        return veces(QStringLiteral("platform GET /pintada"))
+            + veces(QStringLiteral("foreign GET /pintada"));
+    }
+
     bool esperarPintada()
     {
         ++m_pintadas;
-        return QTest::qWaitFor(
-            [&] {
-                return veces(QStringLiteral("platform GET /pintada"))
-                    + veces(QStringLiteral("foreign GET /pintada"))
-                    >= m_pintadas;
-            },
-            kEspera);
+        return QTest::qWaitFor([&] { return pintadas() >= m_pintadas; }, kEspera);
+    }
+
+    // The QML engine's collections so far, as the program notes them.
+    [[nodiscard]] qint64 recolecciones() const
+    {
+        return QFileInfo(m_home.filePath(QStringLiteral("recoleccion.txt"))).size() / 3;
     }
 
 private Q_SLOTS:
@@ -191,6 +200,9 @@ private Q_SLOTS:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.direccion);
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+        // The QML engine collects its garbage five times a second, and says so.
+        env.insert(QStringLiteral("VECINARA_PRUEBA_RECOLECCION"),
+            m_home.filePath(QStringLiteral("recoleccion.txt")));
         m_programa.setProcessEnvironment(env);
         m_programa.setProcessChannelMode(QProcess::ForwardedChannels);
         m_programa.start(programPath(), {});
@@ -263,15 +275,26 @@ private Q_SLOTS:
         QVERIFY(dialogoCerrado());
     }
 
-    void aPageThatAsksInALoopCanBeStopped()
+    // The QML engine collects its garbage while the alert is up; the page still gets its
+    // answer when the user closes it.
+    void anAlertLivesThroughTheEnginesCollections()
     {
-        // A fresh document, whose first dialog offers no stop.
-        const int cargas = veces(QStringLiteral("platform GET /pruebas/dialogos/es/login"));
-        QVERIFY(teclear({ QStringLiteral("F5") }));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            veces(QStringLiteral("platform GET /pruebas/dialogos/es/login")) > cargas, kEspera);
-        QVERIFY(esperarPintada());
+        QVERIFY(teclear({ QStringLiteral("a") }));
+        QVERIFY(dialogoVisible());
+        const qint64 antes = recolecciones();
+        QTRY_VERIFY_WITH_TIMEOUT(recolecciones() >= antes + 3, kEspera);
+        QVERIFY(botonAceptar().has_value());
+        QCOMPARE(valores(QStringLiteral("alert")).size(), 1);
+        QVERIFY(teclear({ QStringLiteral("Return") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("alert")).size(), 2, kEspera);
+        QVERIFY(dialogoCerrado());
+    }
 
+    // An advert's frame (another site) alerts in a loop: its second alert offers the stop,
+    // which stops that site only. The platform's own question still reaches the user, and the
+    // advert stays stopped after a reload.
+    void anAdvertThatAsksInALoopIsStoppedAlone()
+    {
         QVERIFY(teclear({ QStringLiteral("b") }));
         QVERIFY(dialogoVisible());
         const QRect primero = *botonAceptar();
@@ -285,24 +308,28 @@ private Q_SLOTS:
             kEspera));
         QVERIFY(
             teclear({ QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Return") }));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            valores(QStringLiteral("bucle")), QStringList { QStringLiteral("300") }, kEspera);
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("bucle"), QStringLiteral("foreign")),
+            QStringList { QStringLiteral("300") }, kEspera);
         QVERIFY(dialogoCerrado());
 
-        // Until the page is left, its questions get "no" at once.
-        QVERIFY(teclear({ QStringLiteral("c") }));
-        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("confirm")).size(), 3, kEspera);
-        QCOMPARE(valores(QStringLiteral("confirm")).constLast(), QStringLiteral("false"));
-        QVERIFY(!botonAceptar());
-
-        QVERIFY(teclear({ QStringLiteral("F5") }));
-        QVERIFY(esperarPintada());
+        // The platform asks, and is asked for real.
         QVERIFY(teclear({ QStringLiteral("c") }));
         QVERIFY(dialogoVisible());
         QVERIFY(teclear({ QStringLiteral("Return") }));
-        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("confirm")).size(), 4, kEspera);
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("confirm")).size(), 3, kEspera);
         QCOMPARE(valores(QStringLiteral("confirm")).constLast(), QStringLiteral("true"));
         QVERIFY(dialogoCerrado());
+
+        // A reload does not lift the advert's stop: its loop now runs through with no dialog.
+        const int cargas = veces(QStringLiteral("platform GET /pruebas/dialogos/es/login"));
+        QVERIFY(teclear({ QStringLiteral("F5") }));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            veces(QStringLiteral("platform GET /pruebas/dialogos/es/login")) > cargas, kEspera);
+        QVERIFY(esperarPintada());
+        QVERIFY(teclear({ QStringLiteral("b") }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valores(QStringLiteral("bucle"), QStringLiteral("foreign")).size(), 2, kEspera);
+        QVERIFY(!botonAceptar());
     }
 
     void thePlatformsNotificationsReachTheDesktop()
@@ -356,6 +383,38 @@ private Q_SLOTS:
         QVERIFY(esperarPintada());
     }
 
+    // The main page asks while the pop-up is open: its question shows over the pop-up's veil,
+    // takes the keyboard, and gives it back to the pop-up's page once answered.
+    void theMainPagesQuestionShowsOverThePopUp()
+    {
+        const int ventanas = veces(QStringLiteral("platform GET /pruebas/dialogos-salida"));
+        QVERIFY(teclear({ QStringLiteral("x") }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            veces(QStringLiteral("platform GET /pruebas/dialogos-salida")), ventanas + 1, kEspera);
+        QVERIFY(esperarPintada());
+        // Its blue is the page's own blue: nothing lies over it.
+        QVERIFY(dialogoVisible());
+        capturar(QStringLiteral("confirm-over-popup"));
+        QVERIFY(teclear({ QStringLiteral("Return") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("confirmTrasVentana")),
+            QStringList { QStringLiteral("true") }, kEspera);
+        QVERIFY(dialogoCerrado());
+        const qsizetype sigo = valores(QStringLiteral("salida")).count(QStringLiteral("sigo"));
+        QVERIFY(teclear({ QStringLiteral("k") }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valores(QStringLiteral("salida")).count(QStringLiteral("sigo")), sigo + 1, kEspera);
+
+        // Closed: the pop-up's page asks first (it was used), then the main page reloads.
+        const int cargas = veces(QStringLiteral("platform GET /pruebas/dialogos/es/login"));
+        QVERIFY(PantallaX11::clic(botonCerrarVentana()));
+        QVERIFY(dialogoVisible());
+        QVERIFY(teclear({ QStringLiteral("Return") }));
+        QVERIFY(dialogoCerrado());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            veces(QStringLiteral("platform GET /pruebas/dialogos/es/login")) > cargas, kEspera);
+        QVERIFY(esperarPintada());
+    }
+
     void aFileIsPickedWithKeysAndUploadedUnchanged()
     {
         const QImage antes = PantallaX11::capturar(m_ventana.frame);
@@ -400,6 +459,26 @@ private Q_SLOTS:
         QVERIFY(dialogoCerrado());
     }
 
+    // The page's own "remove file" empties the input and says so with a change event of its
+    // own making: the input stays empty, and the form sends no file.
+    void aPagesOwnRemoveKeepsTheInputEmpty()
+    {
+        QCOMPARE(valores(QStringLiteral("elegidos")).constLast(), QStringLiteral("factura.bin||"));
+        QVERIFY(teclear({ QStringLiteral("r") }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valores(QStringLiteral("quitado")), QStringList { QStringLiteral("0") }, kEspera);
+        const qsizetype vistos = valores(QStringLiteral("elegidos")).size();
+        QVERIFY(teclear({ QStringLiteral("e") }));
+        QTRY_VERIFY_WITH_TIMEOUT(valores(QStringLiteral("elegidos")).size() > vistos, kEspera);
+        QCOMPARE(valores(QStringLiteral("elegidos")).constLast(), QStringLiteral("||"));
+        const qsizetype enviados = valores(QStringLiteral("formulario")).size();
+        QVERIFY(teclear({ QStringLiteral("s") }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valores(QStringLiteral("formulario")).size(), enviados + 1, kEspera);
+        QCOMPARE(valores(QStringLiteral("formulario")).constLast().section(QLatin1Char('\n'), 0, 0),
+            resumen(QString(), QByteArray()));
+    }
+
     void aFullScreenElementFillsTheWindowUntilEscape()
     {
         constexpr std::uint32_t kMorado = 0x7C3AED;
@@ -419,6 +498,60 @@ private Q_SLOTS:
         QVERIFY(dialogoVisible());
         QVERIFY(teclear({ QStringLiteral("Escape") }));
         QVERIFY(dialogoCerrado());
+    }
+
+    // A page stuck in its script: after ten silent seconds the notice shows; F5, which the page
+    // can no longer see, ends it and loads it again. Stuck once more, F5 before any notice does
+    // it too (pressed again if the first press came too soon to tell).
+    void aHungPageIsReloadedWithF5()
+    {
+        const QString login = QStringLiteral("platform GET /pruebas/dialogos/es/login");
+        const int cargas = veces(login);
+        QVERIFY(teclear({ QStringLiteral("h") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("colgada")).size(), 1, kEspera);
+        QVERIFY(dialogoVisible()); // the notice's button
+        capturar(QStringLiteral("unresponsive"));
+        QVERIFY(teclear({ QStringLiteral("F5") }));
+        QTRY_VERIFY_WITH_TIMEOUT(veces(login) > cargas, kEspera);
+        QVERIFY(esperarPintada());
+        QVERIFY(dialogoCerrado());
+        // The page answers keys again.
+        QVERIFY(teclear({ QStringLiteral("c") }));
+        QVERIFY(dialogoVisible());
+        QVERIFY(teclear({ QStringLiteral("Escape") }));
+        QVERIFY(dialogoCerrado());
+
+        QVERIFY(teclear({ QStringLiteral("h") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("colgada")).size(), 2, kEspera);
+        const int antes = pintadas();
+        bool recargada = false;
+        for (int vez = 0; vez < 10 && !recargada; ++vez) {
+            QVERIFY(teclear({ QStringLiteral("F5") }));
+            recargada = QTest::qWaitFor([&] { return pintadas() > antes; }, 3000);
+        }
+        QVERIFY(recargada);
+        m_pintadas = pintadas();
+        QVERIFY(teclear({ QStringLiteral("c") }));
+        QVERIFY(dialogoVisible());
+        QVERIFY(teclear({ QStringLiteral("Escape") }));
+        QVERIFY(dialogoCerrado());
+    }
+
+    // A pop-up at a host made to look like the platform's: its title bar keeps the end of the
+    // name, whose it really is (seen in the pictures; the name itself is tested on its own).
+    void aLongDeceptiveHostInThePopUp()
+    {
+        const int ventanas = veces(QStringLiteral("platform GET /pruebas/dialogos-salida"));
+        QVERIFY(teclear({ QStringLiteral("l") }));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            veces(QStringLiteral("platform GET /pruebas/dialogos-salida")), ventanas + 1, kEspera);
+        QVERIFY(esperarPintada());
+        capturar(QStringLiteral("popup-long-host"));
+        const int cargas = veces(QStringLiteral("platform GET /pruebas/dialogos/es/login"));
+        QVERIFY(PantallaX11::clic(botonCerrarVentana()));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            veces(QStringLiteral("platform GET /pruebas/dialogos/es/login")) > cargas, kEspera);
+        QVERIFY(esperarPintada());
     }
 
     void aForeignPageIsDeniedAtOnce()

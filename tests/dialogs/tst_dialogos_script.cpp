@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // A view's script dialogs: what each answer gives the page, one dialog at a time, the user's stop
-// of a page that asks in a loop, and closing a view that asks before it is left.
+// of a site that asks in a loop, requests held until answered, dialogs that go with their page,
+// and closing a view that asks before it is left.
 #include "peticiones_falsas.h"
 #include "web/dialogs/dialogos_script.h"
 
+#include <QJSEngine>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,6 +15,18 @@
 namespace {
 
 constexpr int kAviso = 0, kConfirmacion = 1, kPregunta = 2, kSalida = 3;
+
+// A view's dialogs with the sites' counts and stops of the test's own, not the program's.
+class Dialogos : public DialogosScript {
+public:
+    explicit Dialogos(OrigenesDialogos *compartidos = nullptr)
+    {
+        setOrigenes(compartidos ? compartidos : &m_origenes);
+    }
+
+private:
+    OrigenesDialogos m_origenes;
+};
 
 // Runs the event loop for a while, for a check that something does not happen.
 void dejarPasar(int ms)
@@ -46,7 +61,7 @@ private Q_SLOTS:
         QFETCH(int, tipo);
         QFETCH(bool, aceptar);
         QFETCH(QString, esperada);
-        DialogosScript dialogos;
+        Dialogos dialogos;
         PeticionDialogoFalsa p(tipo, QStringLiteral("¿Eliminar este recibo?"));
         p.defaultText = QStringLiteral("Ana");
         dialogos.pedir(&p);
@@ -63,7 +78,7 @@ private Q_SLOTS:
 
     void requestsWaitTheirTurn()
     {
-        DialogosScript dialogos;
+        Dialogos dialogos;
         PeticionDialogoFalsa primera(kConfirmacion, QStringLiteral("uno"));
         PeticionDialogoFalsa segunda(kPregunta, QStringLiteral("dos"));
         dialogos.pedir(&primera);
@@ -88,7 +103,7 @@ private Q_SLOTS:
         PeticionDialogoFalsa abierta(kConfirmacion);
         PeticionDialogoFalsa esperando(kAviso);
         {
-            DialogosScript dialogos;
+            Dialogos dialogos;
             dialogos.pedir(&abierta);
             dialogos.pedir(&esperando);
         }
@@ -98,12 +113,13 @@ private Q_SLOTS:
 
     void theSecondDialogOnOffersTheStopWhichAnswersTheRestAtOnce()
     {
-        DialogosScript dialogos;
+        Dialogos dialogos;
+        const QUrl origen(QStringLiteral("https://app.example:8443"));
         PeticionDialogoFalsa primera(kAviso);
         dialogos.pedir(&primera);
         QVERIFY(!dialogos.ofrecerBloqueo());
         dialogos.responder(true, {}, true); // no box shown: nothing stopped
-        QVERIFY(!dialogos.bloqueada());
+        QVERIFY(!dialogos.bloqueado(origen));
 
         PeticionDialogoFalsa segunda(kAviso);
         PeticionDialogoFalsa enCola(kConfirmacion);
@@ -111,7 +127,7 @@ private Q_SLOTS:
         dialogos.pedir(&enCola);
         QVERIFY(dialogos.ofrecerBloqueo());
         dialogos.responder(true, {}, true);
-        QVERIFY(dialogos.bloqueada());
+        QVERIFY(dialogos.bloqueado(origen));
         QCOMPARE(segunda.respuestas, QStringList { QStringLiteral("accept") });
         QCOMPARE(enCola.respuestas, QStringList { QStringLiteral("reject") });
         QVERIFY(!dialogos.abierto());
@@ -128,17 +144,72 @@ private Q_SLOTS:
             QVERIFY(!dialogos.abierto());
         }
 
-        // A new document of the view asks again, and its first dialog offers no stop.
-        dialogos.paginaNueva();
-        PeticionDialogoFalsa nueva(kConfirmacion);
-        dialogos.pedir(&nueva);
+        // The stop outlives the page: a reload of the same site is still stopped.
+        dialogos.paginaIda();
+        PeticionDialogoFalsa trasRecargar(kConfirmacion);
+        dialogos.pedir(&trasRecargar);
+        QCOMPARE(trasRecargar.respuestas, QStringList { QStringLiteral("reject") });
+        QVERIFY(!dialogos.abierto());
+    }
+
+    // An advert's frame that asks in a loop is stopped on its own: the platform's questions in
+    // the same view still reach the user, and the advert stays stopped in every view.
+    void theStopIsPerSiteAndForTheWholeRun()
+    {
+        OrigenesDialogos programa;
+        Dialogos dialogos(&programa);
+        const QUrl anuncio(QStringLiteral("https://anuncios.example"));
+        const QUrl plataforma(QStringLiteral("https://app.vecinara.com"));
+        PeticionDialogoFalsa a1(kAviso), a2(kAviso), confirmacion(kConfirmacion), a3(kAviso);
+        a1.securityOrigin = a2.securityOrigin = a3.securityOrigin = anuncio;
+        confirmacion.securityOrigin = plataforma;
+        dialogos.pedir(&a1);
+        dialogos.responder(true, {}, false);
+        dialogos.pedir(&a2);
+        // The platform asks while the advert's second alert is up.
+        dialogos.pedir(&confirmacion);
+        dialogos.pedir(&a3);
+        QVERIFY(dialogos.ofrecerBloqueo());
+        dialogos.responder(true, {}, true);
+        QVERIFY(dialogos.bloqueado(anuncio));
+        QVERIFY(!dialogos.bloqueado(plataforma));
+        QCOMPARE(a3.respuestas, QStringList { QStringLiteral("accept") });
+        // The platform's question is still there, to be answered by the user, with no stop box:
+        // the advert's dialogs are not the platform's.
         QVERIFY(dialogos.abierto());
+        QCOMPARE(int(dialogos.tipo()), kConfirmacion);
+        QVERIFY(confirmacion.respuestas.isEmpty());
         QVERIFY(!dialogos.ofrecerBloqueo());
+        QCOMPARE(dialogos.sitio(), QStringLiteral("app.vecinara.com"));
+        dialogos.responder(true, {}, false);
+        QCOMPARE(confirmacion.respuestas, QStringList { QStringLiteral("accept") });
+
+        // Another view (the pop-up) in the same run: the advert is still stopped there.
+        Dialogos otraVista(&programa);
+        PeticionDialogoFalsa enOtraVista(kConfirmacion);
+        enOtraVista.securityOrigin = anuncio;
+        otraVista.pedir(&enOtraVista);
+        QCOMPARE(enOtraVista.respuestas, QStringList { QStringLiteral("reject") });
+        QVERIFY(!otraVista.abierto());
+    }
+
+    // alert(); location.reload() in a loop: each dialog comes from a new document of the same
+    // site, and from the second one on the stop is offered all the same.
+    void aSiteThatReloadsBetweenItsDialogsIsOfferedTheStop()
+    {
+        Dialogos dialogos;
+        for (int vez = 0; vez < 3; ++vez) {
+            PeticionDialogoFalsa p(kAviso);
+            dialogos.pedir(&p);
+            QCOMPARE(dialogos.ofrecerBloqueo(), vez > 0);
+            dialogos.responder(true, {}, false);
+            dialogos.paginaIda();
+        }
     }
 
     void theLeaveQuestionNeitherCountsNorOffersTheStop()
     {
-        DialogosScript dialogos;
+        Dialogos dialogos;
         PeticionDialogoFalsa salida(kSalida);
         dialogos.pedir(&salida);
         QVERIFY(!dialogos.ofrecerBloqueo());
@@ -150,7 +221,7 @@ private Q_SLOTS:
 
     void closingAsksThePageFirst()
     {
-        DialogosScript dialogos;
+        Dialogos dialogos;
         QSignalSpy alNavegador(&dialogos, &DialogosScript::cierreAlNavegador);
         QSignalSpy confirmado(&dialogos, &DialogosScript::cierreConfirmado);
 
@@ -178,7 +249,7 @@ private Q_SLOTS:
 
     void aPageStoppedInAnAlertIsReleasedWhenClosed()
     {
-        DialogosScript dialogos;
+        Dialogos dialogos;
         QSignalSpy confirmado(&dialogos, &DialogosScript::cierreConfirmado);
         PeticionDialogoFalsa aviso(kAviso);
         dialogos.pedir(&aviso);
@@ -191,7 +262,7 @@ private Q_SLOTS:
 
     void aPageThatNeverAnswersIsClosedAnyway()
     {
-        DialogosScript dialogos;
+        Dialogos dialogos;
         dialogos.setPlazoCierre(30);
         QSignalSpy confirmado(&dialogos, &DialogosScript::cierreConfirmado);
         dialogos.pedirCierre();
@@ -200,7 +271,7 @@ private Q_SLOTS:
 
     void theUserIsGivenAllTheTimeToAnswer()
     {
-        DialogosScript dialogos;
+        Dialogos dialogos;
         dialogos.setPlazoCierre(30);
         QSignalSpy confirmado(&dialogos, &DialogosScript::cierreConfirmado);
         dialogos.pedirCierre();
@@ -212,6 +283,78 @@ private Q_SLOTS:
         // Leaving: the browser's own close is waited for, but not for ever.
         dialogos.responder(true, {}, false);
         QVERIFY(confirmado.wait(5000));
+    }
+
+    // A prompt's default longer than a dialog shows: left as shown, the page gets it back whole;
+    // edited, the page gets the edit.
+    void aPromptLeftUneditedReturnsItsWholeDefault()
+    {
+        const QString largo = QString(DialogosScript::kLargoMaximo + 500, QLatin1Char('x'));
+        Dialogos dialogos;
+        PeticionDialogoFalsa sinEditar(kPregunta);
+        sinEditar.defaultText = largo;
+        dialogos.pedir(&sinEditar);
+        QCOMPARE(dialogos.textoInicial(), DialogosScript::recortado(largo));
+        dialogos.responder(true, dialogos.textoInicial(), false);
+        QCOMPARE(sinEditar.respuestas, QStringList { QStringLiteral("accept:") + largo });
+
+        PeticionDialogoFalsa editada(kPregunta);
+        editada.defaultText = largo;
+        dialogos.pedir(&editada);
+        dialogos.responder(true, QStringLiteral("Juan"), false);
+        QCOMPARE(editada.respuestas, QStringList { QStringLiteral("accept:Juan") });
+    }
+
+    // A reload, a navigation or the end of the page's process: the page that asked is gone, and
+    // its dialog with it; nothing is left on screen that would answer nobody.
+    void aPageThatGoesTakesItsDialogsAlong()
+    {
+        Dialogos dialogos;
+        QSignalSpy cambios(&dialogos, &DialogosScript::cambiado);
+        PeticionDialogoFalsa aviso(kAviso);
+        PeticionDialogoFalsa enCola(kPregunta);
+        dialogos.pedir(&aviso);
+        dialogos.pedir(&enCola);
+        QVERIFY(dialogos.abierto());
+        cambios.clear();
+        dialogos.paginaIda();
+        QVERIFY(!dialogos.abierto());
+        QVERIFY(cambios.count() >= 1);
+        QCOMPARE(aviso.respuestas, QStringList { QStringLiteral("reject") });
+        QCOMPARE(enCola.respuestas, QStringList { QStringLiteral("reject") });
+        // The next page's dialog shows as any other.
+        PeticionDialogoFalsa siguiente(kConfirmacion);
+        dialogos.pedir(&siguiente);
+        QVERIFY(dialogos.abierto());
+        QVERIFY(siguiente.respuestas.isEmpty());
+    }
+
+    // Qt WebEngine hands its request over owned by the QML engine: a garbage collection while
+    // the dialog is up must not take it, or the page would wait for ever. Once answered, it goes.
+    void aRequestOutlivesTheScriptEnginesCollection()
+    {
+        QJSEngine motor;
+        QPointer<PeticionDialogoFalsa> peticion = new PeticionDialogoFalsa(kAviso);
+        motor.newQObject(peticion); // as the view does: the engine's own, referenced by nobody
+        QCOMPARE(QJSEngine::objectOwnership(peticion), QJSEngine::JavaScriptOwnership);
+        Dialogos dialogos;
+        dialogos.pedir(peticion);
+        motor.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(peticion);
+        QVERIFY(dialogos.abierto());
+        dialogos.responder(true, {}, false);
+        QCOMPARE(peticion->respuestas, QStringList { QStringLiteral("accept") });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!peticion);
+
+        // Without the dialogs holding it, the same collection takes it: the check above means
+        // something.
+        QPointer<PeticionDialogoFalsa> suelta = new PeticionDialogoFalsa(kAviso);
+        motor.newQObject(suelta);
+        motor.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!suelta);
     }
 
     void theSiteNamesHostAndPortOnly_data()
@@ -255,7 +398,7 @@ private Q_SLOTS:
         QVERIFY(!sinRomper.chopped(1).back().isHighSurrogate());
         QCOMPARE(sinRomper.size(), DialogosScript::kLargoMaximo);
 
-        DialogosScript dialogos;
+        Dialogos dialogos;
         PeticionDialogoFalsa p(kPregunta, largo);
         p.defaultText = largo;
         dialogos.pedir(&p);

@@ -11,12 +11,14 @@ namespace {
 using Fin = AvisoPaginaDetenida::Fin;
 
 // One step of a run: a process end (its status) after `ms` more milliseconds, or, with the
-// status -1, a press of the notice's button.
+// status -1, a press of the notice's button, or, with -2, an end the program itself asked for
+// (a page that no longer answered).
 struct Paso {
     qint64 ms;
     int fin;
 };
 constexpr int kBoton = -1;
+constexpr int kPedido = -2;
 
 } // namespace
 
@@ -66,6 +68,16 @@ private Q_SLOTS:
         } << QStringList { QStringLiteral("cargar"), QStringLiteral("aviso"), QStringLiteral("-") };
         QTest::newRow("the button with no notice does nothing")
             << QList<Paso> { { 0, kBoton } } << QStringList { QStringLiteral("-") };
+        // The program ended a page that no longer answered: it comes back at once, and that end
+        // is no failure of the page's.
+        QTest::newRow("an end the program asked for loads the page and counts for nothing")
+            << QList<Paso> { { 0, kPedido }, { 5'000, fallo }, { 5'000, kPedido } }
+            << QStringList { QStringLiteral("cargar"), QStringLiteral("cargar"),
+                   QStringLiteral("cargar") };
+        QTest::newRow("a crash soon after still shows the notice")
+            << QList<Paso> { { 0, fallo }, { 5'000, kPedido }, { 5'000, fallo } }
+            << QStringList { QStringLiteral("cargar"), QStringLiteral("cargar"),
+                   QStringLiteral("aviso") };
     }
 
     void finesSeguidos()
@@ -79,10 +91,14 @@ private Q_SLOTS:
             ahora += pasos.at(i).ms;
             const bool antes = aviso.visible();
             cargas.clear();
-            if (pasos.at(i).fin == kBoton)
+            if (pasos.at(i).fin == kBoton) {
                 aviso.recargar();
-            else
+            } else if (pasos.at(i).fin == kPedido) {
+                aviso.finPedido();
+                aviso.procesoTerminado(int(Fin::Matado), 9, m_url);
+            } else {
                 aviso.procesoTerminado(pasos.at(i).fin, 9, m_url);
+            }
             const QString efecto = !cargas.isEmpty() ? QStringLiteral("cargar")
                 : (aviso.visible() && !antes)        ? QStringLiteral("aviso")
                                                      : QStringLiteral("-");

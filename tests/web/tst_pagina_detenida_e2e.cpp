@@ -2,7 +2,8 @@
 // The program's screen in the real embedded Chromium against the sample platform, with the
 // process that draws a page killed as the system's memory killer would: the page comes back by
 // itself, a second end within a minute shows the notice, whose button loads the page; in the
-// main view and in the pop-up alike. The minute is measured on the test's own clock.
+// main view and in the pop-up alike; and a page killed under its own alert takes the alert
+// along. The minute is measured on the test's own clock.
 #include "core/services.h"
 #include "js_pagina.h"
 #include "sample_platform_process.h"
@@ -88,7 +89,45 @@ private Q_SLOTS:
         QTRY_VERIFY(!popup());
     }
 
+    // The page's process ends while its alert is up: the alert goes with it (it would answer
+    // nobody), the page comes back, and its next alert shows as any other.
+    void unAvisoSeVaConSuPagina()
+    {
+        m_reloj->advance(61'000);
+        QObject *w = web(principal());
+        const QString direccion = m_plataforma.platform + QStringLiteral("/es/login");
+        esperarPagina(w, direccion);
+        QCOMPARE(jsEnPagina(m_window.get(), w,
+                     QStringLiteral("setTimeout(function () { alert('Cuota pendiente'); }, 0); 1"))
+                     .toInt(),
+            1);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogoVisible(), 30000);
+        matar(principal());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogoVisible(), 30000);
+        esperarPagina(web(principal()), direccion);
+        QVERIFY(!avisoVisible(principal()));
+
+        jsEnPagina(m_window.get(), web(principal()),
+            QStringLiteral("setTimeout(function () { window.__respuesta = confirm('¿Seguir?'); }, "
+                           "0); 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogoVisible(), 30000);
+        // The dialog has the keyboard: Enter accepts.
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogoVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            jsEnPagina(m_window.get(), web(principal()), QStringLiteral("window.__respuesta"))
+                .toBool(),
+            true, 10000);
+    }
+
 private:
+    // A script dialog of a page shows, wherever in the screen it is laid.
+    bool dialogoVisible()
+    {
+        QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDialogo"));
+        return panel && panel->isVisible();
+    }
+
     // One view through the whole story: killed, back by itself; killed again within the minute,
     // the notice; its button, back; and, a minute on, a kill is answered with a load again.
     void comprobarVista(QQuickItem *vista, const QString &direccion, const QString &pedido)

@@ -182,8 +182,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!principalWeb->property("loading").toBool(), 20000);
     }
 
-    // A page that handles F5 itself keeps it; Control+R, which it leaves, still reloads.
-    void aPagesOwnF5HandlerKeepsTheKey()
+    // The program's reload keys are taken before the page: a page that would keep F5 for
+    // itself never sees it, and the page reloads all the same.
+    void thePagesOwnF5HandlerDoesNotKeepTheKey()
     {
         QObject *principalWeb = web(principal());
         const QString pagina = QStringLiteral("REQUEST platform GET /pruebas/teclas");
@@ -192,14 +193,12 @@ private Q_SLOTS:
         js(principalWeb, QStringLiteral("window.__mismoDocumento = true"));
         enfocar(principalWeb);
         QTest::keyClick(m_window.get(), Qt::Key_F5);
-        QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.count(QStringLiteral("REQUEST platform GET /pruebas/teclas/f5-propia")), 1,
-                                  20000);
-        // Control+R after it: when its reload has come, any reload of F5 would have come first.
-        QTest::keyClick(m_window.get(), Qt::Key_R, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(m_plataforma.count(pagina) >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_plataforma.count(pagina), 2, 20000);
         esperarPagina(principalWeb, QStringLiteral("/pruebas/teclas"), true);
         QCOMPARE(js(principalWeb, QStringLiteral("window.__mismoDocumento === undefined")).toBool(), true);
-        QCOMPARE(m_plataforma.count(pagina), 2);
+        QCOMPARE(
+            m_plataforma.count(QStringLiteral("REQUEST platform GET /pruebas/teclas/f5-propia")),
+            0);
     }
 
     // Middle and Control clicks on a foreign link in the main view open the pop-up window.

@@ -14,7 +14,8 @@ QString paginaPrueba(const QString &titulo, const QString &cuerpo)
 
 void agregarPaginasNavegador(TablaRutas &rutas, const Sitios &)
 {
-    // F5 is the page's own (a spreadsheet-like screen refreshing its data); Control+R is not.
+    // A page that would keep F5 for itself (a spreadsheet-like screen refreshing its data): the
+    // program's reload keys reach the program first all the same.
     rutas.exacta(QStringLiteral("/pruebas/teclas"), [](const Peticion &) {
         return Respuesta::html(paginaPrueba(QStringLiteral("Teclas"),
             QStringLiteral(

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Pages that ask the user things: alert, confirm and prompt (also in a loop), a page that asks
-// before it is left, file inputs with a form upload whose files the host checks, and requests
-// for desktop notifications from the platform and from a foreign site. Each page acts on a key,
-// as a person would press it, and reports what came back as a request the host logs.
+// Pages that ask the user things: alert, confirm and prompt (also in a loop, from an advert's
+// frame of a foreign site), a page that asks before it is left, file inputs with a form upload
+// whose files the host checks (and a "remove file" of the page's own), requests for desktop
+// notifications from the platform and from a foreign site, a page that stops answering, and a
+// pop-up at a long host made to look like the platform's. Each page acts on a key, as a person
+// would press it, and reports what came back as a request the host logs.
 #include "sample_sites.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
@@ -26,6 +29,19 @@ QString pagina(const QString &titulo, const QString &cuerpo, const QString &scri
         .arg(titulo, cuerpo, script, scriptPintada());
 }
 
+// A host made to look like the platform's: it starts with the platform's name, and its
+// registrable domain is somebody else's. Chromium resolves every name under "localhost" to this
+// machine, where the platform's host answers it.
+QString direccionLarga(const Sitios &s)
+{
+    const QUrl plataforma(s.plataforma);
+    return QStringLiteral("http://vecinara.com.%1.%2.verificacion-de-cuenta-%3.localhost:%4"
+                          "/pruebas/dialogos-salida")
+        .arg(QString(60, QLatin1Char('a')), QString(60, QLatin1Char('b')),
+            QString(30, QLatin1Char('c')))
+        .arg(plataforma.port());
+}
+
 // The page of the platform: one key per question.
 QString paginaPrincipal(const Sitios &s)
 {
@@ -33,21 +49,25 @@ QString paginaPrincipal(const Sitios &s)
         QStringLiteral(
             "<h1>Preguntas de la página</h1><ul>"
             "<li><kbd>c</kbd> confirmar</li><li><kbd>p</kbd> preguntar</li>"
-            "<li><kbd>a</kbd> avisar</li><li><kbd>b</kbd> avisar en bucle</li>"
+            "<li><kbd>a</kbd> avisar</li><li><kbd>b</kbd> un anuncio que avisa en bucle</li>"
             "<li><kbd>u</kbd> un archivo</li><li><kbd>m</kbd> varios archivos</li>"
             "<li><kbd>d</kbd> una carpeta</li><li><kbd>e</kbd> archivos elegidos</li>"
             "<li><kbd>s</kbd> enviar el formulario</li>"
             "<li><kbd>n</kbd> notificación</li>"
             "<li><kbd>v</kbd> ventana que pregunta al cerrarse</li>"
             "<li><kbd>w</kbd> página ajena que pide notificaciones</li>"
-            "<li><kbd>g</kbd> pantalla completa</li></ul>"
+            "<li><kbd>g</kbd> pantalla completa</li>"
+            "<li><kbd>r</kbd> quitar el archivo elegido</li>"
+            "<li><kbd>h</kbd> dejar de responder</li>"
+            "<li><kbd>x</kbd> ventana y, con ella abierta, una pregunta</li>"
+            "<li><kbd>l</kbd> ventana en un sitio de nombre largo</li></ul>"
             "<div id=\"pantalla\" style=\"width:120px;height:40px;background:#7c3aed\"></div>"
             "<form id=\"formulario\" method=\"post\" enctype=\"multipart/form-data\">"
             "<input type=\"file\" id=\"uno\" name=\"archivo\" accept=\".bin,application/pdf\">"
             "<input type=\"file\" id=\"varios\" name=\"archivo\" multiple>"
             "<input type=\"file\" id=\"carpeta\" name=\"archivo\" webkitdirectory></form>"),
         QStringLiteral(
-            "var ventanaSalida = %1, ventanaAjena = %2;"
+            "var ventanaSalida = %1, ventanaAjena = %2, anuncio = %3, ventanaLarga = %4;"
             "function subir(input) {"
             "  var datos = new FormData();"
             "  for (var i = 0; i < input.files.length; i++)"
@@ -67,8 +87,10 @@ QString paginaPrincipal(const Sitios &s)
             "  case 'p': informar('prompt', prompt('Nombre del propietario', 'Ana')); break;"
             "  case 'a': var t0 = performance.now(); alert('La cuota de marzo vence mañana.');"
             "    informar('alert', Math.round(performance.now() - t0)); break;"
-            "  case 'b': var i = 0; for (; i < 300; i++) alert('Aviso ' + (i + 1));"
-            "    informar('bucle', i); break;"
+            "  case 'b': var marco = document.createElement('iframe');"
+            "    marco.src = anuncio; marco.style.height = '40px';"
+            "    marco.onload = function () { marco.contentWindow.postMessage('bucle', '*'); };"
+            "    document.body.appendChild(marco); break;"
             "  case 'u': document.getElementById('uno').click(); break;"
             "  case 'm': document.getElementById('varios').click(); break;"
             "  case 'd': document.getElementById('carpeta').click(); break;"
@@ -91,10 +113,23 @@ QString paginaPrincipal(const Sitios &s)
             "  case 'w': window.open(ventanaAjena); break;"
             "  case 'g': document.getElementById('pantalla').requestFullscreen()"
             "    .then(function () { informar('pantalla', 'completa'); }); break;"
+            // The page's own "remove file": it empties the input and says it changed.
+            "  case 'r': var u = document.getElementById('uno'); u.value = '';"
+            "    u.dispatchEvent(new Event('input', {bubbles: true}));"
+            "    u.dispatchEvent(new Event('change', {bubbles: true}));"
+            "    informar('quitado', u.files.length); break;"
+            // Once the host has heard it, the page's script never yields again.
+            "  case 'h': informar('colgada', 'si').then(function () { while (true) {} }); break;"
+            "  case 'x': window.open(ventanaSalida);"
+            "    setTimeout(function () {"
+            "      informar('confirmTrasVentana', confirm('¿Guardar el acta?')); }, 3000); break;"
+            "  case 'l': window.open(ventanaLarga); break;"
             "  }"
             "});")
             .arg(QStringLiteral("'%1/pruebas/dialogos-salida'").arg(s.plataforma),
-                QStringLiteral("'%1/pruebas/dialogos-ajena'").arg(s.ajeno)));
+                QStringLiteral("'%1/pruebas/dialogos-ajena'").arg(s.ajeno),
+                QStringLiteral("'%1/pruebas/dialogos-anuncio'").arg(s.ajeno),
+                QStringLiteral("'%1'").arg(direccionLarga(s))));
 }
 
 // What the host received of each file of a form upload: "name:size:sha256", one per line.
@@ -153,6 +188,17 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
     const QString principal = paginaPrincipal(sitios);
     plataforma.prefijo(QStringLiteral("/pruebas/dialogos/"),
         [principal](const Peticion &) { return Respuesta::html(principal); });
+    // An advert of another site, in a frame of the platform's page: asked, it alerts in a loop.
+    // No painted signal: the platform's page is the one the tests wait for.
+    ajenas.exacta(QStringLiteral("/pruebas/dialogos-anuncio"), [](const Peticion &) {
+        return Respuesta::html(QStringLiteral(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>Anuncio<script>"
+            "addEventListener('message', function (e) {"
+            "  if (e.data !== 'bucle') return;"
+            "  var i = 0; for (; i < 300; i++) alert('Oferta ' + (i + 1));"
+            "  fetch('/pruebas/dialogos-resultado?que=bucle&valor=' + i, {cache: 'no-store'});"
+            "});</script></body></html>"));
+    });
     ajenas.exacta(QStringLiteral("/pruebas/dialogos-ajena"), [](const Peticion &) {
         return Respuesta::html(
             pagina(QStringLiteral("Sitio ajeno"), QStringLiteral("<h1>Sitio ajeno</h1>"),

@@ -34,6 +34,12 @@ void AvisoPaginaDetenida::procesoTerminado(int estado, int codigo, const QUrl &u
 {
     if (Fin(estado) == Fin::Normal)
         return;
+    if (std::exchange(m_finPedido, false)) {
+        qCWarning(lcProcesoPagina).noquote()
+            << "the page did not answer: its process was ended, the page is loaded again";
+        Q_EMIT cargar(url);
+        return;
+    }
     const qint64 ahora = m_relojMs();
     const bool seguido = m_huboFin && ahora - m_ultimoFin < kVentanaMs;
     m_huboFin = true;

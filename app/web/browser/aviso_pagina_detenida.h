@@ -36,6 +36,9 @@ public:
     // The notice's button (or a reload key over it): loads the page now; nothing while no notice
     // shows.
     Q_INVOKABLE void recargar();
+    // The program has just ended the page's process itself (the page did not answer): that end
+    // loads the page again at once and is no failure.
+    void finPedido() { m_finPedido = true; }
 
     // The status as the support log names it.
     [[nodiscard]] static QString nombreFin(int estado);
@@ -50,5 +53,6 @@ private:
     bool m_visible = false;
     QUrl m_direccion;
     bool m_huboFin = false;
+    bool m_finPedido = false;
     qint64 m_ultimoFin = 0;
 };

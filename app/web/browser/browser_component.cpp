@@ -2,7 +2,6 @@
 #include "browser_component.h"
 
 #include "web/browser/memoria_libre.h"
-#include "web/browser/page_scripts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineCookieStore>
-#include <QWebEngineScript>
 
 #include <memory>
 
@@ -289,20 +287,8 @@ bool BrowserComponent::initialise(const QString &userAgent)
     // program (a sign-in without "remember me" does not outlive it).
     profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
     profile->setHttpUserAgent(userAgent);
-
-    // The page channel exists from the first moment of every document, so the page's own
-    // calls made while it loads are not lost.
-    QWebEngineScript canal;
-    canal.setName(QStringLiteral("vecinara-canal"));
-    canal.setSourceCode(PaginaScripts::canal());
-    canal.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    canal.setWorldId(QWebEngineScript::MainWorld);
-    canal.setRunsOnSubFrames(false);
-    QObject *scripts = reinterpret_cast<QObject *>(profile->userScripts());
-    if (!QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, canal))) {
-        delete profile;
-        return false;
-    }
+    // The page channel is each view's own document script (CefWebviewLogica): Qt 6.4 leaves a
+    // profile's scripts out of a page process started again after a crash.
     m_profile = profile;
     Q_EMIT perfilChanged();
     return true;

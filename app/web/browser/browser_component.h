@@ -63,6 +63,12 @@ public:
     // stops sending the message.
     Q_INVOKABLE bool recibirTrozo(const QString &nombre, const QString &id, int desde,
         const QString &trozo, int previsto, bool ultimo);
+    // Called by the page when the program asks it for a sign of life.
+    Q_INVOKABLE void pulso() { Q_EMIT senalDeVida(); }
+
+Q_SIGNALS:
+    // The page's script ran just now: it is not stuck.
+    void senalDeVida();
 
 private:
     // A long message being put together.

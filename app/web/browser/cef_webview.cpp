@@ -21,6 +21,8 @@ namespace {
 
 const QString kCanalImprimir = QStringLiteral("vecinaraImprimir");
 const QString kCanalVentana = QStringLiteral("vecinaraVentana");
+// Asks the page for a sign of life (see canal.js); a page without the channel says nothing.
+const QString kSondeo = QStringLiteral("window.__vecinaraPulso && window.__vecinaraPulso()");
 
 std::function<std::unique_ptr<Temporizador>()> &fabricaTemporizador()
 {
@@ -33,6 +35,12 @@ std::unique_ptr<Temporizador> nuevoTemporizador()
     if (fabricaTemporizador())
         return fabricaTemporizador()();
     return std::make_unique<TemporizadorQt>();
+}
+
+std::unique_ptr<FinProceso> &finProceso()
+{
+    static std::unique_ptr<FinProceso> fin = std::make_unique<FinProcesoSistema>();
+    return fin;
 }
 
 // The registered clock when there is one (a test's own), else one of this process.
@@ -68,9 +76,27 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
     , m_navegador(BrowserComponent::instance()->nuevoNavegador(this))
     , m_aviso(new AvisoConexion(nuevoTemporizador(), &Services::fuenteRed, this))
     , m_detenida(new AvisoPaginaDetenida(&relojMonotono, this))
+    , m_sinRespuesta(new AvisoSinRespuesta(&relojMonotono, nuevoTemporizador(), this))
 {
     AccionUsuario::vigilar();
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
+    // A page is watched while the view shows one that nothing of the program holds.
+    connect(m_navegador, &Navegador::cargaTerminada, this, [this] {
+        m_huboCarga = true;
+        m_sinRespuesta->cargaTerminada();
+        actualizarVigilancia();
+    });
+    connect(m_navegador, &Navegador::cerradoChanged, this, &CefWebviewLogica::actualizarVigilancia);
+    connect(
+        m_detenida, &AvisoPaginaDetenida::cambiado, this, &CefWebviewLogica::actualizarVigilancia);
+    connect(m_aviso, &AvisoConexion::cambiado, this, &CefWebviewLogica::actualizarVigilancia);
+    connect(
+        m_navegador->canal(), &CanalPagina::senalDeVida, m_sinRespuesta, &AvisoSinRespuesta::senal);
+    connect(m_sinRespuesta, &AvisoSinRespuesta::sondeo, this, [this] {
+        BrowserComponent::instance()->ejecutarScript(m_navegador, kSondeo, [](bool) {});
+    });
+    connect(m_sinRespuesta, &AvisoSinRespuesta::recargaForzada, this,
+        &CefWebviewLogica::terminarYRecargar);
     // The handle is this view's own child: the receiver never outlives it.
     m_navegador->canal()->setReceptor([this](const QString &nombre, QByteArray mensaje) {
         alMensaje(nombre, std::move(mensaje));
@@ -91,6 +117,34 @@ CefWebviewLogica::~CefWebviewLogica()
 void CefWebviewLogica::setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica)
 {
     fabricaTemporizador() = std::move(fabrica);
+}
+
+void CefWebviewLogica::setFinProceso(std::unique_ptr<FinProceso> fin)
+{
+    finProceso() = fin ? std::move(fin) : std::make_unique<FinProcesoSistema>();
+}
+
+void CefWebviewLogica::setProcesoPagina(qint64 pid)
+{
+    if (m_procesoPagina == pid)
+        return;
+    m_procesoPagina = pid;
+    Q_EMIT procesoPaginaChanged();
+}
+
+void CefWebviewLogica::setPaginaRetenida(bool retenida)
+{
+    if (m_paginaRetenida == retenida)
+        return;
+    m_paginaRetenida = retenida;
+    Q_EMIT paginaRetenidaChanged();
+    actualizarVigilancia();
+}
+
+void CefWebviewLogica::actualizarVigilancia()
+{
+    m_sinRespuesta->setVigilar(m_huboCarga && !m_desechada && !m_navegador->cerrado()
+        && !m_paginaRetenida && !m_detenida->visible() && !m_aviso->visible());
 }
 
 void CefWebviewLogica::setPuente(PuenteImpresion *puente)
@@ -165,6 +219,13 @@ QString origenPlataforma()
 
 QStringList CefWebviewLogica::scriptsDeDocumento() const
 {
+    // The channel first, as the others send on it: from the first moment of every document, so
+    // the page's own calls made while it loads are not lost.
+    return QStringList { PaginaScripts::canal() } + scriptsDeCarga();
+}
+
+QStringList CefWebviewLogica::scriptsDeCarga() const
+{
     QStringList scripts { PaginaScripts::portapapeles(), PaginaScripts::scriptImpresionCef() };
     if (m_intercepta)
         scripts.append(
@@ -207,7 +268,7 @@ void CefWebviewLogica::prepararScripts()
     if (m_desechada)
         return;
     BrowserComponent::instance()->registrarCanales(m_navegador, canales());
-    siguientePaso(scriptsDeDocumento());
+    siguientePaso(scriptsDeCarga());
 }
 
 void CefWebviewLogica::siguientePaso(QStringList pendientes)
@@ -273,13 +334,40 @@ bool CefWebviewLogica::teclaSinManejar(int tecla, int modificadores)
     const Recarga recarga = recargaPorTecla(tecla, Qt::KeyboardModifiers(modificadores));
     if (recarga == Recarga::Ninguna || m_desechada)
         return false;
+    atajoRecarga(recarga == Recarga::SinCache);
+    return true;
+}
+
+void CefWebviewLogica::atajoRecarga(bool sinCache)
+{
+    if (m_desechada)
+        return;
     if (m_detenida->visible())
         m_detenida->recargar();
     else if (m_aviso->visible())
         m_aviso->reintentar();
+    else if (m_sinRespuesta->visible() || m_sinRespuesta->atascada())
+        terminarYRecargar();
     else
-        Q_EMIT recargaPorTeclaPedida(recarga == Recarga::SinCache);
-    return true;
+        Q_EMIT recargaPorTeclaPedida(sinCache);
+}
+
+void CefWebviewLogica::terminarYRecargar()
+{
+    if (m_desechada)
+        return;
+    // A reload would be handed to the very process that is stuck: it is ended first, and its
+    // end loads the page again.
+    setProcesoPagina(0);
+    Q_EMIT procesoPedido();
+    if (m_procesoPagina > 0 && finProceso()->terminar(m_procesoPagina)) {
+        m_detenida->finPedido();
+        m_sinRespuesta->procesoTerminado();
+        return;
+    }
+    qCWarning(lcNavegador) << "the page's process" << m_procesoPagina
+                           << "could not be ended; reloading it";
+    Q_EMIT recargaPorTeclaPedida(false);
 }
 
 void CefWebviewLogica::ventanaNueva(const QUrl &url, QObject *solicitud)
@@ -351,6 +439,7 @@ void CefWebviewLogica::procesoTerminado(int estado, int codigo, const QUrl &actu
 {
     if (m_desechada)
         return;
+    m_sinRespuesta->procesoTerminado();
     // A process that ends before the first page was committed leaves the view without an
     // address: the page it was making is the one it was created at.
     m_detenida->procesoTerminado(
@@ -362,6 +451,7 @@ void CefWebviewLogica::desechar()
     if (m_desechada)
         return;
     m_desechada = true;
+    m_sinRespuesta->setVigilar(false);
     BrowserComponent *component = BrowserComponent::instance();
     component->close(m_navegador);
     if (m_intercepta)

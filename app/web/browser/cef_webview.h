@@ -3,7 +3,9 @@
 
 #include "web/browser/aviso_conexion.h"
 #include "web/browser/aviso_pagina_detenida.h"
+#include "web/browser/aviso_sin_respuesta.h"
 #include "web/browser/browser_component.h"
+#include "web/browser/fin_proceso.h"
 #include "web/politica/politica_pagina.h"
 #include "web/printing/puente_impresion.h"
 
@@ -26,6 +28,15 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(AvisoConexion *aviso READ aviso CONSTANT)
     /// @brief The notice over a page whose process ended, and its one reload.
     Q_PROPERTY(AvisoPaginaDetenida *detenida READ detenida CONSTANT)
+    /// @brief The notice over a page that no longer answers, and its forced reload.
+    Q_PROPERTY(AvisoSinRespuesta *sinRespuesta READ sinRespuesta CONSTANT)
+    /// @brief The process that runs the page (the view's renderProcessPid) as the view last
+    /// told it, on procesoPedido; 0 when none.
+    Q_PROPERTY(
+        qint64 procesoPagina READ procesoPagina WRITE setProcesoPagina NOTIFY procesoPaginaChanged)
+    /// @brief Whether a dialog of the program holds the page's script (alert, confirm...).
+    Q_PROPERTY(bool paginaRetenida READ paginaRetenida WRITE setPaginaRetenida NOTIFY
+            paginaRetenidaChanged)
     /// @brief Where the print channel's messages go; none drops them.
     Q_PROPERTY(PuenteImpresion *puente READ puente WRITE setPuente NOTIFY puenteChanged)
     /// @brief The address of the page the browser shows now; empty before its first page.
@@ -43,6 +54,11 @@ public:
     [[nodiscard]] Navegador *navegador() const { return m_navegador; }
     [[nodiscard]] AvisoConexion *aviso() const { return m_aviso; }
     [[nodiscard]] AvisoPaginaDetenida *detenida() const { return m_detenida; }
+    [[nodiscard]] AvisoSinRespuesta *sinRespuesta() const { return m_sinRespuesta; }
+    [[nodiscard]] qint64 procesoPagina() const { return m_procesoPagina; }
+    void setProcesoPagina(qint64 pid);
+    [[nodiscard]] bool paginaRetenida() const { return m_paginaRetenida; }
+    void setPaginaRetenida(bool retenida);
     [[nodiscard]] PuenteImpresion *puente() const { return m_puente; }
     void setPuente(PuenteImpresion *puente);
     [[nodiscard]] QWindow *ventanaVista() const { return m_ventanaVista; }
@@ -67,9 +83,12 @@ public:
     // The cleaned address when a pop-up may open it (an absolute http or https address with a
     // host, scheme in lower case), else an empty text.
     [[nodiscard]] static QString direccionVentana(const QString &message);
-    // Where the views made from now on take the wait between tries of a failed load; a test's
-    // own timer in place of the real one. An empty function restores the real one.
+    // Where the views made from now on take the wait between tries of a failed load and between
+    // the questions to a page; a test's own timer in place of the real one. An empty function
+    // restores the real one.
     static void setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica);
+    // What ends a page's process that no longer answers; null restores the system's.
+    static void setFinProceso(std::unique_ptr<FinProceso> fin);
     // The view's top page as the policy sees it, with whether the user acted a moment ago.
     [[nodiscard]] PoliticaPagina::Pagina paginaActual() const;
     // The channels a view registers.
@@ -78,17 +97,24 @@ public:
     static constexpr qsizetype kLimiteVentana = qsizetype(2) << 20;
 
     // The page scripts this view installs in every document as it is created, before the
-    // page's own scripts run: clipboard, print and, for the main view, interception; for a
-    // pop-up's view, the opener let go.
+    // page's own scripts run: the page channel, then those of scriptsDeCarga.
     [[nodiscard]] Q_INVOKABLE QStringList scriptsDeDocumento() const;
+    // The scripts run again at every load end, for what a document may have undone: clipboard,
+    // print and, for the main view, interception; for a pop-up's view, the opener let go; and
+    // the file inputs' keeper. The channel is not among them: nothing of it can be undone.
+    [[nodiscard]] QStringList scriptsDeCarga() const;
     // Initialises the component and creates the browser at the address (once).
     Q_INVOKABLE void iniciar(const QString &urlInicial);
     // Channels and scripts of one load end, each step after the previous was accepted.
     void prepararScripts();
     Q_INVOKABLE void recargar();
-    // A key the page did not handle. Answers whether it was a reload key, which then reloads
-    // (or, over a failed load, tries it again now).
+    // A key the page did not handle (one pressed over a notice). Answers whether it was a
+    // reload key, which then reloads as atajoRecarga does.
     Q_INVOKABLE bool teclaSinManejar(int tecla, int modificadores);
+    // A reload key, caught before the page could see it: over a notice, what its button does;
+    // a page that has not answered for a while has its process ended and is loaded again;
+    // otherwise the page reloads (bypassing the cache when asked).
+    Q_INVOKABLE void atajoRecarga(bool sinCache);
     // The browser asks for a new window (a middle or modified click, a form sent to a new
     // window, a link or opening that no script caught): the address goes to the pop-up window
     // like a caught link. `solicitud`, the browser's request, is offered meanwhile to the view
@@ -116,6 +142,8 @@ public:
     Q_INVOKABLE void desechar();
 
 Q_SIGNALS:
+    void procesoPaginaChanged();
+    void paginaRetenidaChanged();
     void interceptaChanged();
     void puenteChanged();
     void ventanaVistaChanged();
@@ -124,11 +152,15 @@ Q_SIGNALS:
     void ventana(const QString &url);
     // A reload key: reload the page, bypassing the cache when asked.
     void recargaPorTeclaPedida(bool sinCache);
+    // The view is to set procesoPagina to the process that runs its page now.
+    void procesoPedido();
 
 private:
     void alMensaje(const QString &nombre, QByteArray mensaje);
     void imprimir(QByteArray mensaje);
     void siguientePaso(QStringList pendientes);
+    void actualizarVigilancia();
+    void terminarYRecargar();
 
     bool m_intercepta = false;
     bool m_iniciada = false;
@@ -136,6 +168,11 @@ private:
     Navegador *m_navegador = nullptr;
     AvisoConexion *m_aviso = nullptr;
     AvisoPaginaDetenida *m_detenida = nullptr;
+    AvisoSinRespuesta *m_sinRespuesta = nullptr;
+    qint64 m_procesoPagina = 0;
+    bool m_paginaRetenida = false;
+    // A load has ended since the browser was made: there is a page to watch.
+    bool m_huboCarga = false;
     QPointer<PuenteImpresion> m_puente;
     QPointer<QWindow> m_ventanaVista;
     QUrl m_pagina;

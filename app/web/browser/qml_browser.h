@@ -43,6 +43,13 @@ struct AvisoPaginaDetenidaForeign {
     QML_UNCREATABLE("Owned by its browser view")
 };
 
+struct AvisoSinRespuestaForeign {
+    Q_GADGET
+    QML_FOREIGN(AvisoSinRespuesta)
+    QML_NAMED_ELEMENT(AvisoSinRespuesta)
+    QML_UNCREATABLE("Owned by its browser view")
+};
+
 struct CefWebviewLogicaForeign {
     Q_GADGET
     QML_FOREIGN(CefWebviewLogica)

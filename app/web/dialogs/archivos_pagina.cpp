@@ -85,11 +85,25 @@ ArchivosPagina::ArchivosPagina(QObject *parent)
 
 ArchivosPagina::~ArchivosPagina()
 {
-    rechazar(m_peticion);
+    if (m_peticion)
+        rechazar(m_peticion->get());
 }
 
 QStringList ArchivosPagina::patronesPara(const QStringList &aceptados)
 {
+    // What is looked up: each entry once, the first ones only.
+    QStringList distintos;
+    QSet<QString> tomados;
+    for (const QString &bruto : aceptados) {
+        if (distintos.size() >= kAceptadosMaximo)
+            break;
+        const QString aceptado = bruto.trimmed().toLower();
+        if (aceptado.isEmpty() || aceptado.size() > kLargoAceptado || tomados.contains(aceptado))
+            continue;
+        tomados.insert(aceptado);
+        distintos.append(aceptado);
+    }
+
     QStringList r;
     QSet<QString> vistos;
     const auto anadir = [&](const QString &patron) {
@@ -99,8 +113,8 @@ QStringList ArchivosPagina::patronesPara(const QStringList &aceptados)
         }
     };
     static const QMimeDatabase tipos;
-    for (const QString &bruto : aceptados) {
-        const QString aceptado = bruto.trimmed().toLower();
+    QList<QMimeType> todos;
+    for (const QString &aceptado : std::as_const(distintos)) {
         if (aceptado.startsWith(QLatin1Char('.'))) {
             // An extension of letters and digits only: anything else would be a pattern of its
             // own in the dialog's filter.
@@ -115,8 +129,9 @@ QStringList ArchivosPagina::patronesPara(const QStringList &aceptados)
             const QString grupo = aceptado.chopped(1);
             if (grupo.size() < 2)
                 continue;
-            const QList<QMimeType> todos = tipos.allMimeTypes();
-            for (const QMimeType &t : todos) {
+            if (todos.isEmpty())
+                todos = tipos.allMimeTypes();
+            for (const QMimeType &t : std::as_const(todos)) {
                 if (t.name().startsWith(grupo)) {
                     for (const QString &p : t.globPatterns())
                         anadir(p);
@@ -150,18 +165,27 @@ QString ArchivosPagina::scriptDePagina()
     return archivo.open(QIODevice::ReadOnly) ? QString::fromUtf8(archivo.readAll()) : QString();
 }
 
+QString ArchivosPagina::scriptDialogoAbierto()
+{
+    return QStringLiteral("window.__vecinaraDialogoArchivos && window.__vecinaraDialogoArchivos()");
+}
+
 void ArchivosPagina::pedir(QObject *peticion)
 {
     if (!peticion)
         return;
     // Taken now, inside the view's signal: otherwise Qt WebEngine looks for a dialog of its own.
     peticion->setProperty("accepted", true);
+    auto retenida = std::make_unique<PeticionRetenida>(peticion);
+    // Told before any answer, so that the page's script knows the cancel that may follow for
+    // the program's own; the user takes far longer to answer than this takes to arrive.
+    Q_EMIT avisoAPagina(scriptDialogoAbierto());
     const int modo = peticion->property("mode").toInt();
-    if (m_peticion || (modo != kAbrirUno && modo != kAbrirVarios && modo != kCarpeta)) {
+    if (abierto() || (modo != kAbrirUno && modo != kAbrirVarios && modo != kCarpeta)) {
         rechazar(peticion);
         return;
     }
-    m_peticion = peticion;
+    m_peticion = std::move(retenida);
     m_modo = modo == kCarpeta ? Modo::Carpeta : modo == kAbrirVarios ? Modo::Varios : Modo::Uno;
     m_patrones = m_modo == Modo::Carpeta
         ? QStringList()
@@ -172,7 +196,7 @@ void ArchivosPagina::pedir(QObject *peticion)
 
 void ArchivosPagina::elegidos(const QList<QUrl> &archivos)
 {
-    if (!m_peticion)
+    if (!abierto())
         return;
     QStringList rutas;
     for (const QUrl &u : archivos) {
@@ -201,6 +225,11 @@ void ArchivosPagina::cancelado()
 void ArchivosPagina::fallido(const QString &motivo)
 {
     qCWarning(lcDialogos) << "no file dialog could be made:" << motivo;
+    terminar({});
+}
+
+void ArchivosPagina::paginaIda()
+{
     terminar({});
 }
 
@@ -270,7 +299,8 @@ void ArchivosPagina::traducirDialogoPropio(const QVariantMap &textos)
 
 void ArchivosPagina::terminar(const QStringList &rutas)
 {
-    QPointer<QObject> peticion = std::exchange(m_peticion, nullptr);
+    const std::unique_ptr<PeticionRetenida> retenida = std::move(m_peticion);
+    QObject *peticion = retenida ? retenida->get() : nullptr;
     if (!peticion)
         return;
     if (rutas.isEmpty())

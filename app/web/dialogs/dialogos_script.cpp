@@ -1,10 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "dialogos_script.h"
 
+#include "web/popup/host_mostrado.h"
+
 #include <QLoggingCategory>
 #include <QVariant>
 
 Q_LOGGING_CATEGORY(lcDialogos, "vecinara.dialogs")
+
+OrigenesDialogos &OrigenesDialogos::programa()
+{
+    static OrigenesDialogos unico;
+    return unico;
+}
+
+QString OrigenesDialogos::clave(const QUrl &origen)
+{
+    const QString esquema = origen.scheme().toLower();
+    const int propio = esquema == QLatin1String("https") ? 443
+        : esquema == QLatin1String("http")               ? 80
+                                                         : -1;
+    // Pages without a host of their own (data:, about:) share their scheme's one.
+    return esquema + QLatin1String("://") + origen.host(QUrl::FullyEncoded).toLower()
+        + QLatin1Char(':') + QString::number(origen.port(propio));
+}
 
 DialogosScript::DialogosScript(QObject *parent)
     : QObject(parent)
@@ -27,23 +46,12 @@ DialogosScript::~DialogosScript()
     m_cierrePedido = false;
     const QList<Dialogo> cola = std::exchange(m_cola, {});
     for (const Dialogo &d : cola)
-        contestar(d.peticion, d.tipo, false, {});
+        contestar(d, false, {});
 }
 
 QString DialogosScript::sitioDe(const QUrl &origen)
 {
-    const QString host = origen.host();
-    if (host.isEmpty())
-        return {};
-    QString sitio
-        = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
-    const int puerto = origen.port();
-    const QString esquema = origen.scheme();
-    const bool propio = (esquema == QLatin1String("http") && puerto == 80)
-        || (esquema == QLatin1String("https") && puerto == 443);
-    if (puerto >= 0 && !propio)
-        sitio += QLatin1Char(':') + QString::number(puerto);
-    return sitio;
+    return HostMostrado::sitioRecortado(origen, kSitioMaximo);
 }
 
 QString DialogosScript::recortado(const QString &texto)
@@ -62,28 +70,32 @@ void DialogosScript::pedir(QObject *peticion)
         return;
     // Taken now, inside the view's signal: otherwise Qt WebEngine looks for dialogs of its own.
     peticion->setProperty("accepted", true);
+    Dialogo d;
+    d.peticion = std::make_shared<PeticionRetenida>(peticion);
     const int tipoPedido = peticion->property("type").toInt();
     if (tipoPedido < int(Tipo::Aviso) || tipoPedido > int(Tipo::Salida)) {
-        contestar(peticion, Tipo::Confirmacion, false, {});
+        d.tipo = Tipo::Confirmacion;
+        contestar(d, false, {});
         return;
     }
-    const auto tipoDialogo = Tipo(tipoPedido);
-    if (m_bloqueada) {
-        contestarSinPreguntar(peticion, tipoDialogo);
+    d.tipo = Tipo(tipoPedido);
+    d.origen = peticion->property("securityOrigin").toUrl();
+    OrigenesDialogos::Estado &estado = m_origenes->de(d.origen);
+    if (estado.bloqueado) {
+        contestarSinPreguntar(d);
         return;
     }
-    Dialogo d;
-    d.peticion = peticion;
-    d.tipo = tipoDialogo;
-    d.sitio = sitioDe(peticion->property("securityOrigin").toUrl());
-    if (tipoDialogo == Tipo::Salida) {
+    d.sitio = sitioDe(d.origen);
+    if (d.tipo == Tipo::Salida) {
         // The user is being asked: the close waits for the answer, however long it takes.
         m_plazoCierre.stop();
     } else {
         d.mensaje = recortado(peticion->property("message").toString());
-        if (tipoDialogo == Tipo::Pregunta)
-            d.textoInicial = recortado(peticion->property("defaultText").toString());
-        d.ofrecerBloqueo = ++m_mostrados >= 2;
+        if (d.tipo == Tipo::Pregunta) {
+            d.textoCompleto = peticion->property("defaultText").toString();
+            d.textoInicial = recortado(d.textoCompleto);
+        }
+        d.ofrecerBloqueo = ++estado.mostrados >= 2;
     }
     m_cola.append(d);
     if (m_cola.size() == 1)
@@ -95,13 +107,21 @@ void DialogosScript::responder(bool aceptar, const QString &texto, bool bloquear
     if (m_cola.isEmpty())
         return;
     const Dialogo d = m_cola.takeFirst();
-    contestar(d.peticion, d.tipo, aceptar, texto);
+    // A long default was shown cut: left as it was shown, the page gets it back whole.
+    const bool sinEditar = d.tipo == Tipo::Pregunta && texto == d.textoInicial;
+    contestar(d, aceptar, sinEditar ? d.textoCompleto : texto);
     if (bloquear && d.ofrecerBloqueo) {
-        m_bloqueada = true;
-        // Dialogs the page asked for meanwhile are answered as the later ones will be.
-        const QList<Dialogo> cola = std::exchange(m_cola, {});
-        for (const Dialogo &otro : cola)
-            contestarSinPreguntar(otro.peticion, otro.tipo);
+        m_origenes->de(d.origen).bloqueado = true;
+        // The same site's dialogs asked for meanwhile are answered as its later ones will be.
+        const QString sitio = OrigenesDialogos::clave(d.origen);
+        QList<Dialogo> quedan;
+        for (const Dialogo &otro : std::as_const(m_cola)) {
+            if (OrigenesDialogos::clave(otro.origen) == sitio)
+                contestarSinPreguntar(otro);
+            else
+                quedan.append(otro);
+        }
+        m_cola = quedan;
     }
     if (d.tipo == Tipo::Salida && m_cierrePedido) {
         if (aceptar)
@@ -112,13 +132,9 @@ void DialogosScript::responder(bool aceptar, const QString &texto, bool bloquear
     mostrarSiguiente();
 }
 
-void DialogosScript::paginaNueva()
+void DialogosScript::paginaIda()
 {
-    if (m_mostrados == 0 && !m_bloqueada)
-        return;
-    m_mostrados = 0;
-    m_bloqueada = false;
-    Q_EMIT cambiado();
+    cancelarTodo();
 }
 
 void DialogosScript::pedirCierre()
@@ -145,33 +161,35 @@ void DialogosScript::cancelarTodo()
         return;
     const QList<Dialogo> cola = std::exchange(m_cola, {});
     for (const Dialogo &d : cola)
-        contestar(d.peticion, d.tipo, false, {});
+        contestar(d, false, {});
     mostrarSiguiente();
 }
 
 void DialogosScript::mostrarSiguiente()
 {
     // A request whose page has gone meanwhile needs no answer.
-    while (!m_cola.isEmpty() && !m_cola.constFirst().peticion)
+    while (!m_cola.isEmpty() && !m_cola.constFirst().peticion->get())
         m_cola.removeFirst();
     m_actual = m_cola.isEmpty() ? Dialogo {} : m_cola.constFirst();
+    m_actual.peticion.reset();
     Q_EMIT cambiado();
 }
 
-void DialogosScript::contestarSinPreguntar(QObject *peticion, Tipo tipo)
+void DialogosScript::contestarSinPreguntar(const Dialogo &d)
 {
     // An alert is let through, a question gets "no" (confirm false, prompt null), and a stopped
-    // page may always be left.
-    contestar(peticion, tipo, tipo == Tipo::Aviso || tipo == Tipo::Salida, {});
+    // site's page may always be left.
+    contestar(d, d.tipo == Tipo::Aviso || d.tipo == Tipo::Salida, {});
 }
 
-void DialogosScript::contestar(QObject *peticion, Tipo tipo, bool aceptar, const QString &texto)
+void DialogosScript::contestar(const Dialogo &d, bool aceptar, const QString &texto)
 {
+    QObject *peticion = d.peticion ? d.peticion->get() : nullptr;
     if (!peticion)
         return;
     if (!aceptar)
         QMetaObject::invokeMethod(peticion, "dialogReject");
-    else if (tipo == Tipo::Pregunta)
+    else if (d.tipo == Tipo::Pregunta)
         QMetaObject::invokeMethod(peticion, "dialogAccept", Q_ARG(QString, texto));
     else
         QMetaObject::invokeMethod(peticion, "dialogAccept");

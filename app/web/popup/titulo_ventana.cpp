@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "titulo_ventana.h"
 
+#include "web/popup/host_mostrado.h"
+
 #include <QUrl>
 
 QString TituloVentana::de(const QString &direccion)
@@ -8,5 +10,10 @@ QString TituloVentana::de(const QString &direccion)
     const QUrl url(direccion, QUrl::StrictMode);
     if (!url.isValid())
         return direccion;
-    return url.host(QUrl::PrettyDecoded);
+    return HostMostrado::host(url);
+}
+
+QString TituloVentana::dePagina(const QUrl &pagina)
+{
+    return HostMostrado::host(pagina);
 }

@@ -5,5 +5,6 @@ import QtQuick
 Item {
     property string urlInicial
     property int recargas
+    property Item sitioDialogos
     signal ventanaPedida(string url)
 }

@@ -6,6 +6,7 @@ import QtQuick
 Item {
     property string urlInicial
     property int recargas
+    property Item sitioDialogos
     signal ventanaPedida(string url)
 
     function enfocar() { pagina.forceActiveFocus() }

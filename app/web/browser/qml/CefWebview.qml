@@ -15,11 +15,16 @@ Item {
     property bool intercepta: false
     // Every change reloads the page.
     property int recargas: 0
+    // Where the page's script dialogs show, when not over this view (the main view's go over
+    // the pop-up).
+    property Item sitioDialogos: null
 
     // An accepted pop-up address, cleaned.
     signal ventana(string url)
     // Closing this view was asked for and the page agreed (or could not be asked).
     signal cierreConfirmado()
+    // A dialog shown in sitioDialogos closed: the page on top may have the keyboard back.
+    signal tecladoLibre()
     // Asks the page whether it may be closed; cierreConfirmado follows when it may.
     function pedirCierre() {
         const capa = dialogos.capa()
@@ -51,6 +56,10 @@ Item {
         puente: PuenteImpresion
         ventanaVista: vista.Window.window
         onVentana: url => vista.ventana(url)
+        // Asked right when needed: Qt does not say when the page's process changes.
+        onProcesoPedido: procesoPagina = capaWeb.item ? capaWeb.item.renderProcessPid : 0
+        // A dialog the page is waiting on holds its script: no sign of life can come meanwhile.
+        paginaRetenida: dialogos.item !== null && dialogos.item.abierto
     }
 
     onRecargasChanged: logica.recargar()
@@ -64,7 +73,9 @@ Item {
     function enfocar() {
         if (dialogos.item && dialogos.item.enfocar())
             return
-        if (avisoDetenida.mostrado)
+        if (avisoSinRespuesta.mostrado)
+            avisoSinRespuesta.item.forceActiveFocus()
+        else if (avisoDetenida.mostrado)
             avisoDetenida.item.forceActiveFocus()
         else if (avisoConexion.mostrado)
             avisoConexion.item.forceActiveFocus()
@@ -77,8 +88,6 @@ Item {
         anchors.fill: parent
         focus: true
         active: logica.navegador.direccion !== "" && !logica.navegador.cerrado
-        // Keys the page left unhandled come back to the view's parent: the reload keys.
-        Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
         sourceComponent: WebEngineView {
             id: web
             objectName: "webEngineView"
@@ -156,6 +165,20 @@ Item {
                 context: Qt.WindowShortcut
                 enabled: web.activeFocus
                 onActivated: logica.atajoImpresion()
+            }
+            // The reload keys too, whatever the page does: a page stuck in its script would never
+            // hand them back, and one that keeps them would leave the user no way to reload.
+            Shortcut {
+                sequences: ["F5", "Ctrl+R"]
+                context: Qt.WindowShortcut
+                enabled: web.activeFocus
+                onActivated: logica.atajoRecarga(false)
+            }
+            Shortcut {
+                sequences: ["Shift+F5", "Ctrl+F5", "Ctrl+Shift+R"]
+                context: Qt.WindowShortcut
+                enabled: web.activeFocus
+                onActivated: logica.atajoRecarga(true)
             }
 
             Connections {
@@ -262,6 +285,30 @@ Item {
         Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
     }
 
+    // The notice over a page that no longer answers: its file loads the first time it shows.
+    Connections {
+        target: logica.sinRespuesta
+        function onCambiado() {
+            if (logica.sinRespuesta.visible && avisoSinRespuesta.status === Loader.Null)
+                avisoSinRespuesta.setSource("VistaAvisoSinRespuesta.qml",
+                                            { estado: logica.sinRespuesta })
+        }
+    }
+
+    Loader {
+        id: avisoSinRespuesta
+        anchors.fill: parent
+        readonly property bool mostrado: item !== null && item.visible
+        // The keyboard follows the notice in and back out, when the page had it.
+        onMostradoChanged: {
+            if (mostrado && capaWeb.item && capaWeb.item.activeFocus)
+                item.forceActiveFocus()
+            else if (!mostrado && item && item.activeFocus && capaWeb.item)
+                capaWeb.item.forceActiveFocus()
+        }
+        Keys.onPressed: event => event.accepted = logica.teclaSinManejar(event.key, event.modifiers)
+    }
+
     // A first page that keeps the user waiting gets the progress ring back, after a moment, so a
     // quick load never draws it.
     property bool cargaLenta: false
@@ -285,7 +332,8 @@ Item {
         anchors.fill: parent
         function capa() {
             if (status === Loader.Null)
-                setSource("CapaDialogos.qml", { web: capaWeb.item, vista: vista })
+                setSource("CapaDialogos.qml",
+                          { web: capaWeb.item, vista: vista, destino: vista.sitioDialogos })
             return item
         }
         Binding {
@@ -294,10 +342,17 @@ Item {
             value: capaWeb.item
             when: dialogos.item !== null
         }
+        Binding {
+            target: dialogos.item
+            property: "destino"
+            value: vista.sitioDialogos
+            when: dialogos.item !== null
+        }
         Connections {
             target: dialogos.item
             ignoreUnknownSignals: true
             function onCierreConfirmado() { vista.cierreConfirmado() }
+            function onTecladoLibre() { vista.tecladoLibre() }
         }
     }
 }

@@ -5,6 +5,11 @@
 // message, its whole text would be parsed at once in the program and held there several times.
 // The program's own scripts may also send a long message while they are still making it.
 (function () {
+    // Once per document, however many times it is run.
+    if (window.__vecinaraPulso) {
+        return;
+    }
+
     /*QWEBCHANNEL*/
 
     // Characters per piece; a message up to this length goes whole.
@@ -106,6 +111,20 @@
             fuente.siguiente().then(enviar, terminar);
         }
         pedir();
+    }
+
+    // A sign of life, which the program asks for every second: a page whose script never
+    // yields cannot give it. Fixed on the window before the page's own scripts run.
+    function pulso() {
+        if (canal) {
+            canal.pulso();
+        }
+    }
+
+    try {
+        Object.defineProperty(window, '__vecinaraPulso', { value: pulso });
+    } catch (e) {
+        console.log('[vecinara] canal: ' + e);
     }
 
     try {

@@ -13,10 +13,15 @@ Item {
     property Item web: null
     // The browser view this layer lies over: the keyboard anywhere inside it is this view's.
     property Item vista: parent
+    // Where the script dialog shows, when not over the view itself: the main view's shows over
+    // the pop-up, whose veil would hide it, and takes the keyboard.
+    property Item destino: null
     // Whether a script dialog covers the view.
     readonly property bool abierto: scripts.abierto
     // The view may close: the page agreed, or could not be asked.
     signal cierreConfirmado()
+    // A dialog shown in `destino` closed with the keyboard: the page on top may have it back.
+    signal tecladoLibre()
 
     function script(peticion) { scripts.pedir(peticion) }
     function archivos(peticion) {
@@ -64,14 +69,17 @@ Item {
         onCambiado: {
             if (abierto && !dialogoScript.active) {
                 // The dialog takes the keyboard only from this view: a page behind the other
-                // window does not take it from the user's typing there.
+                // window does not take it from the user's typing there. Over everything, it is
+                // what the user has to answer first.
                 const foco = capa.Window.activeFocusItem
-                capa.tomarFoco = foco === null || capa.contiene(foco)
+                capa.tomarFoco = capa.destino !== null || foco === null || capa.contiene(foco)
                 dialogoScript.active = true
             } else if (!abierto && dialogoScript.active) {
                 const teniaFoco = dialogoScript.item !== null && dialogoScript.item.activeFocus
                 dialogoScript.active = false
-                if (teniaFoco && capa.web)
+                if (teniaFoco && capa.destino)
+                    capa.tecladoLibre()
+                else if (teniaFoco && capa.web)
                     capa.web.forceActiveFocus()
             }
         }
@@ -84,21 +92,30 @@ Item {
             if (!abierto && capa.web)
                 capa.web.forceActiveFocus()
         }
+        onAvisoAPagina: script => {
+            if (capa.web)
+                capa.web.runJavaScript(script)
+        }
     }
 
     Connections {
         target: capa.web
-        // A new document: the count of its dialogs, and the user's stop, start again.
+        // The page goes, to a new document or with its process: so do the dialogs it asked for.
         function onLoadingChanged(info) {
             if (info.status === WebEngineView.LoadStartedStatus)
-                scripts.paginaNueva()
+                capa.paginaIda()
         }
+        function onRenderProcessTerminated() { capa.paginaIda() }
         // The page takes the keyboard back on its own a moment after it is given it (right
         // after a dialog closes, when the page's next one opens): the open dialog keeps it.
         function onActiveFocusChanged() {
             if (capa.web.activeFocus && dialogoScript.item)
                 Qt.callLater(capa.devolverFoco)
         }
+    }
+    function paginaIda() {
+        scripts.paginaIda()
+        archivosLogica.paginaIda()
     }
     function devolverFoco() {
         if (dialogoScript.item && capa.web && capa.web.activeFocus)
@@ -149,6 +166,7 @@ Item {
 
     Loader {
         id: dialogoScript
+        parent: capa.destino ? capa.destino : capa
         anchors.fill: parent
         active: false
         source: "DialogoScript.qml"

@@ -39,10 +39,23 @@ Item {
         logica.vestirDialogoPropio(raiz, App.tema.oscuro, "#2563EB")
     }
 
+    // A dialog whose page went (or whose request was answered otherwise) does not stay up.
+    function cerrar() {
+        for (const dialogo of [uno, varios, carpetas]) {
+            if (dialogo.visible)
+                dialogo.close()
+        }
+    }
+
     Component.onCompleted: abrir()
     Connections {
         target: raiz.logica
-        function onCambiado() { raiz.abrir() }
+        function onCambiado() {
+            if (raiz.logica.abierto)
+                raiz.abrir()
+            else
+                raiz.cerrar()
+        }
     }
 
     // One dialog per mode: Qt's desktop-portal dialog keeps "several files" once it was asked

@@ -87,9 +87,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 // The host of the page shown now: a page that moves elsewhere takes its
                 // title along.
-                text: TituloVentana.de(vistaVentana.logica.pagina.toString() || ventana.direccion)
+                text: vistaVentana.logica.pagina.toString() !== ""
+                      ? TituloVentana.dePagina(vistaVentana.logica.pagina)
+                      : TituloVentana.de(ventana.direccion)
                 color: ventana.colorTexto
-                elide: Text.ElideRight
+                // A long host loses its start, never the registrable domain at its end: a
+                // name made to look like the platform's shows whose it really is.
+                elide: Text.ElideLeft
                 maximumLineCount: 1
                 textFormat: Text.PlainText
                 font.family: App.tema.fontFamily
