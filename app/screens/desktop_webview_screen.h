@@ -57,8 +57,10 @@ public:
     void arranque();
     // The welcome overlay's close callback.
     Q_INVOKABLE void cerrarBienvenida();
-    // Pop-up callback of the main browser view.
-    Q_INVOKABLE void abrirVentana(const QString &url);
+    // Opens the pop-up window at the address. Only with `sesionEditor` (the platform's own page
+    // in the main view asked) does a token address sign the documents editor in first; any
+    // other opening of it loads it as it is.
+    Q_INVOKABLE void abrirVentana(const QString &url, bool sesionEditor = false);
     // Close callback of the pop-up window.
     Q_INVOKABLE void cerrarVentana();
 

@@ -16,8 +16,9 @@ Item {
     // Every change reloads the page.
     property int recargas: 0
 
-    // An accepted pop-up address, cleaned.
-    signal ventana(string url)
+    // An accepted pop-up address, cleaned; `sesionEditor` when the page that asked may sign the
+    // documents editor in for it.
+    signal ventana(string url, bool sesionEditor)
     // Closing this view was asked for and the page agreed (or could not be asked).
     signal cierreConfirmado()
     // Asks the page whether it may be closed; cierreConfirmado follows when it may.
@@ -47,7 +48,7 @@ Item {
         intercepta: vista.intercepta
         puente: PuenteImpresion
         ventanaVista: vista.Window.window
-        onVentana: url => vista.ventana(url)
+        onVentana: (url, sesionEditor) => vista.ventana(url, sesionEditor)
     }
 
     onRecargasChanged: logica.recargar()
@@ -56,6 +57,12 @@ Item {
         logica.iniciar(vista.urlInicial)
     }
     Component.onDestruction: logica.desechar()
+
+    // Takes the view's page to an address, as a link in it would.
+    function ir(url) {
+        if (capaWeb.item)
+            capaWeb.item.url = url
+    }
 
     // Gives the keyboard to the page, or to the notice while one covers it.
     function enfocar() {
@@ -85,7 +92,8 @@ Item {
             // Every view of the shared profile must allow them, or Qt turns the PDF viewer off.
             settings.pluginsEnabled: true
             settings.pdfViewerEnabled: true
-            settings.javascriptCanAccessClipboard: true
+            // The clipboard override, for the pages the policy gives it to.
+            settings.javascriptCanAccessClipboard: logica.portapapeles
 
             Component.onCompleted: {
                 // The page scripts are in every document from its first moment: a frame or a
@@ -130,7 +138,7 @@ Item {
             // pop-up's page) go where a caught link goes.
             onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl, request)
             onNavigationRequested: request => {
-                if (logica.abrirExterna(request.url))
+                if (logica.navegacionPedida(request.url, request.isMainFrame))
                     request.reject()
             }
             // The process drawing the page ended: the page comes back by itself, or the notice.

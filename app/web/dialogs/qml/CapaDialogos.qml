@@ -18,8 +18,12 @@ Item {
     // The view may close: the page agreed, or could not be asked.
     signal cierreConfirmado()
 
-    function script(peticion) { scripts.pedir(peticion) }
+    function script(peticion) {
+        salirDePantallaCompleta()
+        scripts.pedir(peticion)
+    }
     function archivos(peticion) {
+        salirDePantallaCompleta()
         archivosLogica.pedir(peticion)
         if (!archivosLogica.abierto)
             return
@@ -30,7 +34,7 @@ Item {
     }
     function permiso(origen, caracteristica) {
         web.grantFeaturePermission(origen, caracteristica, PermisosPagina.conceder(
-            origen, caracteristica === WebEngineView.Notifications))
+            origen, caracteristica === WebEngineView.Notifications, web.url))
     }
     function cierreDelNavegador() { scripts.cierreDelNavegador() }
     function pedirCierre() {
@@ -39,10 +43,27 @@ Item {
         else
             cierreConfirmado()
     }
-    // A page's element (a video) fills the program's window, or gives it back.
+    // A page's element (a video) fills the program's window, or gives it back. Only the pages
+    // the policy names may take the window, by the origin that asks and the view's top page.
     function pantallaCompleta(peticion) {
+        if (peticion.toggleOn && !PermisosPagina.pantallaCompleta(
+                peticion.origin, web ? web.url : "", vista !== null && vista.intercepta === true)) {
+            peticion.reject()
+            return
+        }
         peticion.accept()
+        if (peticion.toggleOn)
+            capa.origenPantallaCompleta = peticion.origin
         capa.enPantallaCompleta = peticion.toggleOn
+    }
+    // A dialog the page raises is never drawn under the page's full screen, nor framed by it:
+    // the view goes back to its place first.
+    function salirDePantallaCompleta() {
+        if (!enPantallaCompleta)
+            return
+        enPantallaCompleta = false
+        if (web)
+            web.triggerWebAction(WebEngineView.ExitFullScreen)
     }
     // Gives the keyboard to the dialog shown; answers whether there was one.
     function enfocar() {
@@ -110,8 +131,11 @@ Item {
     // While full screen, the page's view lies over the whole window, above everything in it;
     // it goes back to its place after.
     property bool enPantallaCompleta: false
+    // Whose page took the window, as the notice over it tells.
+    property url origenPantallaCompleta
     property Item sitioPrevio: null
     onEnPantallaCompletaChanged: {
+        avisoPantalla.seguir()
         if (!web)
             return
         if (enPantallaCompleta) {
@@ -161,6 +185,25 @@ Item {
         onStatusChanged: {
             if (status === Loader.Error)
                 Qt.callLater(scripts.cancelarTodo)
+        }
+    }
+
+    // Who has the full screen and how to leave it, over the page for a few seconds; its file
+    // loads the first time a page fills the window.
+    Loader {
+        id: avisoPantalla
+        parent: capa.Window.contentItem
+        anchors.fill: parent
+        z: 1001
+        function seguir() {
+            if (capa.enPantallaCompleta && status === Loader.Null)
+                setSource("AvisoPantallaCompleta.qml")
+            if (item)
+                item.mostrado = capa.enPantallaCompleta
+        }
+        onLoaded: {
+            item.origen = Qt.binding(() => capa.origenPantallaCompleta)
+            item.mostrado = capa.enPantallaCompleta
         }
     }
 
