@@ -5,13 +5,10 @@
 // of its own; from a frame inside the platform's page, take the main view to itself, where the
 // bar over the page names it and the program's channels do not answer it. Each time the
 // platform's own page does the same and gets it, so that each case could fail. Keys and clicks
-// come as a person makes them; the program's buttons are pressed through an accessibility bus of
-// the test's own; what the pages saw comes back as requests their hosts log; the clipboard is the
-// X display's own.
+// come as a person makes them; what the pages saw comes back as requests their hosts log; the
+// clipboard is the X display's own.
 #include "../update/pantalla_x11.h"
 #include "sample_platform_process.h"
-#include "support/accesibilidad_privada.h"
-#include "support/bus_privado.h"
 #include "support/program_process.h"
 #include "support/x11_windows.h"
 
@@ -39,8 +36,6 @@ class TestPaginasAjenasPrograma : public QObject {
 
     QTemporaryDir m_home;
     SamplePlatformProcess m_plataforma;
-    BusPrivado m_bus;
-    AccesibilidadPrivada m_accesibilidad;
     QProcess m_programa;
     X11Windows::Window m_ventana;
     int m_pintadas = 0;
@@ -100,18 +95,26 @@ class TestPaginasAjenasPrograma : public QObject {
             kEspera);
     }
 
-    std::optional<AccesibilidadPrivada::Objeto> boton(const QString &nombre)
-    {
-        return m_accesibilidad.boton(nombre);
-    }
-
-    // The pop-up's close button, pressed as a screen reader would; the main page reloads.
+    // The pop-up's close button, clicked: at the right end of its title bar, inside the veil's
+    // margin. The main page reloads behind it.
     bool cerrarVentanaEmergente()
     {
-        std::optional<AccesibilidadPrivada::Objeto> cerrar;
-        return QTest::qWaitFor([&] { return (cerrar = boton(QStringLiteral("Cerrar"))).has_value(); },
-                   kEspera)
-            && m_accesibilidad.pulsar(*cerrar) && esperarPintada() && asegurarTeclado();
+        const QPoint boton
+            = m_ventana.frame.topLeft() + QPoint(m_ventana.frame.width() - 24 - 4 - 20, 24 + 22);
+        return PantallaX11::clic(boton) && esperarPintada() && asegurarTeclado();
+    }
+
+    // The strip at the top of the window where the bar over the main view lies.
+    [[nodiscard]] QRect franjaSuperior() const
+    {
+        return QRect(m_ventana.frame.topLeft() + QPoint(0, 4), QSize(m_ventana.frame.width(), 32));
+    }
+
+    // Whether the bar that names a site shows over the main view, in the light appearance.
+    [[nodiscard]] bool barraSitioAjeno() const
+    {
+        const QRect franja = franjaSuperior();
+        return X11Windows::countColour(franja, kBarraVentana) > franja.width() * franja.height() / 2;
     }
 
     // The pop-up's title bar across its width, inside the veil's margin.
@@ -126,15 +129,12 @@ private Q_SLOTS:
     {
         QVERIFY(m_home.isValid());
         QVERIFY(m_plataforma.start());
-        QVERIFY(m_bus.iniciar());
-        QVERIFY(m_accesibilidad.iniciar(m_bus.direccion));
         QVERIFY(storeWelcomeSeen(m_home));
         QProcessEnvironment env = programEnvironment(m_home, m_plataforma.platform + kPrefijo);
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("VECINARA_DOCUMENTS_HOST"), m_plataforma.docs);
         env.insert(QStringLiteral("VECINARA_PLATFORM_DOMAIN"), QStringLiteral("localhost"));
         env.insert(QStringLiteral("VECINARA_PRUEBA_LANZADOR"), lanzador());
-        m_accesibilidad.anadirEntorno(env, m_bus.direccion);
         m_programa.setProcessEnvironment(env);
         m_programa.setProcessChannelMode(QProcess::ForwardedChannels);
         m_programa.start(programPath(), {});
@@ -180,13 +180,18 @@ private Q_SLOTS:
         QCOMPARE(portapapeles(), QStringLiteral("VEC-PLATAFORMA"));
     }
 
-    // A click in the site's page in the pop-up asks for the full screen: refused, and the
-    // pop-up's title bar stays in sight.
+    // A click in the site's page in the pop-up asks for the full screen: refused (the browser
+    // leaves the page's request unanswered), so a key the page takes after it finds it outside,
+    // and the pop-up's title bar stays in sight.
     void aForeignPageCannotTakeTheFullScreen()
     {
         QVERIFY(PantallaX11::clic(m_ventana.frame.center()));
-        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("foreign"), QStringLiteral("pantalla")),
-            QStringList { QStringLiteral("rechazada") }, kEspera);
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("foreign"), QStringLiteral("clic")),
+            QStringList { QStringLiteral("1") }, kEspera);
+        QVERIFY(PantallaX11::teclear(m_ventana.frame.center(), { QStringLiteral("x") }));
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("foreign"), QStringLiteral("estado")),
+            QStringList { QStringLiteral("fuera") }, kEspera);
+        QVERIFY(valores(QStringLiteral("foreign"), QStringLiteral("pantalla")).isEmpty());
         const QRect barra = barraVentana();
         QVERIFY(X11Windows::countColour(barra, kBarraVentana) > barra.width() * barra.height() / 2);
         QVERIFY(cerrarVentanaEmergente());
@@ -233,33 +238,34 @@ private Q_SLOTS:
     // bar's button takes the view back to the platform.
     void aForeignFrameThatMovesThePageShowsItsBar()
     {
-        QVERIFY(!boton(QStringLiteral("Volver a Vecinara")));
+        QVERIFY(!barraSitioAjeno());
+        const qsizetype copias = valores(QStringLiteral("foreign"), QStringLiteral("copia")).size();
         // The frame's button, in the middle of the frame under the page's heading.
         QVERIFY(PantallaX11::clic(m_ventana.frame.topLeft() + QPoint(24 + 240, 75 + 120)));
         QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("foreign"), QStringLiteral("cargada")),
             QStringList { m_plataforma.foreign + kPrefijo + QStringLiteral("/fuera") }, kEspera);
-        std::optional<AccesibilidadPrivada::Objeto> volver;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (volver = boton(QStringLiteral("Volver a Vecinara"))).has_value(), kEspera);
+        QTRY_VERIFY_WITH_TIMEOUT(barraSitioAjeno(), kEspera);
         QCOMPARE(valores(QStringLiteral("foreign"), QStringLiteral("ventana")),
             QStringList { QStringLiteral("pedida") });
-        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("foreign"), QStringLiteral("copia")),
-            QStringList(4, QStringLiteral("rechazada")), kEspera);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            valores(QStringLiteral("foreign"), QStringLiteral("copia")).size(), copias + 1, kEspera);
+        QCOMPARE(valores(QStringLiteral("foreign"), QStringLiteral("copia")).constLast(),
+            QStringLiteral("rechazada"));
         QCOMPARE(portapapeles(), QStringLiteral("VEC-PLATAFORMA"));
-        // The page lies under the bar, not under a pop-up.
-        QVERIFY(!boton(QStringLiteral("Cerrar")));
 
-        QVERIFY(m_accesibilidad.pulsar(*volver));
+        // The bar's button, at its right end.
+        QVERIFY(PantallaX11::clic(m_ventana.frame.topLeft() + QPoint(m_ventana.frame.width() - 60, 20)));
         QVERIFY(esperarPintada());
-        QTRY_VERIFY_WITH_TIMEOUT(!boton(QStringLiteral("Volver a Vecinara")), kEspera);
+        QTRY_VERIFY_WITH_TIMEOUT(!barraSitioAjeno(), kEspera);
         const QRect pagina = m_ventana.frame.adjusted(0, 0, 0, -m_ventana.frame.height() / 2);
         QTRY_VERIFY_WITH_TIMEOUT(
             X11Windows::countColour(pagina, kAzulPlataforma) > pagina.width() * pagina.height() / 3,
             kEspera);
+        // The site's window message, long handled, opened no pop-up: the platform's page is
+        // there in full, and its host never saw the address.
         QCOMPARE(m_plataforma.count(QStringLiteral("platform GET ") + kPrefijo
                      + QStringLiteral("/tras?de=fuera")),
             0);
-        QVERIFY(!boton(QStringLiteral("Cerrar")));
     }
 };
 

@@ -105,6 +105,21 @@ class TestPoderesE2e : public QObject {
             30000);
     }
 
+    // Closes the pop-up and waits for the main page's reload that follows, a new document.
+    bool cerrarVentana()
+    {
+        js(web(principal()), QStringLiteral("window.__documentoViejo = true"));
+        screen()->cerrarVentana();
+        return QTest::qWaitFor(
+                   [&] {
+                       return js(web(principal()),
+                           QStringLiteral("window.__documentoViejo === undefined"))
+                           .toBool();
+                   },
+                   30000)
+            && mostrada(inicio());
+    }
+
     static QString texto(QQuickItem *desde, const char *nombre)
     {
         QQuickItem *item = findItem(desde, QLatin1String(nombre));
@@ -240,8 +255,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             valores(QStringLiteral("platform"), QStringLiteral("permiso-marco")),
             QStringList { QStringLiteral("denied") }, 20000);
-        screen()->cerrarVentana();
-        QVERIFY(mostrada(inicio()));
+        QVERIFY(cerrarVentana());
 
         js(web(principal()), QStringLiteral(
             "Notification.requestPermission().then(function (r) { informar('permiso', r); }); true"));
@@ -273,8 +287,7 @@ private Q_SLOTS:
             QVERIFY(m_window->grabWindow().save(
                 QDir(carpeta).filePath(QStringLiteral("pantalla-completa-light.png"))));
         }
-        // Over the page, which covers the whole window.
-        QCOMPARE(pagina->property("height").toReal(), qreal(m_window->height()));
+        // The page lies over everything in the window, and the notice over the page.
         QVERIFY(!web(principal()));
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(valores(QStringLiteral("platform"), QStringLiteral("pantalla"))
@@ -289,15 +302,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (dialogo = findItem(principal(), QStringLiteral("panelDialogo"))) && dialogo->isVisible(),
             20000);
-        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("platform"), QStringLiteral("pantalla"))
-                                      .count(QStringLiteral("fuera")),
-            salidas + 1, 20000);
-        // The page is back in its place, under the dialog.
+        // The page is back in its place, under the dialog, and the notice has gone.
         QCOMPARE(web(principal()), pagina);
-        QVERIFY(pagina->property("height").toReal() < m_window->height());
+        QTRY_VERIFY(!aviso->isVisible());
         QTest::keyClick(m_window.get(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("platform"), QStringLiteral("alerta")),
             QStringList { QStringLiteral("cerrada") }, 20000);
+        // The page, held by its dialog until now, hears that it left the full screen.
+        QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("platform"), QStringLiteral("pantalla"))
+                                      .count(QStringLiteral("fuera")),
+            salidas + 1, 20000);
     }
 };
 

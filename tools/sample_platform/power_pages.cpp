@@ -145,8 +145,8 @@ void agregarPaginasPoderes(TablaRutas &plataforma, TablaRutas &ajenas, const Sit
                 "});</script>")
                 .arg(sitios.plataforma, kPrefijo)));
     });
-    // The site in the pop-up: it writes the clipboard on a timer, and a click asks for the
-    // full screen.
+    // The site in the pop-up: it writes the clipboard on a timer, a click asks for the full
+    // screen, and a key tells whether it has it.
     ajenas.exacta(kPrefijo + QStringLiteral("/emergente"), [](const Peticion &) {
         return Respuesta::html(pagina(QStringLiteral("Sitio ajeno"),
             QStringLiteral("body{background:#7C3AED;color:#fff}h1{margin:0;padding:24px}"),
@@ -159,6 +159,8 @@ void agregarPaginasPoderes(TablaRutas &plataforma, TablaRutas &ajenas, const Sit
                 "}, 300);"
                 "document.addEventListener('click', function () {"
                 "  informar('clic', 1); pantallaCompleta(); });"
+                "document.addEventListener('keydown', function () {"
+                "  informar('estado', document.fullscreenElement ? 'dentro' : 'fuera'); });"
                 "</script>")));
     });
     // The site in the pop-up holds the platform's page in a frame.

@@ -36,7 +36,8 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: 24
-        width: Math.min(parent.width - 32, columna.implicitWidth + 40)
+        width: Math.min(parent.width - 32,
+                        Math.max(sitioTexto.implicitWidth, salirTexto.implicitWidth) + 40)
         height: columna.implicitHeight + 28
         radius: App.tema.snackRadius
         color: App.tema.snackBackground
@@ -47,13 +48,14 @@ Item {
         Column {
             id: columna
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, caja.width - 40)
             spacing: 4
 
             Text {
+                id: sitioTexto
                 objectName: "textoPantallaCompleta"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(implicitWidth, columna.width)
+                width: Math.min(implicitWidth, caja.width - 40)
+                horizontalAlignment: Text.AlignHCenter
                 text: aviso.textoDe("pantalla_completa_sitio").replace("{host}", sitio.host)
                 color: App.tema.snackText
                 elide: Text.ElideLeft
@@ -65,6 +67,7 @@ Item {
                 Accessible.name: text
             }
             Text {
+                id: salirTexto
                 objectName: "salirPantallaCompleta"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: aviso.textoDe("pantalla_completa_salir")

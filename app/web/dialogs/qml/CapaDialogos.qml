@@ -138,22 +138,24 @@ Item {
         avisoPantalla.seguir()
         if (!web)
             return
+        // The bindings hold this view, not the property: it may be gone while they last.
+        const w = web
         if (enPantallaCompleta) {
-            sitioPrevio = web.parent
-            web.parent = capa.Window.contentItem
-            web.z = 1000
-            web.x = 0
-            web.y = 0
-            web.width = Qt.binding(() => web.parent ? web.parent.width : 0)
-            web.height = Qt.binding(() => web.parent ? web.parent.height : 0)
-            web.forceActiveFocus()
+            sitioPrevio = w.parent
+            w.parent = capa.Window.contentItem
+            w.z = 1000
+            w.x = 0
+            w.y = 0
+            w.width = Qt.binding(() => w.parent ? w.parent.width : 0)
+            w.height = Qt.binding(() => w.parent ? w.parent.height : 0)
+            w.forceActiveFocus()
         } else if (sitioPrevio) {
-            web.parent = sitioPrevio
-            web.z = 0
-            web.width = Qt.binding(() => web.parent ? web.parent.width : 0)
-            web.height = Qt.binding(() => web.parent ? web.parent.height : 0)
+            w.parent = sitioPrevio
+            w.z = 0
+            w.width = Qt.binding(() => w.parent ? w.parent.width : 0)
+            w.height = Qt.binding(() => w.parent ? w.parent.height : 0)
             sitioPrevio = null
-            web.forceActiveFocus()
+            w.forceActiveFocus()
         }
     }
     // The page lost its view (closed, or the browser ended) while full screen.
