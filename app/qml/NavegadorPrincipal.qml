@@ -61,7 +61,12 @@ Item {
     CefWebview {
         id: vista
         objectName: "vistaPrincipal"
-        anchors { top: barra.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        anchors {
+            top: barra.bottom
+            left: parent.left
+            right: parent.right
+            bottom: parent.bottom
+        }
         focus: true
         intercepta: true
         urlInicial: navegador.urlInicial

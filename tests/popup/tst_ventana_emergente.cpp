@@ -120,7 +120,8 @@ private Q_SLOTS:
         const int before = m_docs.requestsTo(QStringLiteral("/auth/token")).size();
         const int mainLoads = m_platform.count(QStringLiteral("/es/login"));
         QQuickItem *previous = popup();
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/7")), 1, 30000);
         QVERIFY(m_docs.requestsTo(QStringLiteral("/doc/7")).first().cookie.contains(QLatin1String("auth_token=t0k-3n.9")));
         QCOMPARE(m_docs.requestsTo(QStringLiteral("/auth/token")).size(), before);
@@ -136,11 +137,13 @@ private Q_SLOTS:
         QQuickItem *current = popup();
         const int loads = m_docs.count(QStringLiteral("/doc/7"));
         QSignalSpy cambios(screen(), &DesktopWebviewScreen::ventanaChanged);
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
         screen()->abrirVentana(m_docsOrigin + QStringLiteral("/doc/7"));
         QCOMPARE(popup(), current);
         // The sentinel takes the same way through the sign-in, after both.
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/8"), true);
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/8"), true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/8")), 1, 30000);
         QCOMPARE(cambios.size(), 1);
         QCOMPARE(screen()->ventana(), m_docsOrigin + QStringLiteral("/doc/8"));
@@ -175,7 +178,9 @@ private Q_SLOTS:
     void aScriptRedirectOpensTheEditorsRootSignedIn()
     {
         const int raices = m_docs.count(QStringLiteral("/"));
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=js-7&redirect=javascript:alert(1)"), true);
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=js-7&redirect=javascript:alert(1)"),
+            true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/")), raices + 1, 30000);
         QVERIFY(m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("auth_token=js-7")));
         QCOMPARE(popupAddress(), m_docsOrigin + QStringLiteral("/"));
@@ -248,7 +253,8 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("Screenshots are taken only when VECINARA_SCREENSHOT_DIR names a folder");
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
         QTRY_COMPARE_WITH_TIMEOUT(popupAddress(), m_docsOrigin + QStringLiteral("/doc/7"), 30000);
         QTest::qWait(3000);
         QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(QStringLiteral("popup-light.png"))));

@@ -221,7 +221,7 @@ private Q_SLOTS:
         m_window.reset(qobject_cast<QQuickWindow *>(obj));
         m_principal = m_window->findChild<QQuickItem *>(QStringLiteral("principal"));
         QVERIFY(m_principal);
-        m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString,bool)));
+        m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString, bool)));
         m_impresiones = std::make_unique<GrabadorCanal>(
             canal(m_principal), QStringLiteral("vecinaraImprimir"));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -271,8 +271,8 @@ private Q_SLOTS:
         QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
 
         // Links left to the page: no message, the page's handlers run.
-        const QStringList propios{QStringLiteral("almohadilla"), QStringLiteral("correo"),
-                                  QStringLiteral("js")};
+        const QStringList propios { QStringLiteral("almohadilla"), QStringLiteral("correo"),
+            QStringLiteral("js") };
         for (const QString &id : propios)
             clic(id);
         QTRY_COMPARE(js(QStringLiteral("window.__js")).toInt(), 1);
@@ -805,7 +805,7 @@ private Q_SLOTS:
         QQuickItem *ventana = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((ventana = m_window->findChild<QQuickItem *>(QStringLiteral("ventana"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(web(ventana) != nullptr, 20000);
-        QSignalSpy ventanaVentanas(ventana, SIGNAL(ventana(QString,bool)));
+        QSignalSpy ventanaVentanas(ventana, SIGNAL(ventana(QString, bool)));
         GrabadorCanal ventanaImpresiones(canal(ventana), QStringLiteral("vecinaraImprimir"));
         const QString enlaces = m_plataforma.platform + QStringLiteral("/pruebas/enlaces");
         QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login"), ventana, false));

@@ -8,6 +8,7 @@
 // come as a person makes them; what the pages saw comes back as requests their hosts log; the
 // clipboard is the X display's own.
 #include "../update/pantalla_x11.h"
+#include "informes_poderes.h"
 #include "sample_platform_process.h"
 #include "support/program_process.h"
 #include "support/x11_windows.h"
@@ -15,15 +16,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
 
 const QString kTitulo = QStringLiteral("Vecinara - Gestión de comunidades");
-const QString kPrefijo = QStringLiteral("/pruebas/poderes");
+const QString &kPrefijo = kPrefijoPoderes;
 constexpr int kEspera = 30000;
 // The pop-up's title bar and the platform's page, as the screen shows them.
 constexpr std::uint32_t kBarraVentana = 0xF5F5F5;
@@ -42,20 +41,9 @@ class TestPaginasAjenasPrograma : public QObject {
 
     [[nodiscard]] QString lanzador() const { return m_home.filePath(QStringLiteral("lanzador")); }
 
-    // What the page of `host` ("platform", "foreign") reported for `que`, in order.
     [[nodiscard]] QStringList valores(const QString &host, const QString &que) const
     {
-        QStringList r;
-        const QRegularExpression linea(
-            QStringLiteral("^REQUEST %1 GET %2/informe\\?(\\S*)$").arg(host, kPrefijo),
-            QRegularExpression::MultilineOption);
-        auto it = linea.globalMatch(m_plataforma.log());
-        while (it.hasNext()) {
-            const QUrlQuery q(it.next().captured(1));
-            if (q.queryItemValue(QStringLiteral("que")) == que)
-                r << q.queryItemValue(QStringLiteral("valor"), QUrl::FullyDecoded);
-        }
-        return r;
+        return informesPoderes(m_plataforma.log(), host, que);
     }
 
     [[nodiscard]] QString portapapeles() const
@@ -78,7 +66,9 @@ class TestPaginasAjenasPrograma : public QObject {
     {
         ++m_pintadas;
         return QTest::qWaitFor(
-            [&] { return m_plataforma.count(QStringLiteral("platform GET /pintada")) >= m_pintadas; },
+            [&] {
+                return m_plataforma.count(QStringLiteral("platform GET /pintada")) >= m_pintadas;
+            },
             kEspera);
     }
 
@@ -114,7 +104,8 @@ class TestPaginasAjenasPrograma : public QObject {
     [[nodiscard]] bool barraSitioAjeno() const
     {
         const QRect franja = franjaSuperior();
-        return X11Windows::countColour(franja, kBarraVentana) > franja.width() * franja.height() / 2;
+        return X11Windows::countColour(franja, kBarraVentana)
+            > franja.width() * franja.height() / 2;
     }
 
     // The pop-up's title bar across its width, inside the veil's margin.
@@ -215,7 +206,9 @@ private Q_SLOTS:
             QStringLiteral("COOKIES docs /d/propio auth_token=propio")));
         QVERIFY(!m_plataforma.log().contains(QStringLiteral("auth_token=atacante")));
         QCOMPARE(m_plataforma.count(QStringLiteral("docs GET /d/atacante")), 0);
-        QCOMPARE(m_plataforma.count(QStringLiteral("docs GET /auth/token?token=propio&redirect=/d/propio")), 0);
+        QCOMPARE(m_plataforma.count(
+                     QStringLiteral("docs GET /auth/token?token=propio&redirect=/d/propio")),
+            0);
         QVERIFY(cerrarVentanaEmergente());
     }
 
@@ -248,13 +241,15 @@ private Q_SLOTS:
         QCOMPARE(valores(QStringLiteral("foreign"), QStringLiteral("ventana")),
             QStringList { QStringLiteral("pedida") });
         QTRY_COMPARE_WITH_TIMEOUT(
-            valores(QStringLiteral("foreign"), QStringLiteral("copia")).size(), copias + 1, kEspera);
+            valores(QStringLiteral("foreign"), QStringLiteral("copia")).size(), copias + 1,
+            kEspera);
         QCOMPARE(valores(QStringLiteral("foreign"), QStringLiteral("copia")).constLast(),
             QStringLiteral("rechazada"));
         QCOMPARE(portapapeles(), QStringLiteral("VEC-PLATAFORMA"));
 
         // The bar's button, at its right end.
-        QVERIFY(PantallaX11::clic(m_ventana.frame.topLeft() + QPoint(m_ventana.frame.width() - 60, 20)));
+        QVERIFY(PantallaX11::clic(
+            m_ventana.frame.topLeft() + QPoint(m_ventana.frame.width() - 60, 20)));
         QVERIFY(esperarPintada());
         QTRY_VERIFY_WITH_TIMEOUT(!barraSitioAjeno(), kEspera);
         const QRect pagina = m_ventana.frame.adjusted(0, 0, 0, -m_ventana.frame.height() / 2);
@@ -263,8 +258,8 @@ private Q_SLOTS:
             kEspera);
         // The site's window message, long handled, opened no pop-up: the platform's page is
         // there in full, and its host never saw the address.
-        QCOMPARE(m_plataforma.count(QStringLiteral("platform GET ") + kPrefijo
-                     + QStringLiteral("/tras?de=fuera")),
+        QCOMPARE(m_plataforma.count(
+                     QStringLiteral("platform GET ") + kPrefijo + QStringLiteral("/tras?de=fuera")),
             0);
     }
 };

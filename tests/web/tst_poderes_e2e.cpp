@@ -7,6 +7,7 @@
 // dialog the page raises.
 #include "core/services.h"
 #include "grabador_canal.h"
+#include "informes_poderes.h"
 #include "js_pagina.h"
 #include "root/my_app.h"
 #include "sample_platform_process.h"
@@ -23,10 +24,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrlQuery>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
@@ -34,7 +33,7 @@ Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 
-const QString kPrefijo = QStringLiteral("/pruebas/poderes");
+const QString &kPrefijo = kPrefijoPoderes;
 
 // The desktop shows notifications; none is shown here.
 class ServicioDisponible final : public ServicioNotificaciones {
@@ -62,32 +61,39 @@ class TestPoderesE2e : public QObject {
     {
         return m_window->findChild<DesktopWebviewScreen *>(QStringLiteral("estadoPantalla"));
     }
-    QQuickItem *principal() { return findItem(m_window->contentItem(), QStringLiteral("vistaPrincipal")); }
-    QQuickItem *popup() { return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente")); }
-    QQuickItem *barra() { return findItem(m_window->contentItem(), QStringLiteral("barraSitioAjeno")); }
-    static QObject *web(QQuickItem *vista) { return findItem(vista, QStringLiteral("webEngineView")); }
-    CefWebviewLogica *logica() { return principal()->property("logica").value<CefWebviewLogica *>(); }
-    QVariant js(QObject *web, const QString &codigo) { return jsEnPagina(m_window.get(), web, codigo, 3000); }
+    QQuickItem *principal()
+    {
+        return findItem(m_window->contentItem(), QStringLiteral("vistaPrincipal"));
+    }
+    QQuickItem *popup()
+    {
+        return findItem(m_window->contentItem(), QStringLiteral("ventanaEmergente"));
+    }
+    QQuickItem *barra()
+    {
+        return findItem(m_window->contentItem(), QStringLiteral("barraSitioAjeno"));
+    }
+    static QObject *web(QQuickItem *vista)
+    {
+        return findItem(vista, QStringLiteral("webEngineView"));
+    }
+    CefWebviewLogica *logica()
+    {
+        return principal()->property("logica").value<CefWebviewLogica *>();
+    }
+    QVariant js(QObject *web, const QString &codigo)
+    {
+        return jsEnPagina(m_window.get(), web, codigo, 3000);
+    }
 
     [[nodiscard]] QString inicio() const
     {
         return m_plataforma.platform + kPrefijo + QStringLiteral("/es/login");
     }
 
-    // What the page of `host` reported for `que`, in order.
     [[nodiscard]] QStringList valores(const QString &host, const QString &que) const
     {
-        QStringList r;
-        const QRegularExpression linea(
-            QStringLiteral("^REQUEST %1 GET %2/informe\\?(\\S*)$").arg(host, kPrefijo),
-            QRegularExpression::MultilineOption);
-        auto it = linea.globalMatch(m_plataforma.log());
-        while (it.hasNext()) {
-            const QUrlQuery q(it.next().captured(1));
-            if (q.queryItemValue(QStringLiteral("que")) == que)
-                r << q.queryItemValue(QStringLiteral("valor"), QUrl::FullyDecoded);
-        }
-        return r;
+        return informesPoderes(m_plataforma.log(), host, que);
     }
 
     // The main view shows this address, loaded.
@@ -97,9 +103,10 @@ class TestPoderesE2e : public QObject {
             [&] {
                 QObject *w = web(principal());
                 return w && !w->property("loading").toBool()
-                    && js(w, QStringLiteral("location.href === %1 && document.readyState === "
-                                            "'complete'")
-                                 .arg(literalJs(direccion)))
+                    && js(w,
+                        QStringLiteral("location.href === %1 && document.readyState === "
+                                       "'complete'")
+                            .arg(literalJs(direccion)))
                            .toBool();
             },
             30000);
@@ -214,8 +221,9 @@ private Q_SLOTS:
         QVERIFY(!barra());
         QVERIFY(logica()->portapapeles());
         QObject *w = web(principal());
-        js(w, QStringLiteral("location.href = %1; true")
-                  .arg(literalJs(m_plataforma.platform + kPrefijo + QStringLiteral("/redirige"))));
+        js(w,
+            QStringLiteral("location.href = %1; true")
+                .arg(literalJs(m_plataforma.platform + kPrefijo + QStringLiteral("/redirige"))));
         const QString fuera = m_plataforma.foreign + kPrefijo + QStringLiteral("/fuera");
         QVERIFY(mostrada(fuera));
         QTRY_VERIFY_WITH_TIMEOUT(barra() && barra()->isVisible(), 20000);
@@ -225,11 +233,13 @@ private Q_SLOTS:
         QCOMPARE(principal()->y(), barra()->height());
         QVERIFY(!logica()->portapapeles());
 
-        QSignalSpy ventanas(principal(), SIGNAL(ventana(QString,bool)));
-        GrabadorCanal impresiones(logica()->navegador()->canal(), QStringLiteral("vecinaraImprimir"));
-        js(w, QStringLiteral("external.JavaScriptChannel('vecinaraVentana', %1);"
-                             " external.JavaScriptChannel('vecinaraImprimir', 'centinela'); true")
-                  .arg(literalJs(m_plataforma.platform + QStringLiteral("/es/ayuda"))));
+        QSignalSpy ventanas(principal(), SIGNAL(ventana(QString, bool)));
+        GrabadorCanal impresiones(
+            logica()->navegador()->canal(), QStringLiteral("vecinaraImprimir"));
+        js(w,
+            QStringLiteral("external.JavaScriptChannel('vecinaraVentana', %1);"
+                           " external.JavaScriptChannel('vecinaraImprimir', 'centinela'); true")
+                .arg(literalJs(m_plataforma.platform + QStringLiteral("/es/ayuda"))));
         QTRY_COMPARE_WITH_TIMEOUT(impresiones.mensajes, QList<QByteArray> { "centinela" }, 20000);
         QCOMPARE(ventanas.size(), 0);
         QCOMPARE(screen()->ventana(), QString());
@@ -246,19 +256,22 @@ private Q_SLOTS:
     // is refused; the platform's own page asks and is given them, before and after.
     void aPlatformFrameInAForeignPageGetsNoPermission()
     {
-        js(web(principal()), QStringLiteral(
-            "Notification.requestPermission().then(function (r) { informar('permiso', r); }); true"));
+        js(web(principal()),
+            QStringLiteral("Notification.requestPermission().then(function (r) { "
+                           "informar('permiso', r); }); true"));
         QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("platform"), QStringLiteral("permiso")),
             QStringList { QStringLiteral("granted") }, 20000);
 
-        screen()->abrirVentana(m_plataforma.foreign + kPrefijo + QStringLiteral("/con-marco-propio"));
+        screen()->abrirVentana(
+            m_plataforma.foreign + kPrefijo + QStringLiteral("/con-marco-propio"));
         QTRY_COMPARE_WITH_TIMEOUT(
             valores(QStringLiteral("platform"), QStringLiteral("permiso-marco")),
             QStringList { QStringLiteral("denied") }, 20000);
         QVERIFY(cerrarVentana());
 
-        js(web(principal()), QStringLiteral(
-            "Notification.requestPermission().then(function (r) { informar('permiso', r); }); true"));
+        js(web(principal()),
+            QStringLiteral("Notification.requestPermission().then(function (r) { "
+                           "informar('permiso', r); }); true"));
         QTRY_COMPARE_WITH_TIMEOUT(valores(QStringLiteral("platform"), QStringLiteral("permiso")),
             (QStringList { QStringLiteral("granted"), QStringLiteral("granted") }), 20000);
     }
@@ -295,12 +308,12 @@ private Q_SLOTS:
             20000);
         QTRY_VERIFY(!aviso->isVisible());
 
-        const qsizetype salidas
-            = valores(QStringLiteral("platform"), QStringLiteral("pantalla")).count(QStringLiteral("fuera"));
+        const qsizetype salidas = valores(QStringLiteral("platform"), QStringLiteral("pantalla"))
+                                      .count(QStringLiteral("fuera"));
         tecla(Qt::Key_A);
         QQuickItem *dialogo = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (dialogo = findItem(principal(), QStringLiteral("panelDialogo"))) && dialogo->isVisible(),
+        QTRY_VERIFY_WITH_TIMEOUT((dialogo = findItem(principal(), QStringLiteral("panelDialogo")))
+                && dialogo->isVisible(),
             20000);
         // The page is back in its place, under the dialog, and the notice has gone.
         QCOMPARE(web(principal()), pagina);

@@ -19,8 +19,7 @@ namespace {
 const QString kPlataforma = QStringLiteral("https://app.vecinara.com/es/inicio");
 const QString kDocumentos = QStringLiteral("https://docs.vecinara.com/d/1");
 const QString kAjena = QStringLiteral("https://ajeno.example/login");
-const QString kToken
-    = QStringLiteral("https://docs.vecinara.com/auth/token?token=t&redirect=/d/1");
+const QString kToken = QStringLiteral("https://docs.vecinara.com/auth/token?token=t&redirect=/d/1");
 
 class ServicioDisponible final : public ServicioNotificaciones {
 public:
@@ -202,14 +201,12 @@ private Q_SLOTS:
                                   << true;
         QTest::newRow("editor") << kDocumentos << false << QStringLiteral("docs.vecinara.com")
                                 << true;
-        QTest::newRow("under the domain")
-            << QStringLiteral("https://pagos.vecinara.com/") << false
-            << QStringLiteral("pagos.vecinara.com") << true;
-        QTest::newRow("secure foreign site") << kAjena << true << QStringLiteral("ajeno.example")
-                                             << true;
-        QTest::newRow("plain http")
-            << QStringLiteral("http://127.0.0.2:8472/fuera") << true
-            << QStringLiteral("127.0.0.2") << false;
+        QTest::newRow("under the domain") << QStringLiteral("https://pagos.vecinara.com/") << false
+                                          << QStringLiteral("pagos.vecinara.com") << true;
+        QTest::newRow("secure foreign site")
+            << kAjena << true << QStringLiteral("ajeno.example") << true;
+        QTest::newRow("plain http") << QStringLiteral("http://127.0.0.2:8472/fuera") << true
+                                    << QStringLiteral("127.0.0.2") << false;
         QTest::newRow("look-alike")
             << QStringLiteral("https://app.vecinara.com.ajeno.example/") << true
             << QStringLiteral("app.vecinara.com.ajeno.example") << true;
@@ -259,8 +256,7 @@ private Q_SLOTS:
             << QStringLiteral("https://ajeno.example") << kAjena << true << false;
         QTest::newRow("foreign frame in the platform")
             << QStringLiteral("https://ajeno.example") << kPlataforma << true << false;
-        QTest::newRow("platform frame in a foreign page") << plataforma << kAjena << false
-                                                          << false;
+        QTest::newRow("platform frame in a foreign page") << plataforma << kAjena << false << false;
     }
 
     void thePageAroundDecides()

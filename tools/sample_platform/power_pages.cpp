@@ -108,7 +108,8 @@ void agregarPaginasPoderes(TablaRutas &plataforma, TablaRutas &ajenas, const Sit
                 .arg(sitios.ajeno, kPrefijo, scriptPintada(), sitios.documentos)));
     });
 
-    ajenas.exacta(kPrefijo + QStringLiteral("/informe"), [](const Peticion &) { return informe(); });
+    ajenas.exacta(
+        kPrefijo + QStringLiteral("/informe"), [](const Peticion &) { return informe(); });
     // A frame inside the platform's page: a click in it takes the whole page to the site.
     ajenas.exacta(kPrefijo + QStringLiteral("/marco"), [](const Peticion &) {
         return Respuesta::html(pagina(QStringLiteral("Pasarela"),
@@ -165,20 +166,19 @@ void agregarPaginasPoderes(TablaRutas &plataforma, TablaRutas &ajenas, const Sit
     });
     // The site in the pop-up holds the platform's page in a frame.
     ajenas.exacta(kPrefijo + QStringLiteral("/con-marco-propio"), [sitios](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Sitio ajeno"),
-            QStringLiteral("body{background:#7C3AED}"),
-            QStringLiteral("<iframe src=\"%1%2/marco-propio\"></iframe>")
-                .arg(sitios.plataforma, kPrefijo)));
+        return Respuesta::html(
+            pagina(QStringLiteral("Sitio ajeno"), QStringLiteral("body{background:#7C3AED}"),
+                QStringLiteral("<iframe src=\"%1%2/marco-propio\"></iframe>")
+                    .arg(sitios.plataforma, kPrefijo)));
     });
     // The site in the pop-up opens the editor's token address with a token of its own.
     ajenas.exacta(kPrefijo + QStringLiteral("/token"), [sitios](const Peticion &) {
-        return Respuesta::html(pagina(QStringLiteral("Sitio ajeno"),
-            QStringLiteral("body{background:#7C3AED}"),
-            QStringLiteral(
-                "<script>addEventListener('load', function () {"
-                "  window.open('%1/auth/token?token=atacante&redirect=/d/atacante');"
-                "  informar('token', 'abierta');"
-                "});</script>")
-                .arg(sitios.documentos)));
+        return Respuesta::html(
+            pagina(QStringLiteral("Sitio ajeno"), QStringLiteral("body{background:#7C3AED}"),
+                QStringLiteral("<script>addEventListener('load', function () {"
+                               "  window.open('%1/auth/token?token=atacante&redirect=/d/atacante');"
+                               "  informar('token', 'abierta');"
+                               "});</script>")
+                    .arg(sitios.documentos)));
     });
 }

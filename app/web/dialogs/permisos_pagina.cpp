@@ -54,8 +54,8 @@ ServicioNotificaciones *PermisosPagina::servicio()
 bool PermisosPagina::conceder(const QUrl &origen, bool notificaciones, const QUrl &superior)
 {
     if (!notificaciones
-        || !PoliticaPagina::permite(PoliticaPagina::Poder::Notificaciones,
-            { .origen = origen, .superior = superior }))
+        || !PoliticaPagina::permite(
+            PoliticaPagina::Poder::Notificaciones, { .origen = origen, .superior = superior }))
         return false;
     ServicioNotificaciones *s = servicio();
     return s && s->disponible();

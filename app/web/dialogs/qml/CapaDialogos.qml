@@ -46,8 +46,9 @@ Item {
     // A page's element (a video) fills the program's window, or gives it back. Only the pages
     // the policy names may take the window, by the origin that asks and the view's top page.
     function pantallaCompleta(peticion) {
-        if (peticion.toggleOn && !PermisosPagina.pantallaCompleta(
-                peticion.origin, web ? web.url : "", vista !== null && vista.intercepta === true)) {
+        const principal = vista !== null && vista.intercepta === true
+        if (peticion.toggleOn
+                && !PermisosPagina.pantallaCompleta(peticion.origin, web ? web.url : "", principal)) {
             peticion.reject()
             return
         }
