@@ -192,12 +192,14 @@ Item {
     }
 
     // Who has the full screen and how to leave it, over the page for a few seconds; its file
-    // loads the first time a page fills the window.
+    // loads the first time a page fills the window. It takes no input, and lies over the whole
+    // window only while the page does.
     Loader {
         id: avisoPantalla
-        parent: capa.Window.contentItem
+        parent: capa.enPantallaCompleta ? capa.Window.contentItem : capa
         anchors.fill: parent
         z: 1001
+        enabled: false
         function seguir() {
             if (capa.enPantallaCompleta && status === Loader.Null)
                 setSource("AvisoPantallaCompleta.qml")
