@@ -59,7 +59,7 @@ Item {
         Connections {
             target: capaNavegador.item
             ignoreUnknownSignals: true
-            function onVentanaPedida(url) { estado.abrirVentana(url) }
+            function onVentanaPedida(url, sesionEditor) { estado.abrirVentana(url, sesionEditor) }
             function onTecladoLibre() { pantalla.enfocarPagina() }
         }
     }
@@ -99,7 +99,8 @@ Item {
             target: capaVentana.item
             ignoreUnknownSignals: true
             function onCerrar() { estado.cerrarVentana() }
-            function onVentanaPedida(url) { estado.abrirVentana(url) }
+            // A window of the pop-up's page: never the editor's sign-in.
+            function onVentanaPedida(url) { estado.abrirVentana(url, false) }
         }
     }
 

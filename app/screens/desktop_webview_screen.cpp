@@ -173,19 +173,23 @@ void DesktopWebviewScreen::pedirComprobacion()
     Q_EMIT comprobarActualizaciones();
 }
 
-void DesktopWebviewScreen::abrirVentana(const QString &url)
+void DesktopWebviewScreen::abrirVentana(const QString &url, bool sesionEditor)
 {
     if (url.isEmpty())
         return;
     // The latest request wins: one still signing in, answered later, must not replace it.
     const quint64 peticion = ++m_peticionVentana;
     QPointer<DesktopWebviewScreen> self(this);
-    preAutenticador()(url, [self, peticion](const QString &destino) {
+    auto abrir = [self, peticion](const QString &destino) {
         if (!self || self->m_peticionVentana != peticion || self->m_ventana == destino)
             return;
         self->m_ventana = destino;
         Q_EMIT self->ventanaChanged();
-    });
+    };
+    if (sesionEditor)
+        preAutenticador()(url, std::move(abrir));
+    else
+        abrir(url);
 }
 
 void DesktopWebviewScreen::cerrarVentana()

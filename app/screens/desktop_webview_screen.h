@@ -60,8 +60,10 @@ public:
     // A platform page to show in the main view: there at once when it exists, else as the
     // address it is created at.
     Q_INVOKABLE void abrirEnlace(const QUrl &direccion);
-    // Pop-up callback of the main browser view.
-    Q_INVOKABLE void abrirVentana(const QString &url);
+    // Opens the pop-up window at the address. Only with `sesionEditor` (the platform's own page
+    // in the main view asked) does a token address sign the documents editor in first; any
+    // other opening of it loads it as it is.
+    Q_INVOKABLE void abrirVentana(const QString &url, bool sesionEditor = false);
     // Close callback of the pop-up window.
     Q_INVOKABLE void cerrarVentana();
 

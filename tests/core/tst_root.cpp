@@ -234,15 +234,15 @@ private Q_SLOTS:
         m_respond(false);
         const QString token = QStringLiteral("https://docs.example/auth/token?token=t");
         const QString otra = QStringLiteral("https://ajeno.example/");
-        screen()->abrirVentana(token);
-        screen()->abrirVentana(otra);
+        screen()->abrirVentana(token, true);
+        screen()->abrirVentana(otra, true);
         pendientes.take(otra)(otra);
         QCOMPARE(screen()->ventana(), otra);
         pendientes.take(token)(QStringLiteral("https://docs.example/"));
         QCOMPARE(screen()->ventana(), otra);
 
         // Closed while signing in: the answer opens nothing.
-        screen()->abrirVentana(token);
+        screen()->abrirVentana(token, true);
         screen()->cerrarVentana();
         QVERIFY(screen()->ventana().isEmpty());
         pendientes.take(token)(QStringLiteral("https://docs.example/"));

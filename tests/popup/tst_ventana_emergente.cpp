@@ -95,10 +95,24 @@ private Q_SLOTS:
     void anEmptyTokenOpensTheTokenAddressWithoutACookie()
     {
         const QString path = QStringLiteral("/auth/token?token=&redirect=/doc/7");
-        screen()->abrirVentana(m_docsOrigin + path);
+        screen()->abrirVentana(m_docsOrigin + path, true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(path), 1, 30000);
         QVERIFY(!m_docs.requestsTo(QStringLiteral("/auth/token")).first().cookie.contains(QLatin1String("auth_token")));
         QCOMPARE(popupAddress(), m_docsOrigin + path);
+    }
+
+    // Asked for by any page but the platform's own in the main view (the pop-up's page, a frame,
+    // a site the main view was taken to), a token address is an address like any other: it
+    // loads as it is and its token is never made the editor's session.
+    void aTokenAddressFromAnyOtherPageOpensAsItIs()
+    {
+        const QString path = QStringLiteral("/auth/token?token=ajeno-1&redirect=/doc/ajeno");
+        screen()->abrirVentana(m_docsOrigin + path, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(path), 1, 30000);
+        QCOMPARE(popupAddress(), m_docsOrigin + path);
+        QCOMPARE(m_docs.count(QStringLiteral("/doc/ajeno")), 0);
+        for (const SeenRequest &r : m_docs.requests())
+            QVERIFY2(!r.cookie.contains(QLatin1String("ajeno-1")), qPrintable(r.path));
     }
 
     void aTokenAddressSignsTheEditorInAndOpensItsTarget()
@@ -106,7 +120,8 @@ private Q_SLOTS:
         const int before = m_docs.requestsTo(QStringLiteral("/auth/token")).size();
         const int mainLoads = m_platform.count(QStringLiteral("/es/login"));
         QQuickItem *previous = popup();
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/7")), 1, 30000);
         QVERIFY(m_docs.requestsTo(QStringLiteral("/doc/7")).first().cookie.contains(QLatin1String("auth_token=t0k-3n.9")));
         QCOMPARE(m_docs.requestsTo(QStringLiteral("/auth/token")).size(), before);
@@ -122,11 +137,13 @@ private Q_SLOTS:
         QQuickItem *current = popup();
         const int loads = m_docs.count(QStringLiteral("/doc/7"));
         QSignalSpy cambios(screen(), &DesktopWebviewScreen::ventanaChanged);
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
         screen()->abrirVentana(m_docsOrigin + QStringLiteral("/doc/7"));
         QCOMPARE(popup(), current);
         // The sentinel takes the same way through the sign-in, after both.
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/8"));
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/8"), true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/doc/8")), 1, 30000);
         QCOMPARE(cambios.size(), 1);
         QCOMPARE(screen()->ventana(), m_docsOrigin + QStringLiteral("/doc/8"));
@@ -135,7 +152,7 @@ private Q_SLOTS:
 
     void withoutRedirectTheEditorsRootOpens()
     {
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=segundo"));
+        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=segundo"), true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/")), 1, 30000);
         QVERIFY(m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("auth_token=segundo")));
         QCOMPARE(popupAddress(), m_docsOrigin + QStringLiteral("/"));
@@ -144,12 +161,12 @@ private Q_SLOTS:
     void otherTokenLikeAddressesOpenUnchanged()
     {
         const QString slash = QStringLiteral("/auth/token/?token=tercero");
-        screen()->abrirVentana(m_docsOrigin + slash);
+        screen()->abrirVentana(m_docsOrigin + slash, true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(slash), 1, 30000);
         QVERIFY(!m_docs.requestsTo(slash).first().cookie.contains(QLatin1String("tercero")));
 
         const QString foreign = QStringLiteral("/auth/token?token=cuarto&redirect=/doc/7");
-        screen()->abrirVentana(m_platformOrigin + foreign);
+        screen()->abrirVentana(m_platformOrigin + foreign, true);
         QTRY_COMPARE_WITH_TIMEOUT(m_platform.count(foreign), 1, 30000);
         QCOMPARE(title(), QStringLiteral("127.0.0.1"));
         QVERIFY(!m_platform.requestsTo(foreign).first().cookie.contains(QLatin1String("cuarto")));
@@ -161,7 +178,9 @@ private Q_SLOTS:
     void aScriptRedirectOpensTheEditorsRootSignedIn()
     {
         const int raices = m_docs.count(QStringLiteral("/"));
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=js-7&redirect=javascript:alert(1)"));
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=js-7&redirect=javascript:alert(1)"),
+            true);
         QTRY_COMPARE_WITH_TIMEOUT(m_docs.count(QStringLiteral("/")), raices + 1, 30000);
         QVERIFY(m_docs.requestsTo(QStringLiteral("/")).last().cookie.contains(QLatin1String("auth_token=js-7")));
         QCOMPARE(popupAddress(), m_docsOrigin + QStringLiteral("/"));
@@ -234,7 +253,8 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("Screenshots are taken only when VECINARA_SCREENSHOT_DIR names a folder");
-        screen()->abrirVentana(m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"));
+        screen()->abrirVentana(
+            m_docsOrigin + QStringLiteral("/auth/token?token=t0k-3n.9&redirect=/doc/7"), true);
         QTRY_COMPARE_WITH_TIMEOUT(popupAddress(), m_docsOrigin + QStringLiteral("/doc/7"), 30000);
         QTest::qWait(3000);
         QVERIFY(m_window->grabWindow().save(QDir(folder).filePath(QStringLiteral("popup-light.png"))));

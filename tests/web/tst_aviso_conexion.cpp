@@ -315,12 +315,16 @@ private Q_SLOTS:
         QCOMPARE(CefWebviewLogica::esLanzable(QUrl(url)), lanzable);
     }
 
-    // The view drops every such navigation; only mail, phone and messages reach the launcher.
+    // The view drops every such navigation; only mail, phone and messages reach the launcher
+    // (each asked for by the top document, right after a click, far enough apart).
     void onlyMailPhoneAndMessagesReachTheLauncher()
     {
         auto lanzador = std::make_unique<RecordingExternalBrowser>();
         RecordingExternalBrowser *grabado = lanzador.get();
         Services::Slot<ExternalBrowser>::set(std::move(lanzador));
+        auto reloj = std::make_unique<ManualClock>();
+        ManualClock *r = reloj.get();
+        Services::Slot<Clock>::set(std::move(reloj));
         CefWebviewLogica logica;
         const QList<QUrl> direcciones { QUrl(QStringLiteral("smb://127.0.0.1/compartida/x.exe")),
             QUrl(QStringLiteral("mailto:admin@example.com")),
@@ -328,11 +332,15 @@ private Q_SLOTS:
             QUrl(QStringLiteral("sms:+34600000000")),
             QUrl(QStringLiteral("https://app.example.com/")) };
         QList<bool> soltadas;
-        for (const QUrl &url : direcciones)
+        for (const QUrl &url : direcciones) {
+            r->advance(CefWebviewLogica::kEntreAperturasExternasMs);
+            AccionUsuario::registrar();
             soltadas.append(logica.abrirExterna(url));
+        }
         QCOMPARE(soltadas, (QList<bool> { true, true, true, true, false }));
         QCOMPARE(grabado->opened, (QList<QUrl> { direcciones.at(1), direcciones.at(3) }));
         Services::Slot<ExternalBrowser>::reset();
+        Services::Slot<Clock>::reset();
     }
 };
 

@@ -221,7 +221,7 @@ private Q_SLOTS:
         m_window.reset(qobject_cast<QQuickWindow *>(obj));
         m_principal = m_window->findChild<QQuickItem *>(QStringLiteral("principal"));
         QVERIFY(m_principal);
-        m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString)));
+        m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString, bool)));
         m_impresiones = std::make_unique<GrabadorCanal>(
             canal(m_principal), QStringLiteral("vecinaraImprimir"));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -271,15 +271,19 @@ private Q_SLOTS:
         QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
 
         // Links left to the page: no message, the page's handlers run.
-        const QStringList propios{QStringLiteral("almohadilla"), QStringLiteral("correo"),
-                                  QStringLiteral("telefono"), QStringLiteral("js")};
+        const QStringList propios { QStringLiteral("almohadilla"), QStringLiteral("correo"),
+            QStringLiteral("js") };
         for (const QString &id : propios)
             clic(id);
         QTRY_COMPARE(js(QStringLiteral("window.__js")).toInt(), 1);
-        QTRY_COMPARE(js(QStringLiteral("window.__clicsPagina")).toInt(), 4);
+        QTRY_COMPARE(js(QStringLiteral("window.__clicsPagina")).toInt(), 3);
         QCOMPARE(m_ventanas->size(), 0);
-        // Mail and phone links reach the program's launcher, not the system's.
-        QTRY_COMPARE(m_lanzador->opened.size(), 2);
+        // Mail and phone links reach the program's launcher, not the system's, one every two
+        // seconds: the phone link is clicked until its turn has come.
+        QTRY_COMPARE(m_lanzador->opened.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_lanzador->opened.size() == 2 || (clic(QStringLiteral("telefono")), false), 20000);
+        QCOMPARE(m_ventanas->size(), 0);
         QCOMPARE(m_lanzador->opened.at(0), QUrl(QStringLiteral("mailto:admin@example.com")));
         QCOMPARE(m_lanzador->opened.at(1), QUrl(QStringLiteral("tel:+34600000000")));
         QVERIFY(js(QStringLiteral("location.href")).toString().startsWith(pagina));
@@ -316,8 +320,9 @@ private Q_SLOTS:
             "<a id=\"espacio\" href=\" javascript:window.__js2 = 1\">js</a>'); true"));
         clic(QStringLiteral("espacio"));
         QTRY_COMPARE(js(QStringLiteral("window.__js2")).toInt(), 1);
-        clic(QStringLiteral("sms"));
-        QTRY_COMPARE(m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("sms:+34600000000")) });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_lanzador->opened.isEmpty() || (clic(QStringLiteral("sms")), false), 20000);
+        QCOMPARE(m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("sms:+34600000000")) });
         QCOMPARE(m_ventanas->size(), 0);
         m_lanzador->opened.clear();
     }
@@ -800,7 +805,7 @@ private Q_SLOTS:
         QQuickItem *ventana = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((ventana = m_window->findChild<QQuickItem *>(QStringLiteral("ventana"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(web(ventana) != nullptr, 20000);
-        QSignalSpy ventanaVentanas(ventana, SIGNAL(ventana(QString)));
+        QSignalSpy ventanaVentanas(ventana, SIGNAL(ventana(QString, bool)));
         GrabadorCanal ventanaImpresiones(canal(ventana), QStringLiteral("vecinaraImprimir"));
         const QString enlaces = m_plataforma.platform + QStringLiteral("/pruebas/enlaces");
         QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login"), ventana, false));

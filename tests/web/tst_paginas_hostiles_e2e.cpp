@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_principal = m_window->findChild<QQuickItem *>(QStringLiteral("principal"));
         QVERIFY(m_principal);
-        m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString)));
+        m_ventanas = std::make_unique<QSignalSpy>(m_principal, SIGNAL(ventana(QString, bool)));
         auto *logica = m_principal->property("logica").value<CefWebviewLogica *>();
         m_impresiones = std::make_unique<GrabadorCanal>(
             logica->navegador()->canal(), QStringLiteral("vecinaraImprimir"));

@@ -250,7 +250,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!popup());
     }
 
-    // mailto: and tel: links go to the program's launcher, never to the desktop's.
+    // mailto: and tel: links go to the program's launcher, never to the desktop's, one every two
+    // seconds: a link clicked sooner opens nothing, and is clicked again until its turn comes.
     void mailAndPhoneLinksGoToTheLauncher()
     {
         QObject *principalWeb = web(principal());
@@ -258,16 +259,18 @@ private Q_SLOTS:
         m_externo->opened.clear();
         clicEnPagina(principal(), principalWeb, QStringLiteral("correo"));
         QTRY_COMPARE_WITH_TIMEOUT(m_externo->opened.size(), 1, 20000);
-        clicEnPagina(principal(), principalWeb, QStringLiteral("telefono"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_externo->opened.size(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_externo->opened.size() == 2
+                || (clicEnPagina(principal(), principalWeb, QStringLiteral("telefono")), false),
+            20000);
         QCOMPARE(m_externo->opened.at(0), QUrl(QStringLiteral("mailto:admin@example.com")));
         QCOMPARE(m_externo->opened.at(1).scheme(), QStringLiteral("tel"));
         QCOMPARE(js(principalWeb, QStringLiteral("location.pathname")).toString(), QStringLiteral("/pruebas/enlaces"));
         // A page's script that sends itself to such an address without a click opens nothing.
         js(principalWeb, QStringLiteral("location.href = 'mailto:sin-clic@example.com'"));
         // The sentinel: a click that must come after it.
-        clicEnPagina(principal(), principalWeb, QStringLiteral("correo"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_externo->opened.size(), 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_externo->opened.size() == 3
+                || (clicEnPagina(principal(), principalWeb, QStringLiteral("correo")), false),
+            20000);
         QCOMPARE(m_externo->opened.at(2), QUrl(QStringLiteral("mailto:admin@example.com")));
     }
 

@@ -97,6 +97,7 @@ int main(int argc, char *argv[])
     agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasDescargas(rutasPlataforma, sitios);
     agregarPaginasAlCargar(rutasPlataforma, sitios);
+    agregarPaginasPoderes(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasCookies(rutasDocumentos, sitios);
     agregarPaginasDocumentos(rutasDocumentos, sitios);

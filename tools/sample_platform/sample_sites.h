@@ -41,6 +41,9 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
 void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);
 // A page for the context menu, find bar and zoom of the browser views (platform host).
 void agregarPaginasMenus(TablaRutas &rutas, const Sitios &sitios);
+// Pages that try what only the platform's pages may do (platform host, under /pruebas/poderes/,
+// and the foreign site): the clipboard, the full screen, the editor's sign-in, the channels.
+void agregarPaginasPoderes(TablaRutas &plataforma, TablaRutas &ajenas, const Sitios &sitios);
 // Login pages that act by themselves once loaded (platform host): one opens the documents in
 // the pop-up window (/pruebas/ventana-al-cargar/), one copies a code (/pruebas/copia-al-cargar/).
 void agregarPaginasAlCargar(TablaRutas &rutas, const Sitios &sitios);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/fuente_red.h"
+#include "web/popup/host_mostrado.h"
 
 #include <QObject>
 #include <QString>
@@ -68,7 +69,8 @@ public:
 
     [[nodiscard]] bool visible() const { return m_causa != Causa::Ninguna; }
     [[nodiscard]] bool inseguro() const { return m_causa == Causa::Certificado; }
-    [[nodiscard]] QString host() const { return m_direccion.host(); }
+    // As the program names a site to the user: never a look-alike of another.
+    [[nodiscard]] QString host() const { return HostMostrado::host(m_direccion); }
     [[nodiscard]] QUrl direccion() const { return m_direccion; }
 
     // Reports of the view's main frame.

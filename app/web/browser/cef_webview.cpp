@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <optional>
+
 Q_LOGGING_CATEGORY(lcNavegador, "vecinara.web")
 
 namespace {
@@ -197,6 +199,15 @@ PoliticaPagina::Pagina CefWebviewLogica::paginaActual() const
              .accionReciente = AccionUsuario::reciente() };
 }
 
+PoliticaPagina::Pagina CefWebviewLogica::documentoSinNombre() const
+{
+    PoliticaPagina::Pagina pagina = paginaActual();
+    pagina.origen = QUrl();
+    pagina.superior = m_pagina;
+    pagina.marco = true;
+    return pagina;
+}
+
 QStringList CefWebviewLogica::canales() const
 {
     QStringList result{kCanalImprimir};
@@ -241,11 +252,29 @@ QStringList CefWebviewLogica::scriptsDeCarga() const
 
 void CefWebviewLogica::paginaCambiada(const QUrl &url)
 {
-    if (m_pagina == url)
+    // The navigation on its way has committed (or a page changed its address in place).
+    m_destino.clear();
+    if (m_pagina != url) {
+        m_pagina = url;
+        m_navegador->setPagina(url);
+        Q_EMIT paginaChanged();
+    }
+    actualizarPortapapeles();
+}
+
+void CefWebviewLogica::actualizarPortapapeles()
+{
+    using PoliticaPagina::Poder;
+    PoliticaPagina::Pagina destino = paginaActual();
+    destino.origen = m_destino;
+    // The setting reaches the page's process a moment after the browser changes it: the page on
+    // its way must not find the right of the one it replaces.
+    const bool permitido = PoliticaPagina::permite(Poder::Portapapeles, paginaActual())
+        && (m_destino.isEmpty() || PoliticaPagina::permite(Poder::Portapapeles, destino));
+    if (m_portapapeles == permitido)
         return;
-    m_pagina = url;
-    m_navegador->setPagina(url);
-    Q_EMIT paginaChanged();
+    m_portapapeles = permitido;
+    Q_EMIT portapapelesChanged();
 }
 
 void CefWebviewLogica::iniciar(const QString &urlInicial)
@@ -267,6 +296,11 @@ void CefWebviewLogica::prepararScripts()
 {
     if (m_desechada)
         return;
+    // A load has ended: a navigation that never committed (a download, a failure) is over.
+    if (!m_destino.isEmpty()) {
+        m_destino.clear();
+        actualizarPortapapeles();
+    }
     BrowserComponent::instance()->registrarCanales(m_navegador, canales());
     siguientePaso(scriptsDeCarga());
 }
@@ -384,7 +418,10 @@ void CefWebviewLogica::ventanaNueva(const QUrl &url, QObject *solicitud)
     SolicitudPendiente &pendiente = solicitudPendiente();
     pendiente = { m_intercepta ? solicitud : nullptr, direccion };
     const auto soltar = qScopeGuard([&pendiente] { pendiente = {}; });
-    Q_EMIT ventana(direccion);
+    // The browser does not say which document asked: a frame of anyone's, for all the view
+    // knows, so the policy hears of no origin and the editor is not signed in for it.
+    Q_EMIT ventana(direccion,
+        PoliticaPagina::permite(PoliticaPagina::Poder::SesionEditor, documentoSinNombre()));
 }
 
 QObject *CefWebviewLogica::tomarSolicitud()
@@ -400,19 +437,46 @@ QObject *CefWebviewLogica::tomarSolicitud()
     return solicitud;
 }
 
-bool CefWebviewLogica::abrirExterna(const QUrl &url)
+bool CefWebviewLogica::navegacionPedida(const QUrl &url, bool principal)
+{
+    if (abrirExterna(url, !principal))
+        return true;
+    if (principal && !m_desechada) {
+        m_destino = url;
+        actualizarPortapapeles();
+    }
+    return false;
+}
+
+bool CefWebviewLogica::abrirExterna(const QUrl &url, bool marco)
 {
     if (!esExterna(url))
         return false;
+    // The scheme alone in the log: the rest of the address may carry a user's data.
     if (!esLanzable(url)) {
-        // The scheme alone: the rest of the address may carry a user's data.
         qCWarning(lcNavegador) << "refused to hand an address to the desktop, scheme"
                                << url.scheme();
         return true;
     }
+    const PoliticaPagina::Pagina quien = marco ? documentoSinNombre() : paginaActual();
+    if (!PoliticaPagina::permite(PoliticaPagina::Poder::AperturaExterna, quien)) {
+        qCInfo(lcNavegador) << "refused a" << url.scheme()
+                            << "address no user action asked for, or from a frame";
+        return true;
+    }
+    // A page the user just clicked may still hand on one after another: one at a time, as
+    // the desktop's program for it takes a moment to come up.
+    static std::optional<qint64> ultimaApertura;
+    const qint64 ahora = relojMonotono();
+    if (ultimaApertura && ahora - *ultimaApertura < kEntreAperturasExternasMs) {
+        qCInfo(lcNavegador) << "refused a" << url.scheme() << "address right after another";
+        return true;
+    }
     ExternalBrowser *lanzador = Services::externalBrowser();
-    if (!m_desechada && lanzador)
+    if (!m_desechada && lanzador) {
+        ultimaApertura = ahora;
         lanzador->open(url);
+    }
     return true;
 }
 
@@ -470,7 +534,8 @@ void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
         // (a redirect, a sign-in elsewhere) cannot put pages over the program.
         const QString direccion = direccionVentana(QString::fromUtf8(mensaje));
         if (!direccion.isEmpty())
-            Q_EMIT ventana(direccion);
+            Q_EMIT ventana(direccion,
+                PoliticaPagina::permite(PoliticaPagina::Poder::SesionEditor, paginaActual()));
     } else if (nombre == InsigniaPagina::kCanal) {
         InsigniaPagina::recibir(mensaje, paginaActual());
     }

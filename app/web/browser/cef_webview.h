@@ -41,6 +41,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(PuenteImpresion *puente READ puente WRITE setPuente NOTIFY puenteChanged)
     /// @brief The address of the page the browser shows now; empty before its first page.
     Q_PROPERTY(QUrl pagina READ pagina NOTIFY paginaChanged)
+    /// @brief Whether the page shown may write the clipboard with no user action.
+    Q_PROPERTY(bool portapapeles READ portapapeles NOTIFY portapapelesChanged)
     /// @brief The window that shows this view, over which a print dialog opens.
     Q_PROPERTY(
         QWindow *ventanaVista READ ventanaVista WRITE setVentanaVista NOTIFY ventanaVistaChanged)
@@ -63,6 +65,7 @@ public:
     void setPuente(PuenteImpresion *puente);
     [[nodiscard]] QWindow *ventanaVista() const { return m_ventanaVista; }
     [[nodiscard]] QUrl pagina() const { return m_pagina; }
+    [[nodiscard]] bool portapapeles() const { return m_portapapeles; }
     void setVentanaVista(QWindow *ventana);
 
     enum class Recarga { Ninguna, Normal, SinCache };
@@ -91,10 +94,15 @@ public:
     static void setFinProceso(std::unique_ptr<FinProceso> fin);
     // The view's top page as the policy sees it, with whether the user acted a moment ago.
     [[nodiscard]] PoliticaPagina::Pagina paginaActual() const;
+    // A document of the view the browser does not name (a window or an address asked for by
+    // the top document or any of its frames): the policy hears of no origin of its own.
+    [[nodiscard]] PoliticaPagina::Pagina documentoSinNombre() const;
     // The channels a view registers.
     [[nodiscard]] QStringList canales() const;
     // The longest pop-up message, as UTF-8: Chromium's longest address.
     static constexpr qsizetype kLimiteVentana = qsizetype(2) << 20;
+    // The shortest time between two addresses handed to the desktop, by any view.
+    static constexpr qint64 kEntreAperturasExternasMs = 2000;
 
     // The page scripts this view installs in every document as it is created, before the
     // page's own scripts run: the page channel, then those of scriptsDeCarga.
@@ -124,10 +132,17 @@ public:
     // The request of a new window made for this view's address while ventanaNueva runs, for the
     // view to load in place of its address; null when there is none. Taken once.
     [[nodiscard]] Q_INVOKABLE QObject *tomarSolicitud();
+    // The browser is about to navigate the top document (`principal`) or a frame to `url`.
+    // Answers whether the view must drop the navigation: an address the browser does not load
+    // (see abrirExterna). A top document on its way to a page that may not write the clipboard
+    // loses that right at once, before the page's first script.
+    Q_INVOKABLE bool navegacionPedida(const QUrl &url, bool principal);
     // An address of a scheme the browser does not load: mailto:, tel: and sms: go to the
-    // desktop through the program's launcher, never straight to the system; any other is
-    // refused. Answers whether it was such an address; the view then drops the navigation.
-    Q_INVOKABLE bool abrirExterna(const QUrl &url);
+    // desktop through the program's launcher, never straight to the system, when the top
+    // document asks right after a user action, and no more than one every
+    // kEntreAperturasExternasMs; any other is refused. Answers whether it was such an address;
+    // the view then drops the navigation.
+    Q_INVOKABLE bool abrirExterna(const QUrl &url, bool marco = false);
     // The address of the page the browser shows now: print and pop-up messages are judged by it.
     Q_INVOKABLE void paginaCambiada(const QUrl &url);
     // A print request that reached the browser itself: a page message for the address.
@@ -148,8 +163,10 @@ Q_SIGNALS:
     void puenteChanged();
     void ventanaVistaChanged();
     void paginaChanged();
-    // An accepted pop-up address.
-    void ventana(const QString &url);
+    void portapapelesChanged();
+    // An accepted pop-up address; `sesionEditor` when the page that asked may sign the documents
+    // editor in for it (a token address), else the address opens as it is.
+    void ventana(const QString &url, bool sesionEditor);
     // A reload key: reload the page, bypassing the cache when asked.
     void recargaPorTeclaPedida(bool sinCache);
     // The view is to set procesoPagina to the process that runs its page now.
@@ -161,6 +178,7 @@ private:
     void siguientePaso(QStringList pendientes);
     void actualizarVigilancia();
     void terminarYRecargar();
+    void actualizarPortapapeles();
 
     bool m_intercepta = false;
     bool m_iniciada = false;
@@ -176,4 +194,7 @@ private:
     QPointer<PuenteImpresion> m_puente;
     QPointer<QWindow> m_ventanaVista;
     QUrl m_pagina;
+    // Where the top document is going while a navigation is on its way; empty otherwise.
+    QUrl m_destino;
+    bool m_portapapeles = false;
 };

@@ -33,6 +33,15 @@ bool PermisosPagina::esOrigenPropio(const QUrl &origen)
     return PoliticaPagina::permite(PoliticaPagina::Poder::Notificaciones, {.origen = origen});
 }
 
+bool PermisosPagina::pantallaCompleta(const QUrl &origen, const QUrl &superior, bool principal)
+{
+    using PoliticaPagina::Vista;
+    return PoliticaPagina::permite(PoliticaPagina::Poder::PantallaCompleta,
+        { .origen = origen,
+            .superior = superior,
+            .vista = principal ? Vista::Principal : Vista::Emergente });
+}
+
 ServicioNotificaciones *PermisosPagina::servicio()
 {
     ServicioNotificaciones *s = Services::Slot<ServicioNotificaciones>::get();
@@ -44,9 +53,11 @@ ServicioNotificaciones *PermisosPagina::servicio()
     return s;
 }
 
-bool PermisosPagina::conceder(const QUrl &origen, bool notificaciones)
+bool PermisosPagina::conceder(const QUrl &origen, bool notificaciones, const QUrl &superior)
 {
-    if (!notificaciones || !esOrigenPropio(origen))
+    if (!notificaciones
+        || !PoliticaPagina::permite(
+            PoliticaPagina::Poder::Notificaciones, { .origen = origen, .superior = superior }))
         return false;
     ServicioNotificaciones *s = servicio();
     return s && s->disponible();

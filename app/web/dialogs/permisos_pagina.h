@@ -27,8 +27,13 @@ public:
     [[nodiscard]] static bool esOrigenPropio(const QUrl &origen);
 
     // Whether the page of `origen` gets the feature it asked for; `notificaciones` tells the one
-    // feature that can be granted.
-    Q_INVOKABLE bool conceder(const QUrl &origen, bool notificaciones);
+    // feature that can be granted. `superior` is the view's top page, when `origen` may be a
+    // frame of it: the platform's frame inside a stranger's page gets nothing.
+    Q_INVOKABLE bool conceder(const QUrl &origen, bool notificaciones, const QUrl &superior = {});
+    // Whether the page of `origen`, in the view whose top page is `superior` (the main view
+    // when `principal`), may fill the window.
+    Q_INVOKABLE static bool pantallaCompleta(
+        const QUrl &origen, const QUrl &superior, bool principal);
 
     // Shows the browser profile's notifications from now on.
     void presentarDe(QQuickWebEngineProfile *perfil);

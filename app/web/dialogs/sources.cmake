@@ -8,6 +8,7 @@ target_sources(vecinara_web_core PRIVATE
     web/dialogs/servicio_notificaciones.cpp web/dialogs/servicio_notificaciones.h
 )
 list(APPEND VECINARA_WEB_QML_FILES web/dialogs/qml/CapaDialogos.qml
+    web/dialogs/qml/AvisoPantallaCompleta.qml
     web/dialogs/qml/DialogoScript.qml web/dialogs/qml/DialogoArchivos.qml)
 list(APPEND VECINARA_WEB_QML_TYPE_HEADERS web/dialogs/qml_dialogs.h)
 qt_add_resources(vecinara_web_core vecinara_dialogs_scripts

@@ -19,8 +19,9 @@ Item {
     // the pop-up).
     property Item sitioDialogos: null
 
-    // An accepted pop-up address, cleaned.
-    signal ventana(string url)
+    // An accepted pop-up address, cleaned; `sesionEditor` when the page that asked may sign the
+    // documents editor in for it.
+    signal ventana(string url, bool sesionEditor)
     // Closing this view was asked for and the page agreed (or could not be asked).
     signal cierreConfirmado()
     // A dialog shown in sitioDialogos closed: the page on top may have the keyboard back.
@@ -55,7 +56,7 @@ Item {
         intercepta: vista.intercepta
         puente: PuenteImpresion
         ventanaVista: vista.Window.window
-        onVentana: url => vista.ventana(url)
+        onVentana: (url, sesionEditor) => vista.ventana(url, sesionEditor)
         // Asked right when needed: Qt does not say when the page's process changes.
         onProcesoPedido: procesoPagina = capaWeb.item ? capaWeb.item.renderProcessPid : 0
         // A dialog the page is waiting on holds its script: no sign of life can come meanwhile.
@@ -97,7 +98,8 @@ Item {
             // Every view of the shared profile must allow them, or Qt turns the PDF viewer off.
             settings.pluginsEnabled: true
             settings.pdfViewerEnabled: true
-            settings.javascriptCanAccessClipboard: true
+            // The clipboard override, for the pages the policy gives it to.
+            settings.javascriptCanAccessClipboard: logica.portapapeles
 
             Component.onCompleted: {
                 // The page scripts are in every document from its first moment: a frame or a
@@ -142,7 +144,7 @@ Item {
             // pop-up's page) go where a caught link goes.
             onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl, request)
             onNavigationRequested: request => {
-                if (logica.abrirExterna(request.url))
+                if (logica.navegacionPedida(request.url, request.isMainFrame))
                     request.reject()
             }
             // The process drawing the page ended: the page comes back by itself, or the notice.

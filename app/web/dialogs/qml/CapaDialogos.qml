@@ -23,8 +23,12 @@ Item {
     // A dialog shown in `destino` closed with the keyboard: the page on top may have it back.
     signal tecladoLibre()
 
-    function script(peticion) { scripts.pedir(peticion) }
+    function script(peticion) {
+        salirDePantallaCompleta()
+        scripts.pedir(peticion)
+    }
     function archivos(peticion) {
+        salirDePantallaCompleta()
         archivosLogica.pedir(peticion)
         if (!archivosLogica.abierto)
             return
@@ -35,7 +39,7 @@ Item {
     }
     function permiso(origen, caracteristica) {
         web.grantFeaturePermission(origen, caracteristica, PermisosPagina.conceder(
-            origen, caracteristica === WebEngineView.Notifications))
+            origen, caracteristica === WebEngineView.Notifications, web.url))
     }
     function cierreDelNavegador() { scripts.cierreDelNavegador() }
     function pedirCierre() {
@@ -44,10 +48,28 @@ Item {
         else
             cierreConfirmado()
     }
-    // A page's element (a video) fills the program's window, or gives it back.
+    // A page's element (a video) fills the program's window, or gives it back. Only the pages
+    // the policy names may take the window, by the origin that asks and the view's top page.
     function pantallaCompleta(peticion) {
+        const principal = vista !== null && vista.intercepta === true
+        if (peticion.toggleOn
+                && !PermisosPagina.pantallaCompleta(peticion.origin, web ? web.url : "", principal)) {
+            peticion.reject()
+            return
+        }
         peticion.accept()
+        if (peticion.toggleOn)
+            capa.origenPantallaCompleta = peticion.origin
         capa.enPantallaCompleta = peticion.toggleOn
+    }
+    // A dialog the page raises is never drawn under the page's full screen, nor framed by it:
+    // the view goes back to its place first.
+    function salirDePantallaCompleta() {
+        if (!enPantallaCompleta)
+            return
+        enPantallaCompleta = false
+        if (web)
+            web.triggerWebAction(WebEngineView.ExitFullScreen)
     }
     // Gives the keyboard to the dialog shown; answers whether there was one.
     function enfocar() {
@@ -127,26 +149,31 @@ Item {
     // While full screen, the page's view lies over the whole window, above everything in it;
     // it goes back to its place after.
     property bool enPantallaCompleta: false
+    // Whose page took the window, as the notice over it tells.
+    property url origenPantallaCompleta
     property Item sitioPrevio: null
     onEnPantallaCompletaChanged: {
+        avisoPantalla.seguir()
         if (!web)
             return
+        // The bindings hold this view, not the property: it may be gone while they last.
+        const w = web
         if (enPantallaCompleta) {
-            sitioPrevio = web.parent
-            web.parent = capa.Window.contentItem
-            web.z = 1000
-            web.x = 0
-            web.y = 0
-            web.width = Qt.binding(() => web.parent ? web.parent.width : 0)
-            web.height = Qt.binding(() => web.parent ? web.parent.height : 0)
-            web.forceActiveFocus()
+            sitioPrevio = w.parent
+            w.parent = capa.Window.contentItem
+            w.z = 1000
+            w.x = 0
+            w.y = 0
+            w.width = Qt.binding(() => w.parent ? w.parent.width : 0)
+            w.height = Qt.binding(() => w.parent ? w.parent.height : 0)
+            w.forceActiveFocus()
         } else if (sitioPrevio) {
-            web.parent = sitioPrevio
-            web.z = 0
-            web.width = Qt.binding(() => web.parent ? web.parent.width : 0)
-            web.height = Qt.binding(() => web.parent ? web.parent.height : 0)
+            w.parent = sitioPrevio
+            w.z = 0
+            w.width = Qt.binding(() => w.parent ? w.parent.width : 0)
+            w.height = Qt.binding(() => w.parent ? w.parent.height : 0)
             sitioPrevio = null
-            web.forceActiveFocus()
+            w.forceActiveFocus()
         }
     }
     // The page lost its view (closed, or the browser ended) while full screen.
@@ -179,6 +206,27 @@ Item {
         onStatusChanged: {
             if (status === Loader.Error)
                 Qt.callLater(scripts.cancelarTodo)
+        }
+    }
+
+    // Who has the full screen and how to leave it, over the page for a few seconds; its file
+    // loads the first time a page fills the window. It takes no input, and lies over the whole
+    // window only while the page does.
+    Loader {
+        id: avisoPantalla
+        parent: capa.enPantallaCompleta ? capa.Window.contentItem : capa
+        anchors.fill: parent
+        z: 1001
+        enabled: false
+        function seguir() {
+            if (capa.enPantallaCompleta && status === Loader.Null)
+                setSource("AvisoPantallaCompleta.qml")
+            if (item)
+                item.mostrado = capa.enPantallaCompleta
+        }
+        onLoaded: {
+            item.origen = Qt.binding(() => capa.origenPantallaCompleta)
+            item.mostrado = capa.enPantallaCompleta
         }
     }
 

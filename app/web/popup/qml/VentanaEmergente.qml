@@ -144,6 +144,7 @@ Item {
                 anchors.fill: parent
                 urlInicial: ventana.direccion
                 intercepta: false
+                // The pop-up's page never signs the editor in: its windows open as they are.
                 onVentana: url => ventana.ventanaPedida(url)
                 onCierreConfirmado: ventana.cerrar()
             }
