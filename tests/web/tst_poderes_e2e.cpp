@@ -39,7 +39,7 @@ const QString &kPrefijo = kPrefijoPoderes;
 class ServicioDisponible final : public ServicioNotificaciones {
 public:
     bool disponible() override { return true; }
-    void mostrar(const QString &, const QString &, std::function<void(quint32)> id) override
+    void mostrar(const QString &, const QString &, quint32, std::function<void(quint32)> id) override
     {
         id(0);
     }

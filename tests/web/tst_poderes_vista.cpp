@@ -24,7 +24,7 @@ const QString kToken = QStringLiteral("https://docs.vecinara.com/auth/token?toke
 class ServicioDisponible final : public ServicioNotificaciones {
 public:
     bool disponible() override { return true; }
-    void mostrar(const QString &, const QString &, std::function<void(quint32)> id) override
+    void mostrar(const QString &, const QString &, quint32, std::function<void(quint32)> id) override
     {
         id(0);
     }
