@@ -299,8 +299,9 @@ private Q_SLOTS:
             << kInstalador << QString() << qint64(99) << true << true << 0 << invalido;
         QTest::newRow("replaced with its own digest, key")
             << otro << QString() << qint64(14) << true << true << 0 << invalido;
-        QTest::newRow("other bytes served, key")
-            << otro << hex(kInstalador) << qint64(14) << true << true << 1 << invalido;
+        QTest::newRow("other bytes of the same size served, key")
+            << QByteArray(kInstalador).replace("installed", "installeD") << hex(kInstalador)
+            << qint64(14) << true << true << 1 << invalido;
         QTest::newRow("unsigned, key")
             << kInstalador << QString() << qint64(14) << false << true << 0 << invalido;
         QTest::newRow("genuine, no key")

@@ -433,7 +433,8 @@ private Q_SLOTS:
             r.delayMs = 3000;
         }
         m_server->answer(kRuta, r);
-        const UpdateService::CheckResult got = resultado(500);
+        // A publisher's key: a program with the test key asks no other computer at all.
+        const UpdateService::CheckResult got = resultado(500, QByteArray(32, '\x01'));
         QVERIFY(!got.nueva);
         QCOMPARE(got.sinRed, sinRed);
     }
@@ -530,7 +531,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, clavePrueba);
         m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 14") });
-        qputenv("VECINARA_PLATFORM_HOST", "https://app.vecinara.example");
+        qputenv("VECINARA_PLATFORM_HOST", "http://app.vecinara.example");
         auto cliente = std::make_unique<ClienteQueAnota>(m_server->port());
         ClienteQueAnota *anotadas = cliente.get();
         UpdateService service(std::move(cliente));
@@ -553,10 +554,13 @@ private Q_SLOTS:
 private:
     std::optional<UpdateInfo> comprobar() { return resultado().nueva; }
 
-    UpdateService::CheckResult resultado(int limiteMs = UpdateService::kManifestLimitMs)
+    UpdateService::CheckResult resultado(int limiteMs = UpdateService::kManifestLimitMs,
+        std::optional<QByteArray> clave = {})
     {
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setManifestLimit(limiteMs);
+        if (clave)
+            service.setUpdatePublicKey(*clave);
         std::optional<UpdateService::CheckResult> got;
         service.check([&](UpdateService::CheckResult r) { got = r; });
         if (!QTest::qWaitFor([&] { return got.has_value(); }, 15000))

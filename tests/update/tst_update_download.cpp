@@ -223,7 +223,8 @@ private Q_SLOTS:
     // The check reads the download through the one handle it opened, and the copy holds what
     // it read: a file put in the download's place meanwhile, or its name removed, changes
     // nothing; the same file changed, cut short (which crashed a check that mapped it) or
-    // grown is another file, and nothing of it is handed over. Every block counts.
+    // grown is another file, and nothing of it is handed over. Every block counts, and
+    // nothing stays under the download's name.
     void theCheckReadsTheDownloadOnce_data()
     {
         QTest::addColumn<QString>("cambio");
@@ -285,8 +286,8 @@ private Q_SLOTS:
         QFile f(copia);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), publicado);
-        // The name the download had is the check's no more: whatever is there stays.
-        QCOMPARE(QFile::exists(descarga), cambio == QLatin1String("replace"));
+        // Nothing stays under the download's name.
+        QVERIFY(!QFile::exists(descarga));
     }
 
     // A file already at the copy's name was not written by the check: it is never handed

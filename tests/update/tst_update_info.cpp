@@ -108,28 +108,28 @@ private Q_SLOTS:
         const QByteArray digest(64, 'a');
         const QByteArray declarada = "vecinara-release 1\nplatform linux\nbuild 14\nsize 300\n"
                                      "sha256 " + digest + "\n";
-        QTest::newRow("all fields") << QByteArray(R"(, "size": 300, "sha256": ")" + digest + "\"")
+        QTest::newRow("all fields") << QByteArray(", \"size\": 300, \"sha256\": \"" + digest + "\"")
                                     << declarada;
         QTest::newRow("the digest in upper case")
-            << QByteArray(R"(, "size": 300, "sha256": ")" + digest.toUpper() + "\"") << declarada;
-        QTest::newRow("no size") << QByteArray(R"(, "sha256": ")" + digest + "\"") << QByteArray();
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.toUpper() + "\"") << declarada;
+        QTest::newRow("no size") << QByteArray(", \"sha256\": \"" + digest + "\"") << QByteArray();
         QTest::newRow("a size below 0")
-            << QByteArray(R"(, "size": -1, "sha256": ")" + digest + "\"") << QByteArray();
-        QTest::newRow("no digest") << QByteArray(R"(, "size": 300)") << QByteArray();
+            << QByteArray(", \"size\": -1, \"sha256\": \"" + digest + "\"") << QByteArray();
+        QTest::newRow("no digest") << QByteArray(", \"size\": 300") << QByteArray();
         QTest::newRow("a digest too short")
-            << QByteArray(R"(, "size": 300, "sha256": ")" + digest.left(63) + "\"") << QByteArray();
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.left(63) + "\"") << QByteArray();
         QTest::newRow("a digest that is not hexadecimal")
-            << QByteArray(R"(, "size": 300, "sha256": ")" + digest.left(63) + "g\"")
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.left(63) + "g\"")
             << QByteArray();
         QTest::newRow("a line break after the digest")
-            << QByteArray(R"(, "size": 300, "sha256": ")" + digest + "\\n\"") << QByteArray();
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest + "\\n\"") << QByteArray();
     }
 
     void theStatementHoldsWhatThePublisherSigns()
     {
         QFETCH(QByteArray, campos);
         QFETCH(QByteArray, esperada);
-        const QByteArray manifest = R"({"build": 14, "platforms": {"linux": {"url": "https://x.test/a.deb")"
+        const QByteArray manifest = "{\"build\": 14, \"platforms\": {\"linux\": {\"url\": \"https://x.test/a.deb\""
             + campos + "}}}";
         const auto info = UpdateInfo::fromJson(
             QJsonDocument::fromJson(manifest).toVariant().toMap(), QStringLiteral("linux"));
@@ -144,19 +144,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("pagina");
         QTest::addColumn<bool>("leido");
         QTest::addColumn<QString>("esperada"); // empty: none
-        QTest::newRow("https") << QByteArray(R"("https://app.example/descargas/1.0.3")") << true
+        QTest::newRow("https") << QByteArray("\"https://app.example/descargas/1.0.3\"") << true
                                << "https://app.example/descargas/1.0.3";
-        QTest::newRow("http on loopback") << QByteArray(R"("http://127.0.0.1:8470/downloads/")")
+        QTest::newRow("http on loopback") << QByteArray("\"http://127.0.0.1:8470/downloads/\"")
                                           << true << "http://127.0.0.1:8470/downloads/";
         QTest::newRow("absent") << QByteArray() << true << "";
         QTest::newRow("null") << QByteArray("null") << true << "";
-        QTest::newRow("a script") << QByteArray(R"("javascript:alert(1)")") << true << "";
-        QTest::newRow("a file") << QByteArray(R"("file:///etc/passwd")") << true << "";
-        QTest::newRow("another scheme") << QByteArray(R"("vecinara-updater://run")") << true << "";
-        QTest::newRow("a path alone") << QByteArray(R"("/downloads/")") << true << "";
-        QTest::newRow("empty") << QByteArray(R"("")") << true << "";
+        QTest::newRow("a script") << QByteArray("\"javascript:alert(1)\"") << true << "";
+        QTest::newRow("a file") << QByteArray("\"file:///etc/passwd\"") << true << "";
+        QTest::newRow("another scheme") << QByteArray("\"vecinara-updater://run\"") << true << "";
+        QTest::newRow("a path alone") << QByteArray("\"/downloads/\"") << true << "";
+        QTest::newRow("empty") << QByteArray("\"\"") << true << "";
         QTest::newRow("a number") << QByteArray("12") << false << "";
-        QTest::newRow("an object") << QByteArray(R"({"url": "https://app.example/"})") << false
+        QTest::newRow("an object") << QByteArray("{\"url\": \"https://app.example/\"}") << false
                                    << "";
     }
 
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QString, esperada);
         const QByteArray manifest = "{\"build\": 14, "
             + (pagina.isEmpty() ? QByteArray() : "\"page\": " + pagina + ", ")
-            + R"("platforms": {"linux": {"url": "https://x.test/a.deb"}}})";
+            + "\"platforms\": {\"linux\": {\"url\": \"https://x.test/a.deb\"}}}";
         const auto info = UpdateInfo::fromManifest(manifest, "application/json");
         QCOMPARE(info.has_value(), leido);
         if (info)
