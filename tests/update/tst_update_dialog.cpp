@@ -296,10 +296,13 @@ private Q_SLOTS:
         QVERIFY2(m_exits.constFirst().second >= 700, qPrintable(QString::number(m_exits.constFirst().second)));
     }
 
-    void anUnknownSizeShowsTheTextAloneAndARunningBar()
+    // Until the first piece tells how far it has come (a signed release always has a size, so
+    // every report after that has a total), the text shows alone over a running bar.
+    void beforeTheFirstPieceTheTextShowsAloneWithARunningBar()
     {
         ScriptedAnswer r { 200, "application/octet-stream", m_installer };
         r.lengthKnown = false;
+        r.delayMs = 1500;
         r.splitAt = { 5 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
@@ -308,10 +311,14 @@ private Q_SLOTS:
         QSignalSpy progreso(controlador(), SIGNAL(progresoChanged()));
         click(QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY(visible("progresoActualizacion"));
-        // The first piece has arrived and been reported, without a total.
-        QTRY_VERIFY(progreso.count() >= 2);
+        QCOMPARE(progreso.count(), 1);
         QCOMPARE(texto("estadoDescarga"), QStringLiteral("Descargando…"));
         QVERIFY(item("barraProgreso")->property("indeterminate").toBool());
+        // The first piece, against the published size.
+        QTRY_VERIFY_WITH_TIMEOUT(progreso.count() >= 2, 10000);
+        QCOMPARE(texto("estadoDescarga"),
+            QStringLiteral("Descargando… %1%").arg(qRound(500.0 / m_installer.size())));
+        QVERIFY(!item("barraProgreso")->property("indeterminate").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_marker), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_exits.size(), 1, 3000);
     }
@@ -779,7 +786,8 @@ private Q_SLOTS:
                 QTest::addRow("%s-%s", state, dark ? "dark" : "light") << dark << QString::fromLatin1(state);
     }
 
-    // Pictures of the three states for the documentation, when asked for. Taken under X with
+    // Pictures of the offer, its running and failed states and the offer of a program without
+    // an update key, for the documentation, when asked for. Taken under X with
     // the default renderer (QT_QPA_PLATFORM=xcb in xvfb-run): the offscreen software one here
     // leaves the buttons' Material backgrounds out.
     void screenshots()
