@@ -142,9 +142,9 @@ bool SupportLog::write(QtMsgType type, const char *category, const QString &mess
 {
     if (!wanted(type, category))
         return false;
-    const QString text = QStringLiteral("%1 %2: %3")
-                             .arg(QLatin1String(typeName(type)), QLatin1String(category),
-                                 sanitized(message));
+    const QString text
+        = QStringLiteral("%1 %2: %3")
+              .arg(QLatin1String(typeName(type)), QLatin1String(category), sanitized(message));
     const std::lock_guard lock(m_mutex);
     if (m_failed || (!m_file.isOpen() && !open()))
         return false;

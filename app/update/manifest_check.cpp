@@ -68,8 +68,8 @@ struct Intercambio {
 
 namespace ComprobacionManifiesto {
 
-void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs,
-    const QByteArray &clave, Hecha hecha)
+void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, const QByteArray &clave,
+    Hecha hecha)
 {
     const Clock *clock = Services::clock();
     const qint64 now

@@ -38,7 +38,7 @@ using Hecha = std::function<void(Resultado resultado)>;
 // ReglasActualizacion::manifiestoAdmitido) is not asked for, nor read where a redirection took
 // the request. Always answers later, never from inside the call, and never once `contexto` is
 // gone; the request is a child of `contexto`.
-void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs,
-    const QByteArray &clave, Hecha hecha);
+void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, const QByteArray &clave,
+    Hecha hecha);
 
 } // namespace ComprobacionManifiesto

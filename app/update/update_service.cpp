@@ -98,8 +98,7 @@ void UpdateService::comprobar(bool respetarEleccion, CheckDone done)
         QTimer::singleShot(0, this, [done] { done({}); });
         return;
     }
-    ComprobacionManifiesto::comprobar(
-        *m_client, this, m_manifestLimitMs, m_updatePublicKey,
+    ComprobacionManifiesto::comprobar(*m_client, this, m_manifestLimitMs, m_updatePublicKey,
         [done, respetarEleccion](CheckResult resultado) {
             try {
                 PreferencesStore *prefs = Services::preferences();
@@ -223,9 +222,8 @@ void UpdateService::instalar(const QString &file, InstallDone done)
 {
     // Only what this service verified, and only in a build that checks signatures.
     if (!puedeInstalar() || file.isEmpty() || file != m_verificado) {
-        QTimer::singleShot(0, this, [done] {
-            done(otroFallo(QStringLiteral("Not an installer this program verified")));
-        });
+        QTimer::singleShot(0, this,
+            [done] { done(otroFallo(QStringLiteral("Not an installer this program verified"))); });
         return;
     }
     m_verificado.clear();

@@ -72,10 +72,10 @@ public:
     // Stops the running download or verification: its file and folder go, and `done` of
     // descargar reports a failure.
     void cancelarDescarga();
-    // Starts the installer that the last download verified, and nothing else: a program detached, a package by the system's package
-    // installer, waited for. On failure the attempt's folder goes, and so it does once a
-    // package is installed; a started program keeps it. `done` comes later, never from inside
-    // the call.
+    // Starts the installer that the last download verified, and nothing else: a program
+    // detached, a package by the system's package installer, waited for. On failure the
+    // attempt's folder goes, and so it does once a package is installed; a started program
+    // keeps it. `done` comes later, never from inside the call.
     void instalar(const QString &file, InstallDone done);
 
     // The whole manifest exchange must end within this time.

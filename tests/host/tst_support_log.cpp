@@ -235,8 +235,8 @@ private Q_SLOTS:
         QVERIFY(viejo.open(QIODevice::WriteOnly));
         viejo.write("antes\n");
         viejo.close();
-        QVERIFY(QFile::setPermissions(path,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
         SupportLog log(path);
         QVERIFY(log.write(QtWarningMsg, "vecinara.web", QStringLiteral("x")));
         QCOMPARE(permisos(carpeta),
@@ -254,7 +254,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("pasos"); // "[+ms ]category: message"
         QTest::addColumn<QStringList>("lineas"); // as written, after the time and process
 
-        const QString a = QStringLiteral("vecinara.downloads: download failed: x https://a.example/f");
+        const QString a
+            = QStringLiteral("vecinara.downloads: download failed: x https://a.example/f");
         const QString la = QStringLiteral("warning ") + a;
         const QString veces = QStringLiteral("warning vecinara.downloads: (the line before, %1)");
         QTest::newRow("a run, then another line")
@@ -267,7 +268,8 @@ private Q_SLOTS:
             << QStringList { a, QStringLiteral("vecinara.web: other"), a }
             << QStringList { la, QStringLiteral("warning vecinara.web: other"), la };
         QTest::newRow("the same text in another category")
-            << QStringList { a, QStringLiteral("vecinara.web: download failed: x https://a.example/f") }
+            << QStringList { a,
+                   QStringLiteral("vecinara.web: download failed: x https://a.example/f") }
             << QStringList { la,
                    QStringLiteral("warning vecinara.web: download failed: x https://a.example/f") };
         QTest::newRow("the same once its query is gone")
@@ -297,7 +299,8 @@ private Q_SLOTS:
                     paso = paso.mid(espacio + 1);
                 }
                 const qsizetype dos = paso.indexOf(QLatin1String(": "));
-                QVERIFY(log.write(QtWarningMsg, paso.left(dos).toUtf8().constData(), paso.mid(dos + 2)));
+                QVERIFY(log.write(
+                    QtWarningMsg, paso.left(dos).toUtf8().constData(), paso.mid(dos + 2)));
             }
         }
         QStringList escritas;

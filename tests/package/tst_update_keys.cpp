@@ -153,8 +153,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("motivo");
         QTest::newRow("unset") << std::optional<QString>() << "no VECINARA_UPDATE_PUBLIC_KEY";
         QTest::newRow("empty") << std::optional(QString()) << "no VECINARA_UPDATE_PUBLIC_KEY";
-        QTest::newRow("the test key")
-            << std::optional(clavePrueba()) << "VECINARA_UPDATE_PUBLIC_KEY is the repository's TEST key";
+        QTest::newRow("the test key") << std::optional(clavePrueba())
+                                      << "VECINARA_UPDATE_PUBLIC_KEY is the repository's TEST key";
     }
 
     void scriptsPackageRefusesBeforeBuilding()
@@ -197,7 +197,8 @@ private Q_SLOTS:
                 QStringLiteral("-B"), dir.path(), QStringLiteral("-G"), QStringLiteral("Ninja"),
                 QStringLiteral("-DVECINARA_BUILD_TESTS=OFF") });
         QVERIFY2(configurada.codigo == 0, qPrintable(configurada.texto));
-        rechazaElPaquete(dir.path(), QStringLiteral("this build has no VECINARA_UPDATE_PUBLIC_KEY"));
+        rechazaElPaquete(
+            dir.path(), QStringLiteral("this build has no VECINARA_UPDATE_PUBLIC_KEY"));
     }
 
 private:
@@ -210,7 +211,8 @@ private:
                 QStringLiteral("package") });
         QVERIFY(s.codigo != 0);
         QVERIFY2(s.texto.contains(motivo), qPrintable(s.texto));
-        QVERIFY2(s.texto.contains(QLatin1String("VECINARA_UPDATE_PUBLIC_KEY=<key> scripts/package")),
+        QVERIFY2(
+            s.texto.contains(QLatin1String("VECINARA_UPDATE_PUBLIC_KEY=<key> scripts/package")),
             qPrintable(s.texto));
         // Ninja ran that one step and nothing else: no compiler, no linker.
         QVERIFY2(!s.texto.contains(QLatin1String("Building "))

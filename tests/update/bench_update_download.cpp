@@ -48,13 +48,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 6) {
-        std::fprintf(stderr, "usage: %s <url> <sha256> <size> <dir> <release signature>\n",
-            argv[0]);
+        std::fprintf(
+            stderr, "usage: %s <url> <sha256> <size> <dir> <release signature>\n", argv[0]);
         return 2;
     }
     Services::Slot<StandardFolders>::set(std::make_unique<Carpeta>(args.at(4)));
     const QVariantMap entry { { QStringLiteral("url"), args.at(1) },
-        { QStringLiteral("sha256"), args.at(2) }, { QStringLiteral("size"), args.at(3).toLongLong() },
+        { QStringLiteral("sha256"), args.at(2) },
+        { QStringLiteral("size"), args.at(3).toLongLong() },
         { QStringLiteral("release_signature"), args.at(5) } };
     const QVariantMap manifest { { QStringLiteral("build"), 2 },
         { QStringLiteral("platforms"), QVariantMap { { UpdateInfo::platformKey(), entry } } } };

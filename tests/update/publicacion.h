@@ -26,7 +26,8 @@ inline QString firmaDeCampos(qint64 build, qint64 tamano, const QString &sha256)
 }
 
 // This platform's manifest entry for `instalador` at `url`, signed as build `build`.
-inline QVariantMap entradaFirmada(const QString &url, const QByteArray &instalador, qint64 build = 14)
+inline QVariantMap entradaFirmada(
+    const QString &url, const QByteArray &instalador, qint64 build = 14)
 {
     return { { QStringLiteral("url"), url }, { QStringLiteral("sha256"), hex(instalador) },
         { QStringLiteral("size"), instalador.size() },

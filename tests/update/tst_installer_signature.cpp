@@ -192,14 +192,13 @@ private Q_SLOTS:
         QTest::newRow("another installer's digest")
             << QVariantMap { { QStringLiteral("sha256"), hex("#!/bin/sh\necho other\n") } }
             << qint64(14) << Veredicto::Invalida;
-        QTest::newRow("signed for the other platform")
-            << QVariantMap { { QStringLiteral("release_signature"),
-                   FirmaPublicacion::firmarPublicacion(
-                       UpdateInfo::platformKey() == QLatin1String("linux")
-                           ? QStringLiteral("windows")
-                           : QStringLiteral("linux"),
-                       14, kInstalador, FirmaPublicacion::claveDePrueba()) } }
-            << qint64(14) << Veredicto::Invalida;
+        QTest::newRow("signed for the other platform") << QVariantMap {
+            { QStringLiteral("release_signature"),
+                FirmaPublicacion::firmarPublicacion(
+                    UpdateInfo::platformKey() == QLatin1String("linux") ? QStringLiteral("windows")
+                                                                        : QStringLiteral("linux"),
+                    14, kInstalador, FirmaPublicacion::claveDePrueba()) }
+        } << qint64(14) << Veredicto::Invalida;
         QTest::newRow("signed by another key")
             << QVariantMap { { QStringLiteral("release_signature"),
                    FirmaPublicacion::firmarPublicacion(
@@ -226,7 +225,8 @@ private Q_SLOTS:
         QFETCH(QVariantMap, cambios);
         QFETCH(qint64, build);
         QFETCH(Veredicto, esperado);
-        QVariantMap entrada = entradaFirmada(QStringLiteral("https://x.test/setup.sh"), kInstalador);
+        QVariantMap entrada
+            = entradaFirmada(QStringLiteral("https://x.test/setup.sh"), kInstalador);
         for (auto it = cambios.cbegin(); it != cambios.cend(); ++it) {
             if (it.value().isValid())
                 entrada.insert(it.key(), it.value());
@@ -246,7 +246,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("valor");
         QTest::addColumn<bool>("leido");
         QTest::addColumn<std::optional<QString>>("firma");
-        for (const QByteArray nombre : { QByteArray("release_signature"), QByteArray("signature") }) {
+        for (const QByteArray nombre :
+            { QByteArray("release_signature"), QByteArray("signature") }) {
             const auto fila = [&](const char *caso) -> QTestData & {
                 return QTest::addRow("%s, %s", nombre.constData(), caso) << nombre;
             };
@@ -264,8 +265,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, valor);
         QFETCH(bool, leido);
         QFETCH(std::optional<QString>, firma);
-        const QByteArray campo
-            = valor.isEmpty() ? QByteArray() : ", \"" + nombre + "\": " + valor;
+        const QByteArray campo = valor.isEmpty() ? QByteArray() : ", \"" + nombre + "\": " + valor;
         const QByteArray m = "{\"build\": 14, \"platforms\": {\""
             + UpdateInfo::platformKey().toLatin1()
             + "\": {\"url\": \"http://x.test/a.sh\", \"sha256\": \"ab\"" + campo + "}}}";
@@ -293,8 +293,8 @@ private Q_SLOTS:
         const QByteArray otro = "#!/bin/sh\necho not the publisher's\n";
         const QString invalido = QStringLiteral("El instalador descargado no es válido");
         const QString sinClave = QStringLiteral("other: This build has no update key");
-        QTest::newRow("genuine, key") << kInstalador << QString() << qint64(14) << true << true
-                                      << 1 << QString();
+        QTest::newRow("genuine, key")
+            << kInstalador << QString() << qint64(14) << true << true << 1 << QString();
         QTest::newRow("relabelled as build 99, key")
             << kInstalador << QString() << qint64(99) << true << true << 0 << invalido;
         QTest::newRow("replaced with its own digest, key")
@@ -426,7 +426,8 @@ private Q_SLOTS:
         QCOMPARE(correr({ instalador, privada, plataforma, QStringLiteral("14") }, &salida), 0);
         QCOMPARE(valor(salida, QStringLiteral("sha256")), hex(contenido));
         QCOMPARE(valor(salida, QStringLiteral("size")), QString::number(contenido.size()));
-        const QVariantMap entrada { { QStringLiteral("url"), QStringLiteral("https://x.test/a.deb") },
+        const QVariantMap entrada { { QStringLiteral("url"),
+                                        QStringLiteral("https://x.test/a.deb") },
             { QStringLiteral("sha256"), valor(salida, QStringLiteral("sha256")) },
             { QStringLiteral("size"), valor(salida, QStringLiteral("size")).toLongLong() },
             { QStringLiteral("release_signature"),
@@ -443,8 +444,8 @@ private Q_SLOTS:
         QCOMPARE(FirmaInstalador::comprobarPublicacion(*info, clavePublicaDePrueba()),
             Veredicto::Invalida);
         // What programs up to build 13 check: the installer's own bytes.
-        QCOMPARE(FirmaInstalador::comprobar(contenido, valor(salida, QStringLiteral("signature")),
-                     *clave),
+        QCOMPARE(FirmaInstalador::comprobar(
+                     contenido, valor(salida, QStringLiteral("signature")), *clave),
             Veredicto::Valida);
 
         QVERIFY(correr({ QStringLiteral("--new-key"), carpeta }, &salida) != 0);
@@ -452,7 +453,8 @@ private Q_SLOTS:
         for (const QStringList &args : { QStringList { instalador, privada },
                  QStringList { instalador, privada, plataforma, QStringLiteral("014") },
                  QStringList { instalador, privada, plataforma, QStringLiteral("-1") },
-                 QStringList { instalador, privada, QStringLiteral("macos"), QStringLiteral("14") } })
+                 QStringList {
+                     instalador, privada, QStringLiteral("macos"), QStringLiteral("14") } })
             QVERIFY2(correr(args, &salida) != 0, qPrintable(args.join(QLatin1Char(' '))));
     }
 

@@ -511,8 +511,8 @@ private Q_SLOTS:
         QFETCH(bool, local);
         const QUrl direccion(url);
         QCOMPARE(ReglasActualizacion::direccionLocal(direccion), local);
-        QCOMPARE(
-            ReglasActualizacion::manifiestoAdmitido(direccion, BuildSettings::testUpdatePublicKey()),
+        QCOMPARE(ReglasActualizacion::manifiestoAdmitido(
+                     direccion, BuildSettings::testUpdatePublicKey()),
             local);
         QVERIFY(ReglasActualizacion::manifiestoAdmitido(direccion, QByteArray(32, '\x01')));
         QVERIFY(ReglasActualizacion::manifiestoAdmitido(direccion, QByteArray()));
@@ -554,8 +554,8 @@ private Q_SLOTS:
 private:
     std::optional<UpdateInfo> comprobar() { return resultado().nueva; }
 
-    UpdateService::CheckResult resultado(int limiteMs = UpdateService::kManifestLimitMs,
-        std::optional<QByteArray> clave = {})
+    UpdateService::CheckResult resultado(
+        int limiteMs = UpdateService::kManifestLimitMs, std::optional<QByteArray> clave = {})
     {
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setManifestLimit(limiteMs);

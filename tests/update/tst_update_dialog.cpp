@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The update dialog in-process with the real QML module: the check's entry, what the dialog
 // shows in each state, and the choices, driven by clicks on controls found by their names.
+#include "core/build_settings.h"
 #include "core/fuente_red.h"
 #include "core/process_launcher.h"
-#include "core/build_settings.h"
 #include "fixtures.h"
 #include "publicacion.h"
 #include "screens/desktop_webview_screen.h"
@@ -210,8 +210,8 @@ private Q_SLOTS:
         QTest::newRow("a page that is no web address")
             << QByteArray(", \"page\": \"javascript:alert(1)\"") << "$origin/downloads/" << true
             << true;
-        QTest::newRow("mandatory") << QByteArray(", \"mandatory\": true") << "$origin/downloads/"
-                                   << true << false;
+        QTest::newRow("mandatory")
+            << QByteArray(", \"mandatory\": true") << "$origin/downloads/" << true << false;
         QTest::newRow("the browser would not open")
             << QByteArray() << "$origin/downloads/" << false << false;
     }
@@ -242,7 +242,8 @@ private Q_SLOTS:
                            "compiló sin la clave que las verifica. Descarga la nueva versión "
                            "desde su página."));
         QVERIFY(!control(QStringLiteral("Descargar e instalar")));
-        QCOMPARE(control(QStringLiteral("Omitir esta versión")) != nullptr, !campos.contains("mandatory"));
+        QCOMPARE(control(QStringLiteral("Omitir esta versión")) != nullptr,
+            !campos.contains("mandatory"));
         // Asked for directly, the download does not start either.
         QMetaObject::invokeMethod(controlador(), "descargarEInstalar");
         QVERIFY(!controlador()->property("descargando").toBool());
@@ -261,8 +262,8 @@ private Q_SLOTS:
         }
         QCOMPARE(m_server->hits(QStringLiteral("/d/setup.sh")), 0);
         QVERIFY(lanzados->started.isEmpty());
-        QCOMPARE(QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-            QStringList());
+        QCOMPARE(
+            QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QVERIFY(m_exits.isEmpty());
     }
 
@@ -273,8 +274,7 @@ private Q_SLOTS:
         r.splitAt = { 420 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"),
-            installer);
+        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), installer);
         abrir();
         click(QStringLiteral("Descargar e instalar"));
 
@@ -531,7 +531,8 @@ private Q_SLOTS:
     void aServerAnsweringPastTheLimitNeverShowsTheDialog()
     {
         ScriptedAnswer tarde { 200, "application/json",
-            manifiesto("\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), m_installer) };
+            manifiesto(
+                "\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), m_installer) };
         tarde.delayMs = 2000;
         m_server->answer(kRuta, tarde);
         QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
@@ -782,7 +783,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("state");
         for (const bool dark : {false, true})
-            for (const char *state : {"offer", "running", "failed", "keyless"})
+            for (const char *state : { "offer", "running", "failed", "keyless" })
                 QTest::addRow("%s-%s", state, dark ? "dark" : "light") << dark << QString::fromLatin1(state);
     }
 

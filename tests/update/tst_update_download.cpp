@@ -108,7 +108,8 @@ private Q_SLOTS:
         r.splitAt = { 500 };
         r.pauseMs = 150;
         m_server->answer(QStringLiteral("/i/setup.sh"), r);
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), data));
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), data));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QList<double> got;
         for (const auto &p : res.progreso)
@@ -137,8 +138,8 @@ private Q_SLOTS:
     {
         const QByteArray data = cuerpo(5000);
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", data });
-        const Resultado res = descargar(releaseCon(
-            m_server->url(QStringLiteral("/i/a.sh")), hex(data).toUpper(), data.size()));
+        const Resultado res = descargar(
+            releaseCon(m_server->url(QStringLiteral("/i/a.sh")), hex(data).toUpper(), data.size()));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("a.sh"));
     }
@@ -206,7 +207,8 @@ private Q_SLOTS:
     {
         const QByteArray data = cuerpo(5 * 1024 * 1024 + 7);
         m_server->answer(QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", data });
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), data));
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), data));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("setup.sh"));
         QCOMPARE(QDir(QFileInfo(res.fichero).absolutePath())
@@ -255,7 +257,9 @@ private Q_SLOTS:
         QObject contexto;
         std::optional<std::pair<QString, std::exception_ptr>> hecho;
         DigestInstalador::verificar(&contexto, descarga, hex(publicado), publicado.size(), copia,
-            true, [&](const QString &c, std::exception_ptr e) { hecho = { c, e }; });
+            true, [&](const QString &c, std::exception_ptr e) {
+                hecho = { c, e };
+            });
         QVERIFY(!hecho);
         const QByteArray otro = cuerpo(publicado.size()).replace('a', 'z');
         if (cambio == QLatin1String("replace")) {
@@ -298,7 +302,8 @@ private Q_SLOTS:
         const QString copia = m_env->run() + QStringLiteral("/setup.sh");
         const QByteArray data = cuerpo(100);
         const QByteArray puesto = "#!/bin/sh\necho planted\n";
-        for (const auto &[path, bytes] : { std::pair { descarga, data }, std::pair { copia, puesto } }) {
+        for (const auto &[path, bytes] :
+            { std::pair { descarga, data }, std::pair { copia, puesto } }) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
         }
@@ -339,22 +344,19 @@ private Q_SLOTS:
             { FaultyHttpServer::head(200, "application/octet-stream", data.size())
                     + data.left(1500),
                 FaultyHttpServer::End::Abort });
-        const Resultado res
-            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), data));
+        const Resultado res = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), data));
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
 
         const QByteArray corto = cuerpo(700);
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", corto });
-        const Resultado again
-            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), corto));
+        const Resultado again = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), corto));
         QVERIFY2(!again.fallo, qPrintable(again.mensaje()));
         QFile file(again.fichero);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), corto);
-        const Resultado third
-            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), corto));
+        const Resultado third = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), corto));
         QVERIFY(QFileInfo(third.fichero).absolutePath() != QFileInfo(again.fichero).absolutePath());
     }
 
@@ -713,8 +715,7 @@ private Q_SLOTS:
         started->watchedError = QStringLiteral("Reading package lists...\nE: Broken package\n");
         const QByteArray data = cuerpo(300);
         m_server->answer(QStringLiteral("/i/v.deb"), { 200, "application/octet-stream", data });
-        const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/v.deb")), data));
+        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/v.deb")), data));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         if (status != 0)
             QTest::ignoreMessage(QtWarningMsg,
@@ -729,8 +730,7 @@ private Q_SLOTS:
     {
         const QByteArray basura = "\x7f\x45\x4c\x46garbage";
         m_server->answer(QStringLiteral("/i/setup"), { 200, "application/octet-stream", basura });
-        const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/setup")), basura));
+        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/setup")), basura));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QVERIFY(mensaje(instalar(res.fichero)).startsWith(QStringLiteral("other: ")));
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
@@ -1100,10 +1100,9 @@ private:
         if (tamano && digest.size() == 64)
             entrada += QStringLiteral(", \"release_signature\": \"%1\"")
                            .arg(firmaDeCampos(14, *tamano, digest));
-        const QByteArray m
-            = QStringLiteral("{\"build\": 14, \"platforms\": {\"%1\": {%2}}}")
-                  .arg(UpdateInfo::platformKey(), entrada)
-                  .toUtf8();
+        const QByteArray m = QStringLiteral("{\"build\": 14, \"platforms\": {\"%1\": {%2}}}")
+                                 .arg(UpdateInfo::platformKey(), entrada)
+                                 .toUtf8();
         const auto info = UpdateInfo::fromJson(QJsonDocument::fromJson(m).toVariant().toMap());
         if (!info)
             qFatal("bad test manifest %s", m.constData());

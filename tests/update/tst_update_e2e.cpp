@@ -487,16 +487,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("opciones");
         QTest::addColumn<bool>("aceptada");
-        QTest::newRow("as signed") << QStringList { QStringLiteral("--release"), QStringLiteral("14") }
-                                   << true;
+        QTest::newRow("as signed")
+            << QStringList { QStringLiteral("--release"), QStringLiteral("14") } << true;
         QTest::newRow("installer replaced on the server")
             << QStringList { QStringLiteral("--release"), QStringLiteral("14"),
                    QStringLiteral("--replaced-installer") }
             << false;
-        QTest::newRow("build 14 relabelled as 99")
-            << QStringList { QStringLiteral("--release"), QStringLiteral("99"),
-                   QStringLiteral("--signed-for"), QStringLiteral("14") }
-            << false;
+        QTest::newRow("build 14 relabelled as 99") << QStringList { QStringLiteral("--release"),
+            QStringLiteral("99"), QStringLiteral("--signed-for"), QStringLiteral("14") }
+                                                   << false;
     }
 
     void aReleaseRunsOnlyAsItsPublisherSignedIt()
@@ -541,9 +540,10 @@ private Q_SLOTS:
             cajaError(fallo = PantallaX11::capturar(window->frame)).has_value(), 30000);
         QCOMPARE(muestra.count(descarga), 0);
         if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
-            fallo.save(capturas + QStringLiteral("/update-e2e-%1.png")
-                                      .arg(QString::fromLatin1(QTest::currentDataTag())
-                                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
+            fallo.save(capturas
+                + QStringLiteral("/update-e2e-%1.png")
+                      .arg(QString::fromLatin1(QTest::currentDataTag())
+                               .replace(QLatin1Char(' '), QLatin1Char('-'))));
         QCOMPARE(descargas(), QStringList());
         QVERIFY(QDir(tmp).isEmpty());
         QVERIFY(!QFile::exists(otro));
@@ -568,7 +568,8 @@ private Q_SLOTS:
                                "{\"url\": \"%2\", \"sha256\": \"%3\", \"size\": %4}}}")
                     .arg(pagina, m_server->url(path),
                         QString::fromLatin1(
-                            QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex()))
+                            QCryptographicHash::hash(installer, QCryptographicHash::Sha256)
+                                .toHex()))
                     .arg(installer.size())
                     .toUtf8() });
         const QString lanzador = m_home->filePath(QStringLiteral("lanzador"));
@@ -583,7 +584,8 @@ private Q_SLOTS:
         const std::optional<QRect> boton = botonPrincipal(PantallaX11::capturar(window->frame));
         QVERIFY(boton);
         if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
-            PantallaX11::capturar(window->frame).save(capturas + QStringLiteral("/update-e2e-keyless.png"));
+            PantallaX11::capturar(window->frame)
+                .save(capturas + QStringLiteral("/update-e2e-keyless.png"));
         QVERIFY(PantallaX11::clic(window->frame.topLeft() + boton->center()));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lanzador), 30000);
         QFile abiertas(lanzador);

@@ -107,9 +107,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("esperada"); // empty: none
         const QByteArray digest(64, 'a');
         const QByteArray declarada = "vecinara-release 1\nplatform linux\nbuild 14\nsize 300\n"
-                                     "sha256 " + digest + "\n";
-        QTest::newRow("all fields") << QByteArray(", \"size\": 300, \"sha256\": \"" + digest + "\"")
-                                    << declarada;
+                                     "sha256 "
+            + digest + "\n";
+        QTest::newRow("all fields")
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest + "\"") << declarada;
         QTest::newRow("the digest in upper case")
             << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.toUpper() + "\"") << declarada;
         QTest::newRow("no size") << QByteArray(", \"sha256\": \"" + digest + "\"") << QByteArray();
@@ -117,7 +118,8 @@ private Q_SLOTS:
             << QByteArray(", \"size\": -1, \"sha256\": \"" + digest + "\"") << QByteArray();
         QTest::newRow("no digest") << QByteArray(", \"size\": 300") << QByteArray();
         QTest::newRow("a digest too short")
-            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.left(63) + "\"") << QByteArray();
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.left(63) + "\"")
+            << QByteArray();
         QTest::newRow("a digest that is not hexadecimal")
             << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.left(63) + "g\"")
             << QByteArray();
@@ -129,7 +131,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, campos);
         QFETCH(QByteArray, esperada);
-        const QByteArray manifest = "{\"build\": 14, \"platforms\": {\"linux\": {\"url\": \"https://x.test/a.deb\""
+        const QByteArray manifest
+            = "{\"build\": 14, \"platforms\": {\"linux\": {\"url\": \"https://x.test/a.deb\""
             + campos + "}}}";
         const auto info = UpdateInfo::fromJson(
             QJsonDocument::fromJson(manifest).toVariant().toMap(), QStringLiteral("linux"));
@@ -156,8 +159,8 @@ private Q_SLOTS:
         QTest::newRow("a path alone") << QByteArray("\"/downloads/\"") << true << "";
         QTest::newRow("empty") << QByteArray("\"\"") << true << "";
         QTest::newRow("a number") << QByteArray("12") << false << "";
-        QTest::newRow("an object") << QByteArray("{\"url\": \"https://app.example/\"}") << false
-                                   << "";
+        QTest::newRow("an object")
+            << QByteArray("{\"url\": \"https://app.example/\"}") << false << "";
     }
 
     void thePageIsAWebAddressOrNothing()

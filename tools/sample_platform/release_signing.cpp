@@ -50,8 +50,8 @@ QByteArray declaracion(
         .toUtf8();
 }
 
-QString firmarPublicacion(const QString &plataforma, qint64 build,
-    const QByteArray &instalador, const QByteArray &clavePem)
+QString firmarPublicacion(const QString &plataforma, qint64 build, const QByteArray &instalador,
+    const QByteArray &clavePem)
 {
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(instalador, QCryptographicHash::Sha256).toHex());

@@ -42,23 +42,19 @@ void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, const 
     for (const QString &nombre : { QStringLiteral("windows"), QStringLiteral("linux") }) {
         plataformas.insert(nombre,
             QJsonObject { { QStringLiteral("url"), sitios.plataforma + instalador },
-                { QStringLiteral("sha256"), digest },
-                { QStringLiteral("size"), servido.size() },
+                { QStringLiteral("sha256"), digest }, { QStringLiteral("size"), servido.size() },
                 { QStringLiteral("release_signature"),
                     FirmaPublicacion::firmarPublicacion(
                         nombre, firmada, kInstalador, FirmaPublicacion::claveDePrueba()) } });
     }
-    const QJsonObject manifiesto {
-        { QStringLiteral("version"), QStringLiteral("1.0.3") },
-        { QStringLiteral("build"), p.build },
-        { QStringLiteral("mandatory"), false },
+    const QJsonObject manifiesto { { QStringLiteral("version"), QStringLiteral("1.0.3") },
+        { QStringLiteral("build"), p.build }, { QStringLiteral("mandatory"), false },
         { QStringLiteral("page"), sitios.plataforma + QStringLiteral("/downloads/") },
         { QStringLiteral("notes"),
             QJsonObject { { QStringLiteral("es"), QStringLiteral("Mejoras de estabilidad.") },
                 { QStringLiteral("en"), QStringLiteral("Stability improvements.") },
                 { QStringLiteral("it"), QStringLiteral("Miglioramenti di stabilità.") } } },
-        { QStringLiteral("platforms"), plataformas }
-    };
+        { QStringLiteral("platforms"), plataformas } };
     const QByteArray json = QJsonDocument(manifiesto).toJson();
     rutas.exacta(QStringLiteral("/downloads/latest.json"), [json](const Peticion &) {
         Respuesta r;
