@@ -40,7 +40,8 @@ function(vecinara_update_key_kind key source_dir out)
     string(LENGTH "${key}" length)
     if(NOT length EQUAL 44 OR NOT key MATCHES "^[A-Za-z0-9+/]+[AEIMQUYcgkosw048]=$")
         message(FATAL_ERROR "VECINARA_UPDATE_PUBLIC_KEY must be the Base64 of a raw 32-byte "
-                            "Ed25519 public key (44 characters), as scripts/sign-release prints it")
+                            "Ed25519 public key (44 characters), as scripts/sign-release "
+                            "prints it")
     endif()
     list(FIND VECINARA_SMALL_ORDER_KEYS "${key}" small_order)
     if(NOT small_order EQUAL -1)

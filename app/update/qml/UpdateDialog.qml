@@ -311,14 +311,19 @@ Popup {
                 acento: dialogo.azul
                 text: !dialogo.controlador.puedeInstalar
                       ? dialogo.texto("actualizacion_abrir_pagina")
-                      : dialogo.controlador.error === "" ? dialogo.texto("actualizacion_instalar")
-                                                         : dialogo.texto("actualizacion_reintentar")
+                      : dialogo.controlador.error === ""
+                      ? dialogo.texto("actualizacion_instalar")
+                      : dialogo.texto("actualizacion_reintentar")
                 // No explicit foreground: with one set, the light theme's label turns dark on blue.
                 Material.accent: dialogo.azul
                 KeyNavigation.tab: botonOmitir
                 KeyNavigation.backtab: botonAhoraNo
-                onClicked: dialogo.controlador.puedeInstalar ? dialogo.controlador.descargarEInstalar()
-                                                             : dialogo.controlador.abrirPagina()
+                onClicked: {
+                    if (dialogo.controlador.puedeInstalar)
+                        dialogo.controlador.descargarEInstalar()
+                    else
+                        dialogo.controlador.abrirPagina()
+                }
             }
             Item { width: 8; height: 1 }
             // Only while an optional release downloads: stops it and takes its file away.
