@@ -41,12 +41,22 @@ update_key() {
 # More configure options of the caller (scripts/package leaves the tests out).
 BUILD_OPTIONS=()
 
-# Configures once (again when the update key changes, every time with options of the caller)
-# and builds incrementally.
+# Whether the build's cache holds each of the caller's options (-DNAME=VALUE) as given.
+options_cached() {
+    local option name
+    for option in "${BUILD_OPTIONS[@]}"; do
+        name="${option#-D}"
+        name="${name%%=*}"
+        grep -qxE "${name}:[A-Z]+=${option#*=}" "$BUILD_DIR/CMakeCache.txt" || return 1
+    done
+}
+
+# Configures once (again when the update key or an option of the caller changes) and builds
+# incrementally: configuring again makes Qt's tools remake their files, and much is rebuilt.
 build() {
     local key
     key="$(update_key)"
-    if [ ! -f "$BUILD_DIR/build.ninja" ] || [ ${#BUILD_OPTIONS[@]} -gt 0 ] \
+    if [ ! -f "$BUILD_DIR/build.ninja" ] || ! options_cached \
         || ! grep -qxF "VECINARA_UPDATE_PUBLIC_KEY:STRING=$key" "$BUILD_DIR/CMakeCache.txt"; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DVECINARA_UPDATE_PUBLIC_KEY="$key" "${BUILD_OPTIONS[@]}"
