@@ -59,9 +59,10 @@ QString bareAddress(const QString &address)
 
 } // namespace
 
-SupportLog::SupportLog(QString path, qint64 limit)
+SupportLog::SupportLog(QString path, qint64 limit, Clock clock)
     : m_path(std::move(path))
     , m_limit(limit)
+    , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTimeUtc))
 {
 }
 
@@ -71,6 +72,9 @@ SupportLog::~SupportLog()
         qInstallMessageHandler(g_previous);
         g_log = nullptr;
     }
+    const std::lock_guard lock(m_mutex);
+    if (m_file.isOpen())
+        writeRepeats(m_clock());
 }
 
 QString SupportLog::defaultPath()
@@ -138,36 +142,85 @@ bool SupportLog::write(QtMsgType type, const char *category, const QString &mess
 {
     if (!wanted(type, category))
         return false;
-    const QByteArray line = (QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)
-        + QStringLiteral(" [%1] %2 %3: %4\n")
-              .arg(QCoreApplication::applicationPid())
-              .arg(QLatin1String(typeName(type)), QLatin1String(category), sanitized(message)))
-                                .toUtf8();
+    const QString text
+        = QStringLiteral("%1 %2: %3")
+              .arg(QLatin1String(typeName(type)), QLatin1String(category), sanitized(message));
     const std::lock_guard lock(m_mutex);
     if (m_failed || (!m_file.isOpen() && !open()))
         return false;
+    const QDateTime now = m_clock();
+    if (text == m_last) {
+        ++m_repeats;
+        // A run that goes on is summed up now and then, so a crash does not lose its count.
+        if (m_lastWritten.msecsTo(now) < kRepeatSummaryMs)
+            return true;
+        return writeRepeats(now);
+    }
+    writeRepeats(now);
+    m_last = text;
+    return append(now, text);
+}
+
+bool SupportLog::writeRepeats(const QDateTime &at)
+{
+    if (m_repeats == 0)
+        return true;
+    const QString line = m_last.left(m_last.indexOf(QLatin1String(": ")))
+        + (m_repeats == 1 ? QStringLiteral(": (the line before, once more)")
+                          : QStringLiteral(": (the line before, %1 more times)").arg(m_repeats));
+    m_repeats = 0;
+    return append(at, line);
+}
+
+bool SupportLog::append(const QDateTime &at, const QString &text)
+{
+    const QByteArray line = (at.toUTC().toString(Qt::ISODateWithMs)
+        + QStringLiteral(" [%1] ").arg(QCoreApplication::applicationPid()) + text
+        + QLatin1Char('\n'))
+                                .toUtf8();
     if (m_size > 0 && m_size + line.size() > m_limit)
         rotate();
     if (!m_file.isOpen() || m_file.write(line) != line.size())
         return false;
     m_file.flush();
     m_size += line.size();
+    m_lastWritten = at;
     return true;
 }
 
 bool SupportLog::open()
 {
-    const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    // Only its user reads it: it tells what the user did and when. The folders it makes and
+    // the file are so from the moment they exist, never readable by others for an instant.
+    const QFileDevice::Permissions privada
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString folder = QFileInfo(m_path).absolutePath();
+    QStringList missing;
+    for (QString dir = folder; !QFileInfo::exists(dir); dir = QFileInfo(dir).absolutePath()) {
+        if (QFileInfo(dir).isRoot())
+            break;
+        missing.prepend(dir);
+    }
+    for (const QString &dir : std::as_const(missing)) {
+        if (!QDir().mkdir(dir, privada) && !QFileInfo(dir).isDir()) {
+            m_failed = true;
+            return false;
+        }
+    }
+    if (!QFileInfo(folder).isDir()) {
         m_failed = true;
         return false;
     }
+    // The program's own folder, made by an earlier version with the default rights.
+    if (missing.isEmpty())
+        QFile::setPermissions(folder, privada);
     m_file.setFileName(m_path);
-    // Only its user reads it: it tells what the user did and when.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_failed = true;
         return false;
     }
+    // One an earlier version left readable.
     m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_size = m_file.size();
     return true;
@@ -181,7 +234,8 @@ void SupportLog::rotate()
     QFile::rename(m_path, older);
     // A file that would not move aside is started over instead, so the limit holds.
     m_file.setFileName(m_path);
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_size = 0;
     }

@@ -20,26 +20,46 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# The public key that update installers must be signed with. By default the repository's TEST
-# key (its private half is public: the demo and the tests sign with it); a release is built with
-# the publisher's key (VECINARA_UPDATE_PUBLIC_KEY=<key> scripts/package), and an empty value
-# builds a program that requires no signature. Read here, when building, never by the program.
+# The repository's TEST update key (its private half is public: the demo and the tests sign
+# with it).
+test_update_key() {
+    grep -v '^#' "$ROOT/tests/update/keys/test-update-public.b64" | head -n 1
+}
+
+# The public key that updates must be signed with. By default the test key; a release is built
+# with the publisher's key (VECINARA_UPDATE_PUBLIC_KEY=<key> scripts/package), and an empty
+# value builds a program that installs no update. Read here, when building, never by the
+# program.
 update_key() {
     if [ -n "${VECINARA_UPDATE_PUBLIC_KEY+set}" ]; then
         printf '%s' "$VECINARA_UPDATE_PUBLIC_KEY"
     else
-        grep -v '^#' "$ROOT/tests/update/keys/test-update-public.b64" | head -n 1
+        test_update_key
     fi
 }
 
-# Configures once (again when the update key changes) and builds incrementally.
+# More configure options of the caller (scripts/package leaves the tests out).
+BUILD_OPTIONS=()
+
+# Whether the build's cache holds each of the caller's options (-DNAME=VALUE) as given.
+options_cached() {
+    local option name
+    for option in "${BUILD_OPTIONS[@]}"; do
+        name="${option#-D}"
+        name="${name%%=*}"
+        grep -qxE "${name}:[A-Z]+=${option#*=}" "$BUILD_DIR/CMakeCache.txt" || return 1
+    done
+}
+
+# Configures once (again when the update key or an option of the caller changes) and builds
+# incrementally: configuring again makes Qt's tools remake their files, and much is rebuilt.
 build() {
     local key
     key="$(update_key)"
-    if [ ! -f "$BUILD_DIR/build.ninja" ] \
+    if [ ! -f "$BUILD_DIR/build.ninja" ] || ! options_cached \
         || ! grep -qxF "VECINARA_UPDATE_PUBLIC_KEY:STRING=$key" "$BUILD_DIR/CMakeCache.txt"; then
         cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DVECINARA_UPDATE_PUBLIC_KEY="$key"
+            -DVECINARA_UPDATE_PUBLIC_KEY="$key" "${BUILD_OPTIONS[@]}"
     fi
     if [ $# -gt 0 ]; then
         cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "$@"

@@ -34,6 +34,11 @@ QByteArray updatePublicKey()
     return QByteArray::fromBase64(QByteArrayLiteral(VECINARA_UPDATE_PUBLIC_KEY));
 }
 
+QByteArray testUpdatePublicKey()
+{
+    return QByteArray::fromBase64(QByteArrayLiteral(VECINARA_TEST_UPDATE_PUBLIC_KEY));
+}
+
 QString libraryFolder()
 {
 #if defined(Q_OS_UNIX)

@@ -18,6 +18,9 @@ namespace BuildSettings {
 // The raw Ed25519 public key that must have signed every update's installer; empty in a build
 // without one. Only the build sets it: no environment variable may loosen the check.
 [[nodiscard]] QByteArray updatePublicKey();
+// The repository's test key, whose private half is public: a program built with it takes
+// manifests from this computer only.
+[[nodiscard]] QByteArray testUpdatePublicKey();
 // The program's version "1.0.2+13" as built.
 [[nodiscard]] QString versionFull();
 // The folder of the program's logic library, the data folder, where the libraries the program

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -108,60 +109,93 @@ private:
 };
 
 struct Verificacion {
-    QFile file;
+    QFile descarga;
+    QFile copia;
     Sha256 hash;
     QByteArray bloque;
     QString esperado;
+    std::optional<qint64> tamano;
+    qint64 leidos = 0;
     DigestInstalador::Hecho hecho;
+
+    // Ends the check with a failure: nothing of it stays.
+    void fallar(std::exception_ptr fallo)
+    {
+        descarga.close();
+        copia.close();
+        QFile::remove(descarga.fileName());
+        QFile::remove(copia.fileName());
+        hecho({}, fallo);
+    }
 };
 
 } // namespace
 
 namespace DigestInstalador {
 
-void verificar(
-    QObject *contexto, const QString &fichero, const std::optional<QString> &esperado, Hecho hecho)
+void verificar(QObject *contexto, const QString &descarga, const std::optional<QString> &esperado,
+    std::optional<qint64> tamano, const QString &copia, bool nueva, Hecho hecho)
 {
-    const QString digest = esperado.value_or(QString()).toLower();
-    if (digest.isEmpty()) {
-        QFile::remove(fichero);
-        return hecho(std::make_exception_ptr(UpdateException(kInstaladorInvalido)));
-    }
     auto v = std::make_shared<Verificacion>();
-    v->file.setFileName(fichero);
-    v->esperado = digest;
+    v->descarga.setFileName(descarga);
+    v->copia.setFileName(copia);
+    v->esperado = esperado.value_or(QString()).toLower();
+    v->tamano = tamano;
     v->hecho = std::move(hecho);
-    if (!v->file.open(QIODevice::ReadOnly))
-        return v->hecho(otroFallo(v->file.errorString()));
+    if (v->esperado.isEmpty()) {
+        QFile::remove(descarga);
+        return v->hecho({}, std::make_exception_ptr(UpdateException(kInstaladorInvalido)));
+    }
+    if (!v->descarga.open(QIODevice::ReadOnly)) {
+        QFile::remove(descarga);
+        return v->hecho({}, otroFallo(v->descarga.errorString()));
+    }
+    // Only its owner may read it while it is written; nobody may write it once it is checked.
+    const QIODevice::OpenMode modo
+        = QIODevice::WriteOnly | (nueva ? QIODevice::NewOnly : QIODevice::Truncate);
+    if (!v->copia.open(modo, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString problema = v->copia.errorString();
+        v->descarga.close();
+        QFile::remove(descarga);
+        return v->hecho({}, otroFallo(problema));
+    }
     v->bloque.resize(kBloqueVerificacion);
 
     auto paso = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> pasoDebil = paso;
-    *paso = [contexto, v, fichero, pasoDebil] {
-        const qint64 n = v->file.read(v->bloque.data(), v->bloque.size());
-        if (n < 0) {
-            const QString problema = v->file.errorString();
-            v->file.close();
-            return v->hecho(otroFallo(problema));
-        }
+    *paso = [contexto, v, pasoDebil] {
+        // One byte past the published size is enough to know the file is another.
+        qint64 pedir = v->bloque.size();
+        if (v->tamano)
+            pedir = std::clamp<qint64>(*v->tamano - v->leidos + 1, 1, pedir);
+        const qint64 n = v->descarga.read(v->bloque.data(), pedir);
+        if (n < 0)
+            return v->fallar(otroFallo(v->descarga.errorString()));
         if (n > 0) {
-            if (!v->hash.add(v->bloque.constData(), n)) {
-                v->file.close();
-                return v->hecho(otroFallo(kSinDigest));
-            }
+            v->leidos += n;
+            if (v->tamano && v->leidos > *v->tamano)
+                return v->fallar(std::make_exception_ptr(UpdateException(kInstaladorInvalido)));
+            if (!v->hash.add(v->bloque.constData(), n))
+                return v->fallar(otroFallo(kSinDigest));
+            if (v->copia.write(v->bloque.constData(), n) != n)
+                return v->fallar(otroFallo(v->copia.errorString()));
             if (auto siguiente = pasoDebil.lock())
                 QTimer::singleShot(0, contexto, [siguiente] { (*siguiente)(); });
             return;
         }
-        v->file.close();
         const QString obtenido = v->hash.hex();
         if (obtenido.isEmpty())
-            return v->hecho(otroFallo(kSinDigest));
-        if (obtenido != v->esperado) {
-            QFile::remove(fichero);
-            return v->hecho(std::make_exception_ptr(UpdateException(kInstaladorInvalido)));
-        }
-        v->hecho(nullptr);
+            return v->fallar(otroFallo(kSinDigest));
+        if (obtenido != v->esperado || (v->tamano && v->leidos != *v->tamano))
+            return v->fallar(std::make_exception_ptr(UpdateException(kInstaladorInvalido)));
+        if (!v->copia.flush())
+            return v->fallar(otroFallo(v->copia.errorString()));
+        v->copia.close();
+        v->descarga.close();
+        QFile::remove(v->descarga.fileName());
+        if (!QFile::setPermissions(v->copia.fileName(), QFileDevice::ReadOwner))
+            return v->fallar(otroFallo(QStringLiteral("Cannot protect the installer")));
+        v->hecho(v->copia.fileName(), nullptr);
     };
     QTimer::singleShot(0, contexto, [paso] { (*paso)(); });
 }

@@ -53,6 +53,12 @@ bool esDeLaWeb(const QUrl &url)
 
 namespace DescargaInstalador {
 
+QString nombreParcial(const UpdateInfo &info)
+{
+    const QString nombre = QStringLiteral(".descarga");
+    return info.nombreFichero() == nombre ? nombre + QStringLiteral("-1") : nombre;
+}
+
 Cancelar descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInfo &info,
     int inactividadMs, qint64 tope, Progreso alProgresar, Hecha hecha)
 {
@@ -63,6 +69,18 @@ Cancelar descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInf
         QTimer::singleShot(0, contexto, [hecha] {
             hecha(
                 {}, {}, otroFallo(QStringLiteral("The installer's address is not http or https")));
+        });
+        return [] {};
+    }
+    // A manifest's size is no licence to fill the disk, or the memory where the folder is the
+    // session's runtime folder: the cap holds whatever the manifest says.
+    if (info.size() && *info.size() > tope) {
+        QTimer::singleShot(0, contexto, [hecha, size = *info.size(), tope] {
+            hecha({}, {},
+                otroFallo(QStringLiteral("The release's size, %1 bytes, is past the most a "
+                                         "download may bring, %2")
+                              .arg(size)
+                              .arg(tope)));
         });
         return [] {};
     }
@@ -122,7 +140,7 @@ Cancelar descargar(UpdateHttpClient &cliente, QObject *contexto, const UpdateInf
             fallar(otroFallo(problema));
             return false;
         }
-        st->file.setFileName(st->destino->carpeta + QLatin1Char('/') + info.nombreFichero());
+        st->file.setFileName(st->destino->carpeta + QLatin1Char('/') + nombreParcial(info));
         // In a folder of its own the file is new, or something is wrong: never one found there.
         const QIODevice::OpenMode modo = QIODevice::WriteOnly
             | (st->destino->propia ? QIODevice::NewOnly : QIODevice::Truncate);

@@ -2,34 +2,15 @@
 #include "installer_signature.h"
 
 #include "libcrypto.h"
-#include "update_exception.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <QThread>
-#include <QTimer>
-
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
-
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
+#include "update_info.h"
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcFirma, "vecinara.update")
-
-const QString kInstaladorInvalido = QStringLiteral("El instalador descargado no es válido");
-const QString kSinComprobar = QStringLiteral("Cannot check the installer's signature");
 // libcrypto's identifier of Ed25519 keys (NID_ED25519, part of its stable interface).
 constexpr int kEd25519 = 1087;
 
-// The system's libcrypto, as for the digest: loaded the first time an installer is checked, so
-// no start of the program pays for it.
+// The system's libcrypto, as for the digest: loaded the first time a release is checked, so no
+// start of the program pays for it.
 struct LibCrypto {
     using Ptr = void *;
     Ptr (*pkeyNuevaPublica)(int, Ptr, const unsigned char *, size_t) = nullptr;
@@ -65,39 +46,6 @@ struct LibCrypto {
         }();
         return cargada ? &*cargada : nullptr;
     }
-};
-
-// While a mapped file is checked, the pages already read are handed back every few
-// milliseconds: they come again from the system's file cache if touched, so the program's own
-// memory does not grow by the whole installer. The check reads the mapping front to back once.
-class SoltarPaginas {
-public:
-    SoltarPaginas(uchar *datos, qint64 tamano)
-    {
-#ifdef Q_OS_LINUX
-        m_hilo = std::thread([this, datos, tamano] {
-            while (!m_fin.load()) {
-                madvise(datos, size_t(tamano), MADV_DONTNEED);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-#else
-        Q_UNUSED(datos);
-        Q_UNUSED(tamano);
-#endif
-    }
-    ~SoltarPaginas()
-    {
-        m_fin.store(true);
-        if (m_hilo.joinable())
-            m_hilo.join();
-    }
-    SoltarPaginas(const SoltarPaginas &) = delete;
-    SoltarPaginas &operator=(const SoltarPaginas &) = delete;
-
-private:
-    std::atomic<bool> m_fin { false };
-    std::thread m_hilo;
 };
 
 // The exact bytes of a canonical Base64 text of `tamano` bytes; nothing for any other text
@@ -162,64 +110,12 @@ Veredicto comprobar(
     return veredicto;
 }
 
-void verificar(QObject *contexto, const QString &fichero, const std::optional<QString> &firma,
-    const QByteArray &clave, Hecho hecho)
+Veredicto comprobarPublicacion(const UpdateInfo &info, const QByteArray &clave)
 {
-    if (clave.isEmpty()) {
-        QTimer::singleShot(0, contexto, [hecho] { hecho(nullptr); });
-        return;
-    }
-    struct Resultado {
-        Veredicto veredicto = Veredicto::SinComprobar;
-        QString problema;
-    };
-    auto resultado = std::make_shared<Resultado>();
-    // Ed25519 checks the whole message in one call: the file is mapped rather than read into
-    // memory, and a large installer takes its time away from the UI thread.
-    QThread *hilo = QThread::create([fichero, firma, clave, resultado] {
-        QFile file(fichero);
-        if (!file.open(QIODevice::ReadOnly)) {
-            resultado->problema = file.errorString();
-            return;
-        }
-        const qint64 tamano = file.size();
-        if (tamano == 0) {
-            resultado->veredicto = comprobar({}, firma, clave);
-            return;
-        }
-        uchar *datos = file.map(0, tamano);
-        if (!datos) {
-            resultado->problema = file.errorString();
-            return;
-        }
-        {
-            const SoltarPaginas soltar(datos, tamano);
-            resultado->veredicto = comprobar(QByteArrayView(datos, tamano), firma, clave);
-        }
-        file.unmap(datos);
-    });
-    QObject::connect(hilo, &QThread::finished, contexto, [fichero, firma, resultado, hecho] {
-        switch (resultado->veredicto) {
-        case Veredicto::Valida:
-            return hecho(nullptr);
-        case Veredicto::Invalida:
-            qCWarning(lcFirma, "Installer %s refused: %s",
-                qPrintable(QFileInfo(fichero).fileName()),
-                firma ? "its signature is not the publisher's" : "it has no signature");
-            QFile::remove(fichero);
-            return hecho(std::make_exception_ptr(UpdateException(kInstaladorInvalido)));
-        case Veredicto::SinComprobar:
-            qCWarning(lcFirma, "Installer %s not checked: %s",
-                qPrintable(QFileInfo(fichero).fileName()),
-                qPrintable(resultado->problema.isEmpty() ? kSinComprobar : resultado->problema));
-            // Never kept unchecked, so never started by mistake later.
-            QFile::remove(fichero);
-            return hecho(
-                otroFallo(resultado->problema.isEmpty() ? kSinComprobar : resultado->problema));
-        }
-    });
-    QObject::connect(hilo, &QThread::finished, hilo, &QObject::deleteLater);
-    hilo->start();
+    const std::optional<QByteArray> declaracion = info.declaracion();
+    if (!declaracion)
+        return Veredicto::Invalida;
+    return comprobar(*declaracion, info.releaseSignature(), clave);
 }
 
 } // namespace FirmaInstalador

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Holds a downloaded installer against the publisher's Ed25519 signature, made with a key that
-// never sits on the web server: the digest proves that the download is whole, this proves who
-// made it.
+// Holds a release against the publisher's Ed25519 signature, made with a key that never sits on
+// the web server: the digest proves that the download is whole, this proves who made it, and
+// for which build and platform.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <exception>
-#include <functional>
 #include <optional>
 
-class QObject;
+class UpdateInfo;
 
 namespace FirmaInstalador {
 
@@ -23,7 +21,7 @@ constexpr qsizetype kTamanoFirma = 64;
 enum class Veredicto {
     Valida, // made by the key's owner over exactly these bytes
     Invalida, // missing, malformed, over other bytes or by another key
-    SinComprobar, // the check itself could not run (no usable libcrypto, unreadable file)
+    SinComprobar, // the check itself could not run (no usable libcrypto)
 };
 
 // The raw public key in a Base64 text (RFC 4648, with padding); nothing unless it is exactly
@@ -34,15 +32,10 @@ enum class Veredicto {
 [[nodiscard]] Veredicto comprobar(
     QByteArrayView datos, const std::optional<QString> &firma, const QByteArray &clave);
 
-// Nothing when the file may be started; else the failure: UpdateException for an installer
-// that is not signed by the key, any other exception when the check could not run.
-using Hecho = std::function<void(std::exception_ptr fallo)>;
-
-// With no key (a build without one) every file passes, as a signature is then not required.
-// Otherwise the file is read back from disk away from the UI thread and checked; a file that
-// is not the publisher's is removed. Always answers later, never from inside the call, and
-// never once `contexto` is gone.
-void verificar(QObject *contexto, const QString &fichero, const std::optional<QString> &firma,
-    const QByteArray &clave, Hecho hecho);
+// Whether the release is the one its publisher signed: its statement (UpdateInfo::declaracion:
+// digest, size, platform and build) under the manifest's "release_signature". A release without
+// a statement or a signature, or one whose fields were changed since, is Invalida. The digest
+// in it then holds the installer to the bytes the publisher signed.
+[[nodiscard]] Veredicto comprobarPublicacion(const UpdateInfo &info, const QByteArray &clave);
 
 } // namespace FirmaInstalador

@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "update_http_client.h"
 #include "update_log.h"
+#include "update_rules.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -67,7 +68,8 @@ struct Intercambio {
 
 namespace ComprobacionManifiesto {
 
-void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha hecha)
+void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, const QByteArray &clave,
+    Hecha hecha)
 {
     const Clock *clock = Services::clock();
     const qint64 now
@@ -75,6 +77,14 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
     QUrl url(BuildSettings::platformHost() + QStringLiteral("/downloads/latest.json"));
     // A fresh query every time so no cache between here and the server answers for it.
     url.setQuery(QStringLiteral("t=") + QString::number(now));
+    if (!ReglasActualizacion::manifiestoAdmitido(url, clave)) {
+        qCWarning(lcActualizacion).noquote()
+            << QStringLiteral("the update check failed: a program built with the test key "
+                              "reads no manifest that %1 serves")
+                   .arg(url.host());
+        QTimer::singleShot(0, contexto, [hecha] { hecha({}); });
+        return;
+    }
     QNetworkReply *reply
         = cliente.get(url, { { QByteArray("Cache-Control"), QByteArray("no-cache") } });
     reply->setParent(contexto);
@@ -127,7 +137,7 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
         });
     QObject::connect(reply, &QNetworkReply::readyRead, contexto, leerLlegado);
     QObject::connect(reply, &QNetworkReply::finished, contexto,
-        [reply, st, status, terminar, leerLlegado, registrar] {
+        [reply, st, status, terminar, leerLlegado, registrar, clave] {
             if (st->resuelto)
                 return;
             if (reply->error() != QNetworkReply::NoError) {
@@ -137,6 +147,12 @@ void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha
             }
             if (leerLlegado())
                 return;
+            if (!ReglasActualizacion::manifiestoAdmitido(reply->url(), clave)) {
+                registrar(QStringLiteral("a program built with the test key reads no manifest "
+                                         "that %1 serves")
+                              .arg(reply->url().host()));
+                return terminar({});
+            }
             if (status().toInt() != 200) {
                 registrar(QStringLiteral("HTTP status %1").arg(status().toInt()));
                 return terminar({});

@@ -34,8 +34,11 @@ using Hecha = std::function<void(Resultado resultado)>;
 
 // Answers the newer release, or nothing for no manifest, a bad or oversized one, an older or
 // equal build, or an exchange that outlasts `limiteMs` (whatever arrives after that is ignored).
-// Always answers later, never from inside the call, and never once `contexto` is gone; the
-// request is a child of `contexto`.
-void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, Hecha hecha);
+// A manifest that a program checking releases with `clave` may not read there (see
+// ReglasActualizacion::manifiestoAdmitido) is not asked for, nor read where a redirection took
+// the request. Always answers later, never from inside the call, and never once `contexto` is
+// gone; the request is a child of `contexto`.
+void comprobar(UpdateHttpClient &cliente, QObject *contexto, int limiteMs, const QByteArray &clave,
+    Hecha hecha);
 
 } // namespace ComprobacionManifiesto

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "update_dialog.h"
 
+#include "core/build_settings.h"
 #include "core/fuente_red.h"
+#include "core/services.h"
 #include "i18n/traducciones_provider.h"
 #include "installer_folder.h"
 #include "update_exception.h"
@@ -67,9 +69,34 @@ void UpdateDialogController::posponer()
         Q_EMIT cerrar();
 }
 
+bool UpdateDialogController::puedeInstalar() const
+{
+    return m_service->puedeInstalar();
+}
+
+QUrl UpdateDialogController::pagina() const
+{
+    return m_info.page().value_or(
+        QUrl(BuildSettings::platformHost() + QStringLiteral("/downloads/")));
+}
+
+void UpdateDialogController::abrirPagina()
+{
+    ExternalBrowser *navegador = Services::externalBrowser();
+    if (navegador && navegador->open(pagina())) {
+        if (!m_info.mandatory() && m_abierto)
+            Q_EMIT cerrar();
+        return;
+    }
+    if (!m_abierto)
+        return;
+    m_error = texto(QStringLiteral("actualizacion_pagina_no_abierta"));
+    Q_EMIT estadoChanged();
+}
+
 void UpdateDialogController::descargarEInstalar()
 {
-    if (m_descargando)
+    if (m_descargando || !puedeInstalar())
         return;
     m_descargando = true;
     m_instalando = false;
@@ -138,12 +165,7 @@ void UpdateDialogController::fallo(std::exception_ptr failure)
     m_instalando = false;
     if (!m_abierto)
         return;
-    const QVariantMap textos = m_traducciones ? m_traducciones->translations() : QVariantMap();
     // Chosen now, in the language of this moment.
-    const auto texto = [&textos](const QString &clave) {
-        const auto it = textos.constFind(clave);
-        return it != textos.cend() ? it->toString() : QStringLiteral("Error");
-    };
     QString mensaje;
     try {
         std::rethrow_exception(failure);
@@ -158,6 +180,13 @@ void UpdateDialogController::fallo(std::exception_ptr failure)
     m_descargando = false;
     m_error = mensaje;
     Q_EMIT estadoChanged();
+}
+
+QString UpdateDialogController::texto(const QString &clave) const
+{
+    const QVariantMap textos = m_traducciones ? m_traducciones->translations() : QVariantMap();
+    const auto it = textos.constFind(clave);
+    return it != textos.cend() ? it->toString() : QStringLiteral("Error");
 }
 
 ComprobadorActualizaciones::ComprobadorActualizaciones(QObject *parent)

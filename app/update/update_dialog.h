@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -38,6 +39,12 @@ class VECINARA_CORE_EXPORT UpdateDialogController : public QObject {
     Q_PROPERTY(bool puedeCancelar READ puedeCancelar NOTIFY estadoChanged)
     /// @brief Whether the dialog may be dismissed other than by its own buttons.
     Q_PROPERTY(bool puedeCerrarse READ puedeCerrarse NOTIFY estadoChanged)
+    /// @brief Whether this program installs the release itself; a build without an update key
+    /// does not, and offers the release's page instead.
+    Q_PROPERTY(bool puedeInstalar READ puedeInstalar CONSTANT)
+    /// @brief Where the release can be downloaded by hand: the manifest's "page", else the
+    /// platform's downloads.
+    Q_PROPERTY(QUrl pagina READ pagina CONSTANT)
 
 public:
     // Ends the program; replaced in tests that run the dialog inside the test process.
@@ -58,6 +65,8 @@ public:
         return !m_info.mandatory() && m_descargando && !m_instalando;
     }
     [[nodiscard]] bool puedeCerrarse() const { return !m_info.mandatory() && !m_descargando; }
+    [[nodiscard]] bool puedeInstalar() const;
+    [[nodiscard]] QUrl pagina() const;
     [[nodiscard]] const UpdateInfo &info() const { return m_info; }
 
     // The release notes for a language, or the empty text when there are none.
@@ -68,6 +77,9 @@ public:
     Q_INVOKABLE void descargarEInstalar();
     // Stops the download of an optional release; its file goes, and the offer shows again.
     Q_INVOKABLE void cancelar();
+    // Opens the release's page in the user's browser; an optional offer then closes, and a
+    // page that would not open shows as the failure.
+    Q_INVOKABLE void abrirPagina();
     // The view tells when it is no longer shown, so late results are dropped.
     Q_INVOKABLE void marcarCerrado() { m_abierto = false; }
 
@@ -85,6 +97,8 @@ Q_SIGNALS:
 
 private:
     void fallo(std::exception_ptr failure);
+    // The translated text of a key, in the language of this moment; "Error" without one.
+    [[nodiscard]] QString texto(const QString &clave) const;
     void instalar(const QString &file);
 
     UpdateInfo m_info;

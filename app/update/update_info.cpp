@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -134,6 +135,7 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
         return std::nullopt;
 
     UpdateInfo info;
+    info.m_platform = platform;
     info.m_url = url.toString();
     info.m_build = build.toLongLong();
 
@@ -165,11 +167,30 @@ std::optional<UpdateInfo> UpdateInfo::fromJson(const QVariantMap &map, const QSt
         info.m_signature = signature.toString();
     }
 
+    const QVariant releaseSignature = entry.value(QStringLiteral("release_signature"));
+    if (!isNull(releaseSignature)) {
+        if (releaseSignature.typeId() != QMetaType::QString)
+            return std::nullopt;
+        info.m_releaseSignature = releaseSignature.toString();
+    }
+
     const QVariant size = entry.value(QStringLiteral("size"));
     if (!isNull(size)) {
         if (!isInteger(size))
             return std::nullopt;
         info.m_size = size.toLongLong();
+    }
+
+    // An address to hand to the browser: the web's, and nothing else.
+    const QVariant page = map.value(QStringLiteral("page"));
+    if (!isNull(page)) {
+        if (page.typeId() != QMetaType::QString)
+            return std::nullopt;
+        const QUrl address(page.toString(), QUrl::StrictMode);
+        const QString scheme = address.scheme();
+        if (address.isValid() && !address.host().isEmpty()
+            && (scheme == QLatin1String("https") || scheme == QLatin1String("http")))
+            info.m_page = address;
     }
 
     // Like every other field, one of the wrong type makes the manifest malformed: a "true" in
@@ -197,6 +218,23 @@ std::optional<QString> UpdateInfo::notasPara(const QString &idioma) const
         return text;
     }
     return std::nullopt;
+}
+
+QByteArray UpdateInfo::declaracion(
+    const QString &platform, qint64 build, qint64 size, const QString &sha256)
+{
+    return "vecinara-release 1\nplatform " + platform.toUtf8() + "\nbuild "
+        + QByteArray::number(build) + "\nsize " + QByteArray::number(size) + "\nsha256 "
+        + sha256.toLower().toLatin1() + '\n';
+}
+
+std::optional<QByteArray> UpdateInfo::declaracion() const
+{
+    static const QRegularExpression hex(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{64}")));
+    if (!m_size || *m_size < 0 || !m_sha256 || !hex.match(*m_sha256).hasMatch())
+        return std::nullopt;
+    return declaracion(m_platform, m_build, *m_size, *m_sha256);
 }
 
 QString UpdateInfo::nombreFichero() const

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "update_rules.h"
 
+#include "core/build_settings.h"
 #include "core/preferences_store.h"
 #include "core/services.h"
+
+#include <QHostAddress>
+#include <QUrl>
 
 namespace {
 
@@ -51,6 +55,24 @@ bool omitir(const UpdateInfo &info)
 {
     PreferencesStore *prefs = Services::preferences();
     return prefs && prefs->setInteger(PrefKeys::updateSkippedBuild, info.build());
+}
+
+bool direccionLocal(const QUrl &url)
+{
+    const QString host = url.host(QUrl::FullyDecoded);
+    if (host == QLatin1String("localhost"))
+        return true;
+    QHostAddress direccion;
+    if (!direccion.setAddress(host))
+        return false;
+    if (direccion.protocol() == QAbstractSocket::IPv4Protocol)
+        return (direccion.toIPv4Address() >> 24) == 127;
+    return direccion == QHostAddress(QHostAddress::LocalHostIPv6);
+}
+
+bool manifiestoAdmitido(const QUrl &url, const QByteArray &clave)
+{
+    return clave != BuildSettings::testUpdatePublicKey() || direccionLocal(url);
 }
 
 } // namespace ReglasActualizacion

@@ -6,6 +6,7 @@
 #include "update_info.h"
 
 class PreferencesStore;
+class QUrl;
 
 namespace ReglasActualizacion {
 
@@ -23,5 +24,14 @@ inline constexpr qint64 kPosponerMs = 86'400'000;
 bool posponer();
 // Hides this build until a different one is published. Answers whether it was stored.
 bool omitir(const UpdateInfo &info);
+
+// Whether an address names this computer: the host is "localhost", an IPv4 address in
+// 127.0.0.0/8 or the IPv6 address ::1. Names that merely resolve there do not count.
+[[nodiscard]] bool direccionLocal(const QUrl &url);
+
+// Whether a program that checks releases with `clave` may read a manifest at `url`. A program
+// built with the repository's test key, whose private half anyone can read, reads manifests
+// from this computer only: the demo's and the tests' platforms.
+[[nodiscard]] bool manifiestoAdmitido(const QUrl &url, const QByteArray &clave);
 
 } // namespace ReglasActualizacion

@@ -60,16 +60,22 @@ public:
     // Hides this build until a different one is published. Answers whether it was stored.
     bool omitir(const UpdateInfo &info);
 
-    // Streams the installer into the temporary folder and verifies its digest and, with a
-    // public key, its signature. A failed attempt takes its own folder with it.
+    // Whether this program installs updates at all: only a build with the publisher's key does
+    // (a program that checks no signature would run whatever the server hands it).
+    [[nodiscard]] bool puedeInstalar() const;
+    // Checks the release's signed statement (build, platform, size, digest) against the key,
+    // then streams the installer into a folder of its own and verifies it from one reading,
+    // which writes the copy that is handed over. Without a key, or with a statement that does
+    // not hold, it fails at once with nothing requested. A failed attempt takes its own folder
+    // with it.
     void descargar(const UpdateInfo &info, Progress onProgress, DownloadDone done);
     // Stops the running download or verification: its file and folder go, and `done` of
     // descargar reports a failure.
     void cancelarDescarga();
-    // Starts the verified installer: a program detached, a package by the system's package
-    // installer, waited for. On failure the attempt's folder goes, and so it does once a
-    // package is installed; a started program keeps it. `done` comes later, never from inside
-    // the call.
+    // Starts the installer that the last download verified, and nothing else: a program
+    // detached, a package by the system's package installer, waited for. On failure the
+    // attempt's folder goes, and so it does once a package is installed; a started program
+    // keeps it. `done` comes later, never from inside the call.
     void instalar(const QString &file, InstallDone done);
 
     // The whole manifest exchange must end within this time.
@@ -78,12 +84,17 @@ public:
     void setIdleLimit(int ms) { m_idleLimitMs = ms; }
     // The most a download without a published size may bring (tests lower it).
     void setDownloadCap(qint64 bytes) { m_downloadCap = bytes; }
-    // The raw Ed25519 key that must have signed every installer; the build's own unless a test
-    // sets another. Empty: no signature is required.
+    // The raw Ed25519 key that must have signed every release; the build's own unless a test
+    // sets another. Empty: no update is installed.
     void setUpdatePublicKey(const QByteArray &key) { m_updatePublicKey = key; }
+    // The key every service of this process starts with, in place of the build's (the in-process
+    // tests of the dialog, whose services the dialog makes); nothing: the build's.
+    static void setClaveInicial(std::optional<QByteArray> key);
 
 private:
     void comprobar(bool respetarEleccion, CheckDone done);
+    // Why a release may not be fetched (no key, a statement that does not hold), or nothing.
+    [[nodiscard]] std::exception_ptr rechazarPublicacion(const UpdateInfo &info) const;
 
     std::unique_ptr<UpdateHttpClient> m_client;
     int m_manifestLimitMs = kManifestLimitMs;
@@ -97,5 +108,7 @@ private:
     int m_intento = 0;
     // The folder of the downloaded installer, from the download's end until its start.
     std::optional<CarpetaInstalador::Destino> m_destino;
+    // The installer the last download verified: the one instalar may start.
+    QString m_verificado;
     bool m_instalando = false;
 };

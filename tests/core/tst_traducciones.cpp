@@ -65,6 +65,18 @@ const std::vector<Fila> &tabla()
             "The installation was cancelled", "L'installazione è stata annullata" },
         { "actualizacion_instalacion_fallida", "No se ha podido instalar la actualización",
             "The update could not be installed", "Impossibile installare l'aggiornamento" },
+        { "actualizacion_sin_clave",
+            "Esta copia de Vecinara no instala actualizaciones por sí misma: se compiló sin la "
+            "clave que las verifica. Descarga la nueva versión desde su página.",
+            "This copy of Vecinara does not install updates itself: it was built without the key "
+            "that verifies them. Download the new version from its page.",
+            "Questa copia di Vecinara non installa gli aggiornamenti da sola: è stata compilata "
+            "senza la chiave che li verifica. Scarica la nuova versione dalla sua pagina." },
+        { "actualizacion_abrir_pagina", "Abrir la página de descarga", "Open the download page",
+            "Apri la pagina di download" },
+        { "actualizacion_pagina_no_abierta", "No se ha podido abrir la página en el navegador",
+            "The page could not be opened in the browser",
+            "Impossibile aprire la pagina nel browser" },
         { "imprimir_navegador", "Abriendo la página en el navegador para imprimirla\u2026",
             "Opening the page in your browser to print it\u2026",
             "Apertura della pagina nel browser per stamparla\u2026" },

@@ -22,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::optional<QString> notas = info->notasPara(QLatin1String(idioma));
         FUZZ_CHECK(!notas || (!notas->isEmpty() && *notas == notas->trimmed()));
     }
+    // What the publisher's signature covers: five lines, whatever the manifest holds.
+    if (const std::optional<QByteArray> declaracion = info->declaracion())
+        FUZZ_CHECK(declaracion->count('\n') == 5 && declaracion->endsWith('\n'));
+    // A page handed to the browser is a web address.
+    if (const std::optional<QUrl> pagina = info->page())
+        FUZZ_CHECK(pagina->scheme() == QLatin1String("https")
+            || pagina->scheme() == QLatin1String("http"));
     // The installer is stored under this name: it must stay inside its folder.
     const QString nombre = info->nombreFichero();
     FUZZ_CHECK(!nombre.isEmpty() && nombre != QLatin1String(".") && nombre != QLatin1String(".."));

@@ -1,16 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The support log: which messages it keeps, what it leaves out of them, and its size.
+// The support log: which messages it keeps, what it leaves out of them, its size, its rights
+// and its repeated lines.
 #include "support_log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcPrueba, "vecinara.prueba")
 Q_LOGGING_CATEGORY(lcAjena, "qt.prueba")
+
+// The rights on a file or folder, without Qt's copy of the owner's for the current user.
+QFileDevice::Permissions permisos(const QString &path)
+{
+    return QFile::permissions(path)
+        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
 
 QString contenido(const QString &path)
 {
@@ -186,6 +197,129 @@ private Q_SLOTS:
         QVERIFY(!escrito.contains(QStringLiteral("not ours")));
         QVERIFY(!escrito.contains(QStringLiteral("after")));
         QCOMPARE(g_vistos.size(), 3);
+    }
+
+    // The folders it makes and the file are its user's alone from the moment they exist,
+    // whatever the process's umask lets through: never readable by others for an instant.
+    void naceSoloParaSuUsuario()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("state/Vecinara/vecinara.log"));
+        const mode_t antes = ::umask(0);
+        {
+            SupportLog log(path);
+            QVERIFY(log.write(QtWarningMsg, "vecinara.web", QStringLiteral("x")));
+        }
+        ::umask(antes);
+        const QFileDevice::Permissions privada
+            = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        for (const QString &carpeta : { QStringLiteral("state"), QStringLiteral("state/Vecinara") })
+            QCOMPARE(permisos(dir.filePath(carpeta)), privada);
+        QCOMPARE(permisos(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // What an earlier version made readable by others, its own folder and its file, is made
+    // its user's alone; the folders above it are not the log's to change.
+    void loDeAntesQuedaSoloParaSuUsuario()
+    {
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("state/Vecinara"));
+        QVERIFY(QDir().mkpath(carpeta));
+        const QFileDevice::Permissions abierta = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("state")), abierta));
+        QVERIFY(QFile::setPermissions(carpeta, abierta));
+        const QString path = carpeta + QStringLiteral("/vecinara.log");
+        QFile viejo(path);
+        QVERIFY(viejo.open(QIODevice::WriteOnly));
+        viejo.write("antes\n");
+        viejo.close();
+        QVERIFY(QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        SupportLog log(path);
+        QVERIFY(log.write(QtWarningMsg, "vecinara.web", QStringLiteral("x")));
+        QCOMPARE(permisos(carpeta),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(permisos(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(permisos(dir.filePath(QStringLiteral("state"))), abierta);
+        QVERIFY(contenido(path).startsWith(QStringLiteral("antes\n")));
+    }
+
+    // A line that repeats the one before is counted, not written: the count comes when another
+    // line does, when the log closes, and once a minute while the run goes on. Only the same
+    // kind, category and text (once cleaned) make a repeat.
+    void lasLineasRepetidasSeCuentan_data()
+    {
+        QTest::addColumn<QStringList>("pasos"); // "[+ms ]category: message"
+        QTest::addColumn<QStringList>("lineas"); // as written, after the time and process
+
+        const QString a
+            = QStringLiteral("vecinara.downloads: download failed: x https://a.example/f");
+        const QString la = QStringLiteral("warning ") + a;
+        const QString veces = QStringLiteral("warning vecinara.downloads: (the line before, %1)");
+        QTest::newRow("a run, then another line")
+            << QStringList { a, a, a, QStringLiteral("vecinara.web: other") }
+            << QStringList { la, veces.arg(QStringLiteral("2 more times")),
+                   QStringLiteral("warning vecinara.web: other") };
+        QTest::newRow("one repeat, then the log closes")
+            << QStringList { a, a } << QStringList { la, veces.arg(QStringLiteral("once more")) };
+        QTest::newRow("not one after the other")
+            << QStringList { a, QStringLiteral("vecinara.web: other"), a }
+            << QStringList { la, QStringLiteral("warning vecinara.web: other"), la };
+        QTest::newRow("the same text in another category")
+            << QStringList { a,
+                   QStringLiteral("vecinara.web: download failed: x https://a.example/f") }
+            << QStringList { la,
+                   QStringLiteral("warning vecinara.web: download failed: x https://a.example/f") };
+        QTest::newRow("the same once its query is gone")
+            << QStringList { a + QStringLiteral("?id=1"), a + QStringLiteral("?id=2") }
+            << QStringList { la, veces.arg(QStringLiteral("once more")) };
+        QTest::newRow("a run that goes on is counted every minute")
+            << QStringList { a, QStringLiteral("+30000 ") + a, QStringLiteral("+29999 ") + a,
+                   QStringLiteral("+1 ") + a, QStringLiteral("+1000 ") + a,
+                   QStringLiteral("+1000 ") + a }
+            << QStringList { la, veces.arg(QStringLiteral("3 more times")),
+                   veces.arg(QStringLiteral("2 more times")) };
+    }
+
+    void lasLineasRepetidasSeCuentan()
+    {
+        QFETCH(QStringList, pasos);
+        QFETCH(QStringList, lineas);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vecinara.log"));
+        QDateTime ahora = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+        {
+            SupportLog log(path, SupportLog::kDefaultLimit, [&ahora] { return ahora; });
+            for (QString paso : pasos) {
+                if (paso.startsWith(QLatin1Char('+'))) {
+                    const qsizetype espacio = paso.indexOf(QLatin1Char(' '));
+                    ahora = ahora.addMSecs(paso.mid(1, espacio - 1).toLongLong());
+                    paso = paso.mid(espacio + 1);
+                }
+                const qsizetype dos = paso.indexOf(QLatin1String(": "));
+                QVERIFY(log.write(
+                    QtWarningMsg, paso.left(dos).toUtf8().constData(), paso.mid(dos + 2)));
+            }
+        }
+        QStringList escritas;
+        for (const QString &linea : contenido(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            escritas.append(linea.section(QLatin1Char(' '), 2));
+        QCOMPARE(escritas, lineas);
+    }
+
+    // A page that fails in a loop no longer pushes everything else out of the log.
+    void unBucleNoEchaLoDemas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vecinara.log"));
+        SupportLog log(path, 10'000);
+        QVERIFY(log.write(QtWarningMsg, "vecinara.web", QStringLiteral("what happened before")));
+        for (int i = 0; i < 100'000; ++i)
+            log.write(QtWarningMsg, "vecinara.downloads", QStringLiteral("download failed: x"));
+        QVERIFY(contenido(path).contains(QStringLiteral("what happened before")));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".1")));
     }
 
     void dondeVive()

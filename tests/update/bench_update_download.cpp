@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Times one download-and-verify of an installer through the update service and reports the
 // process's peak memory growth while it runs.
-// Usage: bench_update_download <url> <sha256> <dir> [<signature>]
+// Usage: bench_update_download <url> <sha256> <size> <dir> <release signature>
+// (the release is build 2 of this platform, signed as scripts/sign-release signs it).
 #include "core/services.h"
 #include "update/update_http_client.h"
 #include "update/update_info.h"
@@ -46,15 +47,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4 && args.size() != 5) {
-        std::fprintf(stderr, "usage: %s <url> <sha256> <dir> [<signature>]\n", argv[0]);
+    if (args.size() != 6) {
+        std::fprintf(
+            stderr, "usage: %s <url> <sha256> <size> <dir> <release signature>\n", argv[0]);
         return 2;
     }
-    Services::Slot<StandardFolders>::set(std::make_unique<Carpeta>(args.at(3)));
-    QVariantMap entry { { QStringLiteral("url"), args.at(1) },
-        { QStringLiteral("sha256"), args.at(2) } };
-    if (args.size() == 5)
-        entry.insert(QStringLiteral("signature"), args.at(4));
+    Services::Slot<StandardFolders>::set(std::make_unique<Carpeta>(args.at(4)));
+    const QVariantMap entry { { QStringLiteral("url"), args.at(1) },
+        { QStringLiteral("sha256"), args.at(2) },
+        { QStringLiteral("size"), args.at(3).toLongLong() },
+        { QStringLiteral("release_signature"), args.at(5) } };
     const QVariantMap manifest { { QStringLiteral("build"), 2 },
         { QStringLiteral("platforms"), QVariantMap { { UpdateInfo::platformKey(), entry } } } };
     const auto info = UpdateInfo::fromJson(QJsonDocument::fromVariant(manifest).toVariant().toMap());

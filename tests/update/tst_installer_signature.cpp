@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The publisher's signature on an installer: the check itself over bytes and over a file on
-// disk, the manifest field that carries it, the whole download through the update service with
-// and without a key built in, and the release-signing script whose output the program checks.
+// The publisher's signature on a release: the check itself over bytes, over the release's
+// statement (build, platform, size, digest), the manifest field that carries it, the whole
+// download through the update service with a key and without one, and the release-signing
+// script whose output the program checks.
 #include "fixtures.h"
+#include "publicacion.h"
 
 #include "core/build_settings.h"
 #include "release_signing.h"
@@ -96,6 +98,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        Services::Slot<ProcessLauncher>::reset();
         m_server.reset();
         m_env.reset();
     }
@@ -166,153 +169,202 @@ private Q_SLOTS:
         QCOMPARE(FirmaInstalador::comprobar(datos, firma, clave), esperado);
     }
 
-    // Over a file on disk: a good one stays, a bad one is removed; without a key built in
-    // every file passes, signed or not.
-    void aFileIsKeptOnlyWhenItsSignatureHolds_data()
+    // The statement binds what the manifest says about the installer: a release holds only
+    // with every field as signed, by the publisher's key, under "release_signature". The
+    // signature over the installer's bytes that older programs check ("signature") is no
+    // signature of the release.
+    void theReleaseHoldsOnlyAsItWasSigned_data()
     {
-        QTest::addColumn<QByteArray>("contenido");
-        QTest::addColumn<std::optional<QString>>("firma");
-        QTest::addColumn<bool>("conClave");
-        QTest::addColumn<QString>("fallo"); // empty: accepted
+        QTest::addColumn<QVariantMap>("cambios"); // to the signed entry; an invalid value drops
+        QTest::addColumn<qint64>("build"); // announced by the manifest
+        QTest::addColumn<Veredicto>("esperado");
 
-        const QString invalido = QStringLiteral("El instalador descargado no es válido");
-        const QString buena = firmaDePrueba(kInstalador);
-        QTest::newRow("good") << kInstalador << std::optional(buena) << true << QString();
-        QTest::newRow("an empty file, signed")
-            << QByteArray() << std::optional(firmaDePrueba({})) << true << QString();
-        QTest::newRow("another file")
-            << QByteArray(kInstalador + "rm -rf ~\n") << std::optional(buena) << true << invalido;
-        // Large enough that the pages already read are handed back while the check runs.
-        QByteArray grande(48 * 1024 * 1024, Qt::Uninitialized);
-        for (qsizetype i = 0; i < grande.size(); ++i)
-            grande[i] = char((i * 2654435761u) >> 24);
-        const QString firmaGrande = firmaDePrueba(grande);
-        QTest::newRow("a large file") << grande << std::optional(firmaGrande) << true << QString();
-        grande[grande.size() - 1] = char(grande.at(grande.size() - 1) ^ 1);
-        QTest::newRow("a large file, its last byte changed")
-            << grande << std::optional(firmaGrande) << true << invalido;
-        QTest::newRow("no signature, a key built in")
-            << kInstalador << std::optional<QString>() << true << invalido;
-        QTest::newRow("no signature, no key")
-            << kInstalador << std::optional<QString>() << false << QString();
-        QTest::newRow("a bad signature, no key")
-            << kInstalador << std::optional(QStringLiteral("???")) << false << QString();
+        const QVariant nada;
+        QTest::newRow("as signed") << QVariantMap() << qint64(14) << Veredicto::Valida;
+        QTest::newRow("the digest in upper case")
+            << QVariantMap { { QStringLiteral("sha256"), hex(kInstalador).toUpper() } }
+            << qint64(14) << Veredicto::Valida;
+        QTest::newRow("relabelled as a newer build")
+            << QVariantMap() << qint64(99) << Veredicto::Invalida;
+        QTest::newRow("another size")
+            << QVariantMap { { QStringLiteral("size"), kInstalador.size() + 1 } } << qint64(14)
+            << Veredicto::Invalida;
+        QTest::newRow("another installer's digest")
+            << QVariantMap { { QStringLiteral("sha256"), hex("#!/bin/sh\necho other\n") } }
+            << qint64(14) << Veredicto::Invalida;
+        QTest::newRow("signed for the other platform") << QVariantMap {
+            { QStringLiteral("release_signature"),
+                FirmaPublicacion::firmarPublicacion(
+                    UpdateInfo::platformKey() == QLatin1String("linux") ? QStringLiteral("windows")
+                                                                        : QStringLiteral("linux"),
+                    14, kInstalador, FirmaPublicacion::claveDePrueba()) }
+        } << qint64(14) << Veredicto::Invalida;
+        QTest::newRow("signed by another key")
+            << QVariantMap { { QStringLiteral("release_signature"),
+                   FirmaPublicacion::firmarPublicacion(
+                       UpdateInfo::platformKey(), 14, kInstalador, otraClavePrivada()) } }
+            << qint64(14) << Veredicto::Invalida;
+        QTest::newRow("no size") << QVariantMap { { QStringLiteral("size"), nada } } << qint64(14)
+                                 << Veredicto::Invalida;
+        QTest::newRow("no digest") << QVariantMap { { QStringLiteral("sha256"), nada } }
+                                   << qint64(14) << Veredicto::Invalida;
+        QTest::newRow("no release signature")
+            << QVariantMap { { QStringLiteral("release_signature"), nada } } << qint64(14)
+            << Veredicto::Invalida;
+        QTest::newRow("only the signature over the installer's bytes")
+            << QVariantMap { { QStringLiteral("release_signature"), nada },
+                   { QStringLiteral("signature"), firmaDePrueba(kInstalador) } }
+            << qint64(14) << Veredicto::Invalida;
+        QTest::newRow("the installer's signature as the release's")
+            << QVariantMap { { QStringLiteral("release_signature"), firmaDePrueba(kInstalador) } }
+            << qint64(14) << Veredicto::Invalida;
     }
 
-    void aFileIsKeptOnlyWhenItsSignatureHolds()
+    void theReleaseHoldsOnlyAsItWasSigned()
     {
-        QFETCH(QByteArray, contenido);
-        QFETCH(std::optional<QString>, firma);
-        QFETCH(bool, conClave);
-        QFETCH(QString, fallo);
-        const QString path = m_env->tmp() + QStringLiteral("/setup.sh");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(contenido), contenido.size());
-        f.close();
-
-        QObject contexto;
-        std::optional<std::exception_ptr> hecho;
-        FirmaInstalador::verificar(&contexto, path, firma,
-            conClave ? clavePublicaDePrueba() : QByteArray(),
-            [&](std::exception_ptr e) { hecho = e; });
-        QVERIFY2(!hecho, "answered from inside the call");
-        QTRY_VERIFY(hecho.has_value());
-        QCOMPARE(*hecho ? mensaje(*hecho) : QString(), fallo);
-        QCOMPARE(QFile::exists(path), fallo.isEmpty());
+        QFETCH(QVariantMap, cambios);
+        QFETCH(qint64, build);
+        QFETCH(Veredicto, esperado);
+        QVariantMap entrada
+            = entradaFirmada(QStringLiteral("https://x.test/setup.sh"), kInstalador);
+        for (auto it = cambios.cbegin(); it != cambios.cend(); ++it) {
+            if (it.value().isValid())
+                entrada.insert(it.key(), it.value());
+            else
+                entrada.remove(it.key());
+        }
+        const std::optional<UpdateInfo> info = publicacion(entrada, build);
+        QVERIFY(info);
+        QCOMPARE(FirmaInstalador::comprobarPublicacion(*info, clavePublicaDePrueba()), esperado);
     }
 
     // The manifest's platform entry carries the signature as text; without one the release is
     // still read; a signature of another type makes the manifest malformed like any other field.
     void theManifestCarriesTheSignature_data()
     {
-        QTest::addColumn<QByteArray>("campo");
+        QTest::addColumn<QByteArray>("nombre");
+        QTest::addColumn<QByteArray>("valor");
         QTest::addColumn<bool>("leido");
         QTest::addColumn<std::optional<QString>>("firma");
-        QTest::newRow("text") << QByteArray(", \"signature\": \"QUJD\"") << true
-                              << std::optional(QStringLiteral("QUJD"));
-        QTest::newRow("absent") << QByteArray() << true << std::optional<QString>();
-        QTest::newRow("null") << QByteArray(", \"signature\": null") << true
-                              << std::optional<QString>();
-        QTest::newRow("a number") << QByteArray(", \"signature\": 12") << false
-                                  << std::optional<QString>();
-        QTest::newRow("an array") << QByteArray(", \"signature\": [\"QUJD\"]") << false
-                                  << std::optional<QString>();
+        for (const QByteArray nombre :
+            { QByteArray("release_signature"), QByteArray("signature") }) {
+            const auto fila = [&](const char *caso) -> QTestData & {
+                return QTest::addRow("%s, %s", nombre.constData(), caso) << nombre;
+            };
+            fila("text") << QByteArray("\"QUJD\"") << true << std::optional(QStringLiteral("QUJD"));
+            fila("absent") << QByteArray() << true << std::optional<QString>();
+            fila("null") << QByteArray("null") << true << std::optional<QString>();
+            fila("a number") << QByteArray("12") << false << std::optional<QString>();
+            fila("an array") << QByteArray("[\"QUJD\"]") << false << std::optional<QString>();
+        }
     }
 
     void theManifestCarriesTheSignature()
     {
-        QFETCH(QByteArray, campo);
+        QFETCH(QByteArray, nombre);
+        QFETCH(QByteArray, valor);
         QFETCH(bool, leido);
         QFETCH(std::optional<QString>, firma);
+        const QByteArray campo = valor.isEmpty() ? QByteArray() : ", \"" + nombre + "\": " + valor;
         const QByteArray m = "{\"build\": 14, \"platforms\": {\""
             + UpdateInfo::platformKey().toLatin1()
             + "\": {\"url\": \"http://x.test/a.sh\", \"sha256\": \"ab\"" + campo + "}}}";
         const std::optional<UpdateInfo> info = UpdateInfo::fromManifest(m, "application/json");
         QCOMPARE(info.has_value(), leido);
         if (info)
-            QCOMPARE(info->signature(), firma);
+            QCOMPARE(nombre == "signature" ? info->signature() : info->releaseSignature(), firma);
     }
 
-    // The whole download through the update service: with a key, only the genuine installer
-    // is handed over; one replaced on the server (its new digest published beside the old
-    // signature) or published unsigned fails as an invalid installer, and nothing of it stays.
-    // Without a key the service behaves as it always has.
-    void theServiceHandsOverOnlyTheSignedInstaller_data()
+    // The whole download through the update service. With a key, only the release as its
+    // publisher signed it is fetched and handed over. One relabelled as a newer build, one
+    // whose installer was replaced on the server (its new digest published beside the genuine
+    // signature) and one published unsigned are refused at once, with nothing requested; one
+    // served other bytes than its signed digest is refused once they are in. Without a key
+    // nothing is ever fetched or handed over, signed or not. Nothing of a refused one stays.
+    void theServiceHandsOverOnlyTheSignedRelease_data()
     {
         QTest::addColumn<QByteArray>("servido");
+        QTest::addColumn<QString>("digest"); // published; empty: the served file's
+        QTest::addColumn<qint64>("build"); // published; the release is signed as 14
         QTest::addColumn<bool>("firmado");
         QTest::addColumn<bool>("conClave");
-        QTest::addColumn<bool>("aceptado");
+        QTest::addColumn<int>("pedidos"); // installer requests
+        QTest::addColumn<QString>("fallo"); // empty: handed over
         const QByteArray otro = "#!/bin/sh\necho not the publisher's\n";
-        QTest::newRow("genuine, key") << kInstalador << true << true << true;
-        QTest::newRow("replaced, key") << otro << true << true << false;
-        QTest::newRow("unsigned, key") << kInstalador << false << true << false;
-        QTest::newRow("unsigned, no key") << kInstalador << false << false << true;
-        QTest::newRow("replaced, no key") << otro << true << false << true;
+        const QString invalido = QStringLiteral("El instalador descargado no es válido");
+        const QString sinClave = QStringLiteral("other: This build has no update key");
+        QTest::newRow("genuine, key")
+            << kInstalador << QString() << qint64(14) << true << true << 1 << QString();
+        QTest::newRow("relabelled as build 99, key")
+            << kInstalador << QString() << qint64(99) << true << true << 0 << invalido;
+        QTest::newRow("replaced with its own digest, key")
+            << otro << QString() << qint64(14) << true << true << 0 << invalido;
+        QTest::newRow("other bytes of the same size served, key")
+            << QByteArray(kInstalador).replace("installed", "installeD") << hex(kInstalador)
+            << qint64(14) << true << true << 1 << invalido;
+        QTest::newRow("unsigned, key")
+            << kInstalador << QString() << qint64(14) << false << true << 0 << invalido;
+        QTest::newRow("genuine, no key")
+            << kInstalador << QString() << qint64(14) << true << false << 0 << sinClave;
+        QTest::newRow("unsigned, no key")
+            << kInstalador << QString() << qint64(14) << false << false << 0 << sinClave;
     }
 
-    void theServiceHandsOverOnlyTheSignedInstaller()
+    void theServiceHandsOverOnlyTheSignedRelease()
     {
         QFETCH(QByteArray, servido);
+        QFETCH(QString, digest);
+        QFETCH(qint64, build);
         QFETCH(bool, firmado);
         QFETCH(bool, conClave);
-        QFETCH(bool, aceptado);
-        m_server->answer(
-            QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", servido });
-        QVariantMap entrada { { QStringLiteral("url"),
-                                  m_server->url(QStringLiteral("/i/setup.sh")) },
-            { QStringLiteral("sha256"), hex(servido) } };
-        if (firmado)
-            entrada.insert(QStringLiteral("signature"), firmaDePrueba(kInstalador));
-        const auto info = UpdateInfo::fromJson({ { QStringLiteral("build"), qint64(14) },
-            { QStringLiteral("platforms"),
-                QVariantMap { { UpdateInfo::platformKey(), entrada } } } });
+        QFETCH(int, pedidos);
+        QFETCH(QString, fallo);
+        const QString ruta = QStringLiteral("/i/setup.sh");
+        m_server->answer(ruta, { 200, "application/octet-stream", servido });
+        QVariantMap entrada = entradaFirmada(m_server->url(ruta), kInstalador);
+        entrada.insert(QStringLiteral("sha256"), digest.isEmpty() ? hex(servido) : digest);
+        if (!firmado)
+            entrada.remove(QStringLiteral("release_signature"));
+        const std::optional<UpdateInfo> info = publicacion(entrada, build);
         QVERIFY(info);
 
         const QStringList antes = m_env->ficheros();
+        auto launcher = std::make_unique<RecordingProcessLauncher>();
+        RecordingProcessLauncher *lanzados = launcher.get();
+        Services::Slot<ProcessLauncher>::set(std::move(launcher));
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setUpdatePublicKey(conClave ? clavePublicaDePrueba() : QByteArray());
+        QCOMPARE(service.puedeInstalar(), conClave);
         bool terminado = false;
         QString fichero;
-        std::exception_ptr fallo;
+        std::exception_ptr error;
         service.descargar(
             *info, [](std::optional<double>) {},
             [&](const QString &f, std::exception_ptr e) {
                 terminado = true;
                 fichero = f;
-                fallo = e;
+                error = e;
             });
+        QVERIFY(!terminado);
         QTRY_VERIFY_WITH_TIMEOUT(terminado, 20000);
-        if (aceptado) {
-            QVERIFY2(!fallo, qPrintable(mensaje(fallo)));
+        QCOMPARE(m_server->hits(ruta), pedidos);
+        QCOMPARE(mensaje(error), fallo);
+        if (fallo.isEmpty()) {
             QCOMPARE(leer(fichero), servido);
             return;
         }
-        QVERIFY(fallo);
-        QCOMPARE(mensaje(fallo), QStringLiteral("El instalador descargado no es válido"));
         QVERIFY(fichero.isEmpty());
         QCOMPARE(m_env->ficheros(), antes);
+        // Nor does anything start, whatever the caller hands over.
+        bool hecho = false;
+        std::exception_ptr alInstalar;
+        service.instalar(m_env->tmp() + QStringLiteral("/setup.sh"), [&](std::exception_ptr e) {
+            hecho = true;
+            alInstalar = e;
+        });
+        QTRY_VERIFY(hecho);
+        QVERIFY(alInstalar);
+        QVERIFY(lanzados->started.isEmpty());
     }
 
     // The key is the build's alone: the program's environment cannot change or remove it.
@@ -328,9 +380,10 @@ private Q_SLOTS:
         qunsetenv("VECINARA_UPDATE_PUBLIC_KEY");
     }
 
-    // The release script as a publisher runs it: a new key pair, then a signature and digest
-    // for an installer that the program accepts with the printed public key; an existing key
-    // is never overwritten.
+    // The release script as a publisher runs it: a new key pair, then the values of the
+    // manifest's entry for an installer, which the program accepts with the printed public key
+    // for the platform and build signed, and for no other; its statement is the program's. An
+    // existing key is never overwritten; a build or platform it cannot sign stops it.
     void theReleaseScriptMakesWhatTheProgramChecks()
     {
         const QString script = fuente(QStringLiteral("scripts/sign-release"));
@@ -369,16 +422,40 @@ private Q_SLOTS:
         const QByteArray contenido = "!<arch>\n" + QByteArray(300000, 'd');
         f.write(contenido);
         f.close();
-        QCOMPARE(correr({ instalador, privada }, &salida), 0);
+        const QString plataforma = UpdateInfo::platformKey();
+        QCOMPARE(correr({ instalador, privada, plataforma, QStringLiteral("14") }, &salida), 0);
         QCOMPARE(valor(salida, QStringLiteral("sha256")), hex(contenido));
-        const QString firma = valor(salida, QStringLiteral("signature"));
-        QCOMPARE(FirmaInstalador::comprobar(contenido, firma, *clave), Veredicto::Valida);
-        QCOMPARE(FirmaInstalador::comprobar(contenido, firma, clavePublicaDePrueba()),
+        QCOMPARE(valor(salida, QStringLiteral("size")), QString::number(contenido.size()));
+        const QVariantMap entrada { { QStringLiteral("url"),
+                                        QStringLiteral("https://x.test/a.deb") },
+            { QStringLiteral("sha256"), valor(salida, QStringLiteral("sha256")) },
+            { QStringLiteral("size"), valor(salida, QStringLiteral("size")).toLongLong() },
+            { QStringLiteral("release_signature"),
+                valor(salida, QStringLiteral("release_signature")) } };
+        const std::optional<UpdateInfo> info = publicacion(entrada, 14);
+        QVERIFY(info);
+        QByteArray declaracion = info->declaracion().value_or("none");
+        declaracion.chop(1);
+        QVERIFY2(salida.contains("statement:\n  " + declaracion.replace("\n", "\n  ") + "\n"),
+            salida.constData());
+        QCOMPARE(FirmaInstalador::comprobarPublicacion(*info, *clave), Veredicto::Valida);
+        QCOMPARE(FirmaInstalador::comprobarPublicacion(*publicacion(entrada, 15), *clave),
             Veredicto::Invalida);
+        QCOMPARE(FirmaInstalador::comprobarPublicacion(*info, clavePublicaDePrueba()),
+            Veredicto::Invalida);
+        // What programs up to build 13 check: the installer's own bytes.
+        QCOMPARE(FirmaInstalador::comprobar(
+                     contenido, valor(salida, QStringLiteral("signature")), *clave),
+            Veredicto::Valida);
 
         QVERIFY(correr({ QStringLiteral("--new-key"), carpeta }, &salida) != 0);
         QCOMPARE(leer(privada), antes);
-        QVERIFY(correr({ instalador }, &salida) != 0);
+        for (const QStringList &args : { QStringList { instalador, privada },
+                 QStringList { instalador, privada, plataforma, QStringLiteral("014") },
+                 QStringList { instalador, privada, plataforma, QStringLiteral("-1") },
+                 QStringList {
+                     instalador, privada, QStringLiteral("macos"), QStringLiteral("14") } })
+            QVERIFY2(correr(args, &salida) != 0, qPrintable(args.join(QLatin1Char(' '))));
     }
 
 private:

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Whether a release is offered: the manifest rules, served by a real local server.
+#include "core/build_settings.h"
 #include "fixtures.h"
 #include "support/test_http_server.h"
 #include "update/update_http_client.h"
 #include "update/update_info.h"
+#include "update/update_rules.h"
 #include "update/update_service.h"
 
+#include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +23,32 @@ QByteArray manifiesto(const QByteArray &top, const QByteArray &plataforma = "\"u
         m += ", ";
     return m + "\"platforms\": {\"linux\": {" + plataforma + "}}}";
 }
+
+// Records the addresses asked for and has the test's server answer them, whatever host they
+// name: as a name that resolves to that server would.
+class ClienteQueAnota final : public UpdateHttpClient {
+public:
+    explicit ClienteQueAnota(quint16 puerto)
+        : m_puerto(puerto)
+    {
+    }
+    QList<QUrl> pedidas;
+    [[nodiscard]] QNetworkReply *get(const QUrl &url, const Headers &headers = {}) override
+    {
+        pedidas.append(url);
+        QUrl aqui = url;
+        aqui.setHost(QStringLiteral("127.0.0.1"));
+        aqui.setPort(m_puerto);
+        QNetworkRequest peticion(aqui);
+        for (const auto &[nombre, valor] : headers)
+            peticion.setRawHeader(nombre, valor);
+        return m_red.get(peticion);
+    }
+
+private:
+    quint16 m_puerto;
+    QNetworkAccessManager m_red;
+};
 
 } // namespace
 
@@ -404,7 +433,8 @@ private Q_SLOTS:
             r.delayMs = 3000;
         }
         m_server->answer(kRuta, r);
-        const UpdateService::CheckResult got = resultado(500);
+        // A publisher's key: a program with the test key asks no other computer at all.
+        const UpdateService::CheckResult got = resultado(500, QByteArray(32, '\x01'));
         QVERIFY(!got.nueva);
         QCOMPARE(got.sinRed, sinRed);
     }
@@ -449,6 +479,72 @@ private Q_SLOTS:
         QCOMPARE(got->leido, leido);
     }
 
+    // This computer's addresses: "localhost", 127.0.0.0/8 and ::1, and nothing that only
+    // resolves there or merely looks alike. Only a program with the test key keeps to them.
+    void aProgramWithTheTestKeyReadsManifestsFromThisComputerOnly_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("local");
+        const auto fila = [](const char *url, bool local) {
+            QTest::newRow(url) << QString::fromLatin1(url) << local;
+        };
+        fila("http://127.0.0.1:8470/downloads/latest.json", true);
+        fila("http://127.255.255.254/downloads/latest.json", true);
+        fila("http://localhost:8470/downloads/latest.json", true);
+        fila("http://LocalHost/downloads/latest.json", true);
+        fila("http://[::1]:8470/downloads/latest.json", true);
+        fila("https://app.vecinara.com/downloads/latest.json", false);
+        fila("http://128.0.0.1/downloads/latest.json", false);
+        fila("http://126.255.255.255/downloads/latest.json", false);
+        fila("http://10.0.0.1/downloads/latest.json", false);
+        fila("http://0.0.0.0/downloads/latest.json", false);
+        fila("http://[::2]/downloads/latest.json", false);
+        fila("http://[::ffff:127.0.0.1]/downloads/latest.json", false);
+        fila("http://localhost.example.com/downloads/latest.json", false);
+        fila("http://docs.localhost/downloads/latest.json", false);
+        fila("http://127.0.0.1.nip.io/downloads/latest.json", false);
+    }
+
+    void aProgramWithTheTestKeyReadsManifestsFromThisComputerOnly()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, local);
+        const QUrl direccion(url);
+        QCOMPARE(ReglasActualizacion::direccionLocal(direccion), local);
+        QCOMPARE(ReglasActualizacion::manifiestoAdmitido(
+                     direccion, BuildSettings::testUpdatePublicKey()),
+            local);
+        QVERIFY(ReglasActualizacion::manifiestoAdmitido(direccion, QByteArray(32, '\x01')));
+        QVERIFY(ReglasActualizacion::manifiestoAdmitido(direccion, QByteArray()));
+    }
+
+    // A platform on another computer that serves a release: a program with the test key does
+    // not even ask for its manifest; one with any other key reads it and offers the release.
+    void aProgramWithTheTestKeyAsksNoOtherComputer_data()
+    {
+        QTest::addColumn<bool>("clavePrueba");
+        QTest::newRow("the test key") << true;
+        QTest::newRow("another key") << false;
+    }
+
+    void aProgramWithTheTestKeyAsksNoOtherComputer()
+    {
+        QFETCH(bool, clavePrueba);
+        m_server->answer(kRuta, { 200, "application/json", manifiesto("\"build\": 14") });
+        qputenv("VECINARA_PLATFORM_HOST", "http://app.vecinara.example");
+        auto cliente = std::make_unique<ClienteQueAnota>(m_server->port());
+        ClienteQueAnota *anotadas = cliente.get();
+        UpdateService service(std::move(cliente));
+        service.setUpdatePublicKey(
+            clavePrueba ? BuildSettings::testUpdatePublicKey() : QByteArray(32, '\x01'));
+        std::optional<UpdateService::CheckResult> got;
+        service.check([&](UpdateService::CheckResult r) { got = r; });
+        QVERIFY(QTest::qWaitFor([&] { return got.has_value(); }, 15000));
+        QCOMPARE(got->nueva.has_value(), !clavePrueba);
+        QCOMPARE(anotadas->pedidas.size(), clavePrueba ? 0 : 1);
+        QCOMPARE(m_server->hits(kRuta), clavePrueba ? 0 : 1);
+    }
+
     void noServerOffersNothing()
     {
         qputenv("VECINARA_PLATFORM_HOST", "http://127.0.0.1:9");
@@ -458,10 +554,13 @@ private Q_SLOTS:
 private:
     std::optional<UpdateInfo> comprobar() { return resultado().nueva; }
 
-    UpdateService::CheckResult resultado(int limiteMs = UpdateService::kManifestLimitMs)
+    UpdateService::CheckResult resultado(
+        int limiteMs = UpdateService::kManifestLimitMs, std::optional<QByteArray> clave = {})
     {
         UpdateService service(std::make_unique<NetworkUpdateHttpClient>());
         service.setManifestLimit(limiteMs);
+        if (clave)
+            service.setUpdatePublicKey(*clave);
         std::optional<UpdateService::CheckResult> got;
         service.check([&](UpdateService::CheckResult r) { got = r; });
         if (!QTest::qWaitFor([&] { return got.has_value(); }, 15000))

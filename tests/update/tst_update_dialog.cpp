@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The update dialog in-process with the real QML module: the check's entry, what the dialog
 // shows in each state, and the choices, driven by clicks on controls found by their names.
+#include "core/build_settings.h"
 #include "core/fuente_red.h"
 #include "core/process_launcher.h"
 #include "fixtures.h"
-#include "release_signing.h"
+#include "publicacion.h"
 #include "screens/desktop_webview_screen.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
 #include "theme/desktop_settings.h"
 #include "update/update_dialog.h"
+#include "update/update_service.h"
 
 #include <QAccessible>
 #include <QCryptographicHash>
@@ -31,12 +33,6 @@ Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 namespace {
 
 const QString kRuta = QStringLiteral("/downloads/latest.json");
-
-// Signed as a release is, for a program built with the test key.
-QString firma(const QByteArray &instalador)
-{
-    return FirmaPublicacion::firmar(instalador, FirmaPublicacion::claveDePrueba());
-}
 
 } // namespace
 
@@ -67,10 +63,14 @@ private Q_SLOTS:
         });
         m_marker = m_env->home.filePath(QStringLiteral("installer-ran"));
         m_installer = "#!/bin/sh\ntouch '" + m_marker.toUtf8() + "'\n";
+        // What these tests publish is signed with the test key, whatever key the build has.
+        UpdateService::setClaveInicial(BuildSettings::testUpdatePublicKey());
     }
 
     void cleanup()
     {
+        UpdateService::setClaveInicial(std::nullopt);
+        Services::Slot<ExternalBrowser>::reset();
         m_window.reset();
         m_engine.reset();
         qunsetenv("VECINARA_PRUEBA_RAIZ_SISTEMA");
@@ -91,6 +91,7 @@ private Q_SLOTS:
         QCOMPARE(texto("tituloNovedades"), QStringLiteral("Novità"));
         QCOMPARE(texto("textoNovedades"), QStringLiteral("Mejoras de estabilidad"));
         QVERIFY(!visible("avisoObligatoria"));
+        QVERIFY(!visible("avisoSinClave"));
         QVERIFY(!visible("progresoActualizacion"));
         QVERIFY(!visible("cajaError"));
         QVERIFY(control(QStringLiteral("Salta questa versione")));
@@ -190,6 +191,82 @@ private Q_SLOTS:
         QVERIFY(m_exits.isEmpty());
     }
 
+    // A program built without an update key installs nothing, even a release whose digest
+    // matches: the offer says why, and its one button opens the release's page (the
+    // manifest's, else the platform's downloads) in the user's browser, with nothing
+    // downloaded or started. An optional offer then closes, a mandatory one stays; a browser
+    // that would not open shows in the error box.
+    void aKeylessProgramOffersTheReleasesPage_data()
+    {
+        QTest::addColumn<QByteArray>("campos");
+        QTest::addColumn<QString>("pagina"); // "$origin" is the platform's
+        QTest::addColumn<bool>("abre");
+        QTest::addColumn<bool>("cierra");
+        const QString propia = QStringLiteral("https://app.example/descargas/1.0.3");
+        QTest::newRow("the manifest's page")
+            << QByteArray(", \"page\": \"" + propia.toUtf8() + "\"") << propia << true << true;
+        QTest::newRow("no page: the platform's downloads")
+            << QByteArray() << "$origin/downloads/" << true << true;
+        QTest::newRow("a page that is no web address")
+            << QByteArray(", \"page\": \"javascript:alert(1)\"") << "$origin/downloads/" << true
+            << true;
+        QTest::newRow("mandatory")
+            << QByteArray(", \"mandatory\": true") << "$origin/downloads/" << true << false;
+        QTest::newRow("the browser would not open")
+            << QByteArray() << "$origin/downloads/" << false << false;
+    }
+
+    void aKeylessProgramOffersTheReleasesPage()
+    {
+        QFETCH(QByteArray, campos);
+        QFETCH(QString, pagina);
+        QFETCH(bool, abre);
+        QFETCH(bool, cierra);
+        UpdateService::setClaveInicial(QByteArray());
+        auto navegador = std::make_unique<RecordingExternalBrowser>();
+        RecordingExternalBrowser *abiertas = navegador.get();
+        navegador->answer = abre;
+        Services::Slot<ExternalBrowser>::set(std::move(navegador));
+        auto launcher = std::make_unique<RecordingProcessLauncher>();
+        RecordingProcessLauncher *lanzados = launcher.get();
+        Services::Slot<ProcessLauncher>::set(std::move(launcher));
+        m_server->answer(
+            QStringLiteral("/d/setup.sh"), { 200, "application/octet-stream", m_installer });
+        // Unsigned, with the digest and size of the file served.
+        publicar("\"build\": 14, \"version\": \"1.0.3\"" + campos, QStringLiteral("/d/setup.sh"),
+            m_installer, false);
+        abrir();
+        QVERIFY(visible("avisoSinClave"));
+        QCOMPARE(texto("avisoSinClave"),
+            QStringLiteral("Esta copia de Vecinara no instala actualizaciones por sí misma: se "
+                           "compiló sin la clave que las verifica. Descarga la nueva versión "
+                           "desde su página."));
+        QVERIFY(!control(QStringLiteral("Descargar e instalar")));
+        QCOMPARE(control(QStringLiteral("Omitir esta versión")) != nullptr,
+            !campos.contains("mandatory"));
+        // Asked for directly, the download does not start either.
+        QMetaObject::invokeMethod(controlador(), "descargarEInstalar");
+        QVERIFY(!controlador()->property("descargando").toBool());
+
+        click(QStringLiteral("Abrir la página de descarga"));
+        QCOMPARE(abiertas->opened,
+            QList<QUrl> { QUrl(pagina.replace(QStringLiteral("$origin"), m_server->origin())) });
+        if (cierra) {
+            QTRY_VERIFY(!dialogo());
+        } else {
+            QVERIFY(dialogo());
+            QCOMPARE(visible("cajaError"), !abre);
+            if (!abre)
+                QCOMPARE(texto("textoError"),
+                    QStringLiteral("No se ha podido abrir la página en el navegador"));
+        }
+        QCOMPARE(m_server->hits(QStringLiteral("/d/setup.sh")), 0);
+        QVERIFY(lanzados->started.isEmpty());
+        QCOMPARE(
+            QDir(m_env->run()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(m_exits.isEmpty());
+    }
+
     void theDownloadShowsItsProgressThenTheInstallerRunsAndTheProgramEnds()
     {
         const QByteArray installer = m_installer + QByteArray(1000 - m_installer.size(), '#');
@@ -197,8 +274,7 @@ private Q_SLOTS:
         r.splitAt = { 420 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"),
-            hex(installer), firma(installer));
+        publicar("\"build\": 14, \"version\": \"1.0.3\"", QStringLiteral("/d/setup.sh"), installer);
         abrir();
         click(QStringLiteral("Descargar e instalar"));
 
@@ -220,23 +296,29 @@ private Q_SLOTS:
         QVERIFY2(m_exits.constFirst().second >= 700, qPrintable(QString::number(m_exits.constFirst().second)));
     }
 
-    void anUnknownSizeShowsTheTextAloneAndARunningBar()
+    // Until the first piece tells how far it has come (a signed release always has a size, so
+    // every report after that has a total), the text shows alone over a running bar.
+    void beforeTheFirstPieceTheTextShowsAloneWithARunningBar()
     {
         ScriptedAnswer r { 200, "application/octet-stream", m_installer };
         r.lengthKnown = false;
+        r.delayMs = 1500;
         r.splitAt = { 5 };
         r.pauseMs = 1500;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar(
-            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), m_installer);
         abrir();
         QSignalSpy progreso(controlador(), SIGNAL(progresoChanged()));
         click(QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY(visible("progresoActualizacion"));
-        // The first piece has arrived and been reported, without a total.
-        QTRY_VERIFY(progreso.count() >= 2);
+        QCOMPARE(progreso.count(), 1);
         QCOMPARE(texto("estadoDescarga"), QStringLiteral("Descargando…"));
         QVERIFY(item("barraProgreso")->property("indeterminate").toBool());
+        // The first piece, against the published size.
+        QTRY_VERIFY_WITH_TIMEOUT(progreso.count() >= 2, 10000);
+        QCOMPARE(texto("estadoDescarga"),
+            QStringLiteral("Descargando… %1%").arg(qRound(500.0 / m_installer.size())));
+        QVERIFY(!item("barraProgreso")->property("indeterminate").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_marker), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(m_exits.size(), 1, 3000);
     }
@@ -245,8 +327,7 @@ private Q_SLOTS:
     {
         m_server->answer(
             QStringLiteral("/d/setup.sh"), ScriptedAnswer { 503, "text/plain", "busy" });
-        publicar(
-            "\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), m_installer);
         abrir();
         click(QStringLiteral("Descargar e instalar"));
         QTRY_VERIFY(visible("cajaError"));
@@ -288,15 +369,15 @@ private Q_SLOTS:
                 QStringLiteral("/d/setup.sh"), { 200, "application/octet-stream", m_installer });
         } else {
             m_faulty->fault(QStringLiteral("/d/setup.sh"),
-                { FaultyHttpServer::head(200, "application/octet-stream", m_installer.size() * 2)
-                        + m_installer,
+                { FaultyHttpServer::head(200, "application/octet-stream", m_installer.size())
+                        + m_installer.left(m_installer.size() / 2),
                     FaultyHttpServer::End::Abort });
             url = m_faulty->url(QStringLiteral("/d/setup.sh"));
         }
         m_server->answer(kRuta,
             { 200, "application/json",
-                manifiesto("\"build\": 14", url,
-                    badDigest ? QString(64, QLatin1Char('a')) : hex(m_installer)) });
+                manifiesto("\"build\": 14", url, m_installer,
+                    badDigest ? QString(64, QLatin1Char('a')) : QString()) });
         abrir();
         QMetaObject::invokeMethod(app()->property("traducciones").value<QObject *>(), "setIdioma", Q_ARG(QString, idioma));
         click(idioma == QLatin1String("en") ? QStringLiteral("Download and install") : QStringLiteral("Descargar e instalar"));
@@ -344,7 +425,7 @@ private Q_SLOTS:
         qputenv("VECINARA_PRUEBA_RAIZ_SISTEMA", QFile::encodeName(root));
         const QByteArray paquete = "!<arch>\n" + QByteArray(3000, 'd');
         m_server->answer(QStringLiteral("/d/v.deb"), { 200, "application/octet-stream", paquete });
-        publicar("\"build\": 14", QStringLiteral("/d/v.deb"), hex(paquete), firma(paquete));
+        publicar("\"build\": 14", QStringLiteral("/d/v.deb"), paquete);
         abrir();
         click(QStringLiteral("Descargar e instalar"));
 
@@ -392,14 +473,15 @@ private Q_SLOTS:
     void anOptionalDownloadCanBeCancelled()
     {
         QFETCH(bool, mandatory);
+        const QByteArray grande = m_installer + QByteArray(100000 - m_installer.size(), '#');
         m_faulty->fault(QStringLiteral("/d/setup.sh"),
-            { FaultyHttpServer::head(200, "application/octet-stream", 100000)
-                    + QByteArray(20000, 'x'),
+            { FaultyHttpServer::head(200, "application/octet-stream", grande.size())
+                    + grande.left(20000),
                 FaultyHttpServer::End::Stall });
         m_server->answer(kRuta,
             { 200, "application/json",
                 manifiesto(mandatory ? "\"build\": 14, \"mandatory\": true" : "\"build\": 14",
-                    m_faulty->url(QStringLiteral("/d/setup.sh")), hex(m_installer)) });
+                    m_faulty->url(QStringLiteral("/d/setup.sh")), grande) });
         abrir();
         QVERIFY(!control(QStringLiteral("Cancelar")));
         click(QStringLiteral("Descargar e instalar"));
@@ -432,7 +514,7 @@ private Q_SLOTS:
         r.splitAt = { 10 };
         r.pauseMs = 800;
         m_server->answer(QStringLiteral("/d/setup.sh"), r);
-        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), hex(m_installer), firma(m_installer));
+        publicar("\"build\": 14", QStringLiteral("/d/setup.sh"), m_installer);
         abrir();
         click(QStringLiteral("Descargar e instalar"));
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -450,7 +532,7 @@ private Q_SLOTS:
     {
         ScriptedAnswer tarde { 200, "application/json",
             manifiesto(
-                "\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), hex(m_installer)) };
+                "\"build\": 14", m_server->url(QStringLiteral("/d/setup.sh")), m_installer) };
         tarde.delayMs = 2000;
         m_server->answer(kRuta, tarde);
         QSignalSpy answered(m_server.get(), &TestHttpServer::answered);
@@ -517,8 +599,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         m_server->answer(QStringLiteral("/d/setup.sh"), { 503, "text/plain", "busy" });
-        publicar(
-            "\"build\": 14, \"mandatory\": true", QStringLiteral("/d/setup.sh"), hex(m_installer));
+        publicar("\"build\": 14, \"mandatory\": true", QStringLiteral("/d/setup.sh"), m_installer);
         abrir();
         QTest::keyClick(m_window.get(), Qt::Key_Tab);
         QTest::keyClick(m_window.get(), Qt::Key(key));
@@ -702,11 +783,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("state");
         for (const bool dark : {false, true})
-            for (const char *state : {"offer", "running", "failed"})
+            for (const char *state : { "offer", "running", "failed", "keyless" })
                 QTest::addRow("%s-%s", state, dark ? "dark" : "light") << dark << QString::fromLatin1(state);
     }
 
-    // Pictures of the three states for the documentation, when asked for. Taken under X with
+    // Pictures of the offer, its running and failed states and the offer of a program without
+    // an update key, for the documentation, when asked for. Taken under X with
     // the default renderer (QT_QPA_PLATFORM=xcb in xvfb-run): the offscreen software one here
     // leaves the buttons' Material backgrounds out.
     void screenshots()
@@ -725,10 +807,13 @@ private Q_SLOTS:
             state == QLatin1String("failed") ? ScriptedAnswer { 503, "text/plain", "busy" } : r);
         publicar("\"build\": 14, \"version\": \"1.0.3\", \"notes\": {\"es\": \"Mejoras de "
                  "estabilidad.\\nNuevo aviso de pagos pendientes.\"}",
-            QStringLiteral("/d/setup.sh"), hex(installer));
+            QStringLiteral("/d/setup.sh"), installer);
+        // A build without an update key.
+        if (state == QLatin1String("keyless"))
+            UpdateService::setClaveInicial(QByteArray());
         abrir();
         // Started without a click, so no press effect is left on the picture.
-        if (state != QLatin1String("offer"))
+        if (state == QLatin1String("running") || state == QLatin1String("failed"))
             QMetaObject::invokeMethod(controlador(), "descargarEInstalar");
         if (state == QLatin1String("running"))
             QTRY_COMPARE(texto("estadoDescarga"), QStringLiteral("Descargando… 42%"));
@@ -764,22 +849,30 @@ private Q_SLOTS:
     }
 
 private:
-    static QByteArray manifiesto(const QByteArray &top, const QString &url, const QString &digest,
-        const QString &signature = {})
+    // The manifest of `top` with the installer at `url`. With the installer's bytes: its
+    // digest (or `digest` in its place) and size, signed as build 14 unless `firmada` is
+    // false; without them, the address alone.
+    static QByteArray manifiesto(const QByteArray &top, const QString &url,
+        const QByteArray &instalador = {}, const QString &digest = {}, bool firmada = true)
     {
         QByteArray plataforma = "\"url\": \"" + url.toUtf8() + "\"";
-        if (!digest.isEmpty())
-            plataforma += ", \"sha256\": \"" + digest.toUtf8() + "\"";
-        if (!signature.isEmpty())
-            plataforma += ", \"signature\": \"" + signature.toUtf8() + "\"";
+        if (!instalador.isEmpty()) {
+            const QString sha = digest.isEmpty() ? hex(instalador) : digest;
+            plataforma += ", \"sha256\": \"" + sha.toUtf8()
+                + "\", \"size\": " + QByteArray::number(instalador.size());
+            if (firmada)
+                plataforma += ", \"release_signature\": \""
+                    + firmaDeCampos(14, instalador.size(), sha).toUtf8() + "\"";
+        }
         return "{" + top + ", \"platforms\": {\"linux\": {" + plataforma + "}}}";
     }
 
     void publicar(const QByteArray &top, const QString &path = QStringLiteral("/d/setup.sh"),
-        const QString &digest = {}, const QString &signature = {})
+        const QByteArray &instalador = {}, bool firmada = true)
     {
         m_server->answer(kRuta,
-            { 200, "application/json", manifiesto(top, m_server->url(path), digest, signature) });
+            { 200, "application/json",
+                manifiesto(top, m_server->url(path), instalador, {}, firmada) });
     }
 
     void start(const QByteArray &contenido

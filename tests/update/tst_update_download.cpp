@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Download, verification and start of the installer against a real local server and real files.
+#include "core/build_settings.h"
 #include "core/process_launcher.h"
 #include "fixtures.h"
+#include "publicacion.h"
 #include "support/faulty_http_server.h"
 #include "support/test_http_server.h"
+#include "update/installer_digest.h"
 #include "update/installer_folder.h"
 #include "update/installer_launch.h"
 #include "update/package_installer.h"
@@ -19,7 +22,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdio>
 #include <utime.h>
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -66,9 +72,9 @@ private Q_SLOTS:
         QVERIFY(m_faulty->listen());
         Services::Slot<ProcessLauncher>::set(std::make_unique<DetachedProcessLauncher>());
         m_service = std::make_unique<UpdateService>(std::make_unique<NetworkUpdateHttpClient>());
-        // The download and its digest, whatever key the build has: the signature has its own
-        // tests.
-        m_service->setUpdatePublicKey({});
+        // What these tests publish is signed with the test key, whatever key the build has: the
+        // signature has its own tests.
+        m_service->setUpdatePublicKey(BuildSettings::testUpdatePublicKey());
         m_entorno.clear();
         for (const char *name :
             { "PATH", "TMPDIR", "XDG_RUNTIME_DIR", "VECINARA_PRUEBA_RAIZ_SISTEMA" })
@@ -85,37 +91,30 @@ private Q_SLOTS:
         m_env.reset();
     }
 
+    // The total is the declared length, else the published size (a signed release has one).
     void progressFollowsTheTotal_data()
     {
         QTest::addColumn<bool>("declared");
-        QTest::addColumn<QVariant>("size"); // manifest "size", invalid for none
-        QTest::addColumn<QList<double>>("expected"); // -1 for none, one per piece
-        QTest::newRow("known length") << true << QVariant() << QList<double> { 0.5, 1.0 };
-        QTest::newRow("length equal to the size")
-            << true << QVariant(1000) << QList<double> { 0.5, 1.0 };
-        QTest::newRow("unknown length, no size") << false << QVariant() << QList<double> { -1, -1 };
-        QTest::newRow("size fallback") << false << QVariant(1000) << QList<double> { 0.5, 1.0 };
+        QTest::newRow("known length") << true;
+        QTest::newRow("unknown length, the size instead") << false;
     }
 
     void progressFollowsTheTotal()
     {
         QFETCH(bool, declared);
-        QFETCH(QVariant, size);
-        QFETCH(QList<double>, expected);
         const QByteArray data = cuerpo(1000);
         ScriptedAnswer r { 200, "application/octet-stream", data };
         r.lengthKnown = declared;
         r.splitAt = { 500 };
         r.pauseMs = 150;
         m_server->answer(QStringLiteral("/i/setup.sh"), r);
-        const UpdateInfo info
-            = release(m_server->url(QStringLiteral("/i/setup.sh")), hex(data), tamano(size));
-        const Resultado res = descargar(info);
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), data));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QList<double> got;
         for (const auto &p : res.progreso)
             got.append(p.value_or(-1));
-        QCOMPARE(got, expected);
+        QCOMPARE(got, (QList<double> { 0.5, 1.0 }));
         QFile file(res.fichero);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), data);
@@ -129,7 +128,7 @@ private Q_SLOTS:
         m_faulty->fault(QStringLiteral("/i/setup.sh"),
             { FaultyHttpServer::head(200, "application/octet-stream", 0) + cuerpo(1000) });
         const Resultado res
-            = descargar(release(m_faulty->url(QStringLiteral("/i/setup.sh")), hex(QByteArray())));
+            = descargar(release(m_faulty->url(QStringLiteral("/i/setup.sh")), QByteArray()));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(res.progreso, QList<std::optional<double>> {});
         QCOMPARE(QFileInfo(res.fichero).size(), 0);
@@ -139,8 +138,8 @@ private Q_SLOTS:
     {
         const QByteArray data = cuerpo(5000);
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", data });
-        const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(data).toUpper()));
+        const Resultado res = descargar(
+            releaseCon(m_server->url(QStringLiteral("/i/a.sh")), hex(data).toUpper(), data.size()));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("a.sh"));
     }
@@ -164,7 +163,7 @@ private Q_SLOTS:
         m_server->answer(QStringLiteral("/i/big.sh"),
             ScriptedAnswer { 200, "application/octet-stream", servido });
         const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/big.sh")), hex(publicado)));
+            = descargar(release(m_server->url(QStringLiteral("/i/big.sh")), publicado));
         if (lastByteDiffers) {
             QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
             QCOMPARE(m_env->ficheros(), kCarpetasVacias);
@@ -174,22 +173,149 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(res.fichero).size(), publicado.size());
     }
 
+    // A wrong digest (signed as published) is found once the file is in; a release without a
+    // digest or a size has no statement to sign and is not fetched at all.
     void aBadOrMissingDigestLeavesNoFileAndNoFolder_data()
     {
         QTest::addColumn<QString>("digest");
-        QTest::newRow("wrong") << QString(64, QLatin1Char('0'));
-        QTest::newRow("missing") << QString();
-        QTest::newRow("empty") << QStringLiteral("\"\"");
+        QTest::addColumn<std::optional<qint64>>("tamano");
+        QTest::addColumn<int>("pedidos");
+        QTest::newRow("wrong") << QString(64, QLatin1Char('0')) << std::optional<qint64>(3000) << 1;
+        QTest::newRow("missing") << QString() << std::optional<qint64>(3000) << 0;
+        QTest::newRow("empty") << QStringLiteral("\"\"") << std::optional<qint64>(3000) << 0;
+        QTest::newRow("no size") << hex(cuerpo(3000)) << std::optional<qint64>() << 0;
     }
 
     void aBadOrMissingDigestLeavesNoFileAndNoFolder()
     {
         QFETCH(QString, digest);
+        QFETCH(std::optional<qint64>, tamano);
+        QFETCH(int, pedidos);
         m_server->answer(
             QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", cuerpo(3000) });
-        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), digest));
+        const Resultado res
+            = descargar(releaseCon(m_server->url(QStringLiteral("/i/a.sh")), digest, tamano));
         QCOMPARE(res.mensaje(), QStringLiteral("El instalador descargado no es válido"));
+        QCOMPARE(m_server->hits(QStringLiteral("/i/a.sh")), pedidos);
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
+    }
+
+    // What is handed over is the copy the check wrote: under the installer's name in the
+    // download's folder, readable by its owner alone and writable by nobody; the download it
+    // was read from is gone.
+    void theInstallerHandedOverIsTheCheckedCopy()
+    {
+        const QByteArray data = cuerpo(5 * 1024 * 1024 + 7);
+        m_server->answer(QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", data });
+        const Resultado res
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), data));
+        QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
+        QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("setup.sh"));
+        QCOMPARE(QDir(QFileInfo(res.fichero).absolutePath())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("setup.sh") });
+        QCOMPARE(QFile::permissions(res.fichero)
+                & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+            QFileDevice::ReadOwner);
+        QFile file(res.fichero);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), data);
+    }
+
+    // The check reads the download through the one handle it opened, and the copy holds what
+    // it read: a file put in the download's place meanwhile, or its name removed, changes
+    // nothing; the same file changed, cut short (which crashed a check that mapped it) or
+    // grown is another file, and nothing of it is handed over. Every block counts, and
+    // nothing stays under the download's name.
+    void theCheckReadsTheDownloadOnce_data()
+    {
+        QTest::addColumn<QString>("cambio");
+        QTest::addColumn<bool>("aceptada");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("another file put in its place") << "replace" << true;
+        QTest::newRow("its name removed") << "remove" << true;
+        QTest::newRow("rewritten in place") << "rewrite" << false;
+        QTest::newRow("cut short") << "truncate" << false;
+        QTest::newRow("grown") << "append" << false;
+    }
+
+    void theCheckReadsTheDownloadOnce()
+    {
+        QFETCH(QString, cambio);
+        QFETCH(bool, aceptada);
+        const QString carpeta = m_env->run();
+        const QString descarga = carpeta + QStringLiteral("/.descarga");
+        const QString copia = carpeta + QStringLiteral("/setup.sh");
+        const QByteArray publicado = cuerpo(9 * 1024 * 1024 + 123);
+        const auto escribir = [&](const QString &path, const QByteArray &data,
+                                  QIODevice::OpenMode modo = QIODevice::WriteOnly) {
+            QFile f(path);
+            return f.open(modo) && f.write(data) == data.size();
+        };
+        QVERIFY(escribir(descarga, publicado));
+
+        QObject contexto;
+        std::optional<std::pair<QString, std::exception_ptr>> hecho;
+        DigestInstalador::verificar(&contexto, descarga, hex(publicado), publicado.size(), copia,
+            true, [&](const QString &c, std::exception_ptr e) {
+                hecho = { c, e };
+            });
+        QVERIFY(!hecho);
+        const QByteArray otro = cuerpo(publicado.size()).replace('a', 'z');
+        if (cambio == QLatin1String("replace")) {
+            QVERIFY(escribir(descarga + QStringLiteral(".otro"), otro));
+            QVERIFY(::rename(QFile::encodeName(descarga + QStringLiteral(".otro")).constData(),
+                        QFile::encodeName(descarga).constData())
+                == 0);
+        } else if (cambio == QLatin1String("remove")) {
+            QVERIFY(QFile::remove(descarga));
+        } else if (cambio == QLatin1String("rewrite")) {
+            QVERIFY(escribir(descarga, otro, QIODevice::ReadWrite));
+        } else if (cambio == QLatin1String("truncate")) {
+            QVERIFY(QFile::resize(descarga, 1000));
+        } else if (cambio == QLatin1String("append")) {
+            QVERIFY(escribir(descarga, "#", QIODevice::Append));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(hecho.has_value(), 20000);
+        Resultado r;
+        r.fallo = hecho->second;
+        if (!aceptada) {
+            QCOMPARE(r.mensaje(), QStringLiteral("El instalador descargado no es válido"));
+            QVERIFY(hecho->first.isEmpty());
+            QVERIFY(!QFile::exists(copia));
+            return;
+        }
+        QVERIFY2(!r.fallo, qPrintable(r.mensaje()));
+        QCOMPARE(hecho->first, copia);
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), publicado);
+        // Nothing stays under the download's name.
+        QVERIFY(!QFile::exists(descarga));
+    }
+
+    // A file already at the copy's name was not written by the check: it is never handed
+    // over, nor changed.
+    void aFileAtTheCopysNameIsNeverUsed()
+    {
+        const QString descarga = m_env->run() + QStringLiteral("/.descarga");
+        const QString copia = m_env->run() + QStringLiteral("/setup.sh");
+        const QByteArray data = cuerpo(100);
+        const QByteArray puesto = "#!/bin/sh\necho planted\n";
+        for (const auto &[path, bytes] :
+            { std::pair { descarga, data }, std::pair { copia, puesto } }) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        QObject contexto;
+        std::optional<std::exception_ptr> hecho;
+        DigestInstalador::verificar(&contexto, descarga, hex(data), data.size(), copia, true,
+            [&](const QString &, std::exception_ptr e) { hecho = e; });
+        QTRY_VERIFY(hecho.has_value());
+        QVERIFY(*hecho);
+        QFile f(copia);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), puesto);
     }
 
     void aBadStatusFailsBeforeAnyFile_data()
@@ -205,7 +331,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         m_server->answer(QStringLiteral("/i/a.sh"), { status, "text/plain", "no" });
         const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("no")));
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), QByteArray("no")));
         QCOMPARE(res.mensaje(), QStringLiteral("Descarga fallida (HTTP %1)").arg(status));
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
@@ -218,22 +344,19 @@ private Q_SLOTS:
             { FaultyHttpServer::head(200, "application/octet-stream", data.size())
                     + data.left(1500),
                 FaultyHttpServer::End::Abort });
-        const Resultado res
-            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(data)));
+        const Resultado res = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), data));
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
 
         const QByteArray corto = cuerpo(700);
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", corto });
-        const Resultado again
-            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
+        const Resultado again = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), corto));
         QVERIFY2(!again.fallo, qPrintable(again.mensaje()));
         QFile file(again.fichero);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), corto);
-        const Resultado third
-            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(corto)));
+        const Resultado third = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), corto));
         QVERIFY(QFileInfo(third.fichero).absolutePath() != QFileInfo(again.fichero).absolutePath());
     }
 
@@ -316,7 +439,7 @@ private Q_SLOTS:
         m_server->answer(
             QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", script });
         const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), script));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(mensaje(instalar(res.fichero)), QString());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
@@ -345,7 +468,7 @@ private Q_SLOTS:
         m_server->answer(
             QStringLiteral("/i/..\\..\\x.sh"), { 200, "application/octet-stream", data });
         const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/..%5C..%5Cx.sh")), hex(data)));
+            = descargar(release(m_server->url(QStringLiteral("/i/..%5C..%5Cx.sh")), data));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QCOMPARE(QFileInfo(res.fichero).fileName(), QStringLiteral("x.sh"));
         QVERIFY2(enCarpetaPropia(res.fichero, m_env->run()), qPrintable(res.fichero));
@@ -385,7 +508,7 @@ private Q_SLOTS:
                 { 302, "text/plain", "moved", { { "Location", url.toUtf8() } } });
             url = m_server->url(QStringLiteral("/i/secret.sh"));
         }
-        const Resultado res = descargar(release(url, hex(secret)));
+        const Resultado res = descargar(release(url, secret));
         QVERIFY(res.fallo);
         // A redirection is an answer like any other that is not 200.
         const QString esperado = redirected ? QStringLiteral("Descarga fallida (HTTP 302)")
@@ -402,7 +525,7 @@ private Q_SLOTS:
             { FaultyHttpServer::head(200, "application/octet-stream", 1000) + cuerpo(200),
                 FaultyHttpServer::End::Stall });
         const Resultado res
-            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(1000))), 400);
+            = descargar(release(m_faulty->url(QStringLiteral("/i/a.sh")), cuerpo(1000)), 400);
         QVERIFY(res.fallo);
         QVERIFY(res.mensaje().startsWith(QStringLiteral("other: ")));
     }
@@ -412,7 +535,7 @@ private Q_SLOTS:
         Services::Slot<StandardFolders>::set(std::make_unique<CarpetaTemporal>(m_env->tmp()));
         m_server->answer(QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", "x" });
         const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex("x")));
+            = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), QByteArray("x")));
         QCOMPARE(res.mensaje(), QStringLiteral("other: No folder for the download"));
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
@@ -426,7 +549,7 @@ private Q_SLOTS:
         m_server->answer(
             QStringLiteral("/i/setup.sh"), { 200, "application/octet-stream", script });
         const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), hex(script)));
+            = descargar(release(m_server->url(QStringLiteral("/i/setup.sh")), script));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QVERIFY(!(QFile::permissions(res.fichero) & QFileDevice::ExeOwner));
         QCOMPARE(mensaje(instalar(res.fichero)), QString());
@@ -524,7 +647,7 @@ private Q_SLOTS:
         const QByteArray data = cuerpo(300);
         m_server->answer(QStringLiteral("/i/") + nombre, { 200, "application/octet-stream", data });
         const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/") + nombre), hex(data)));
+            = descargar(release(m_server->url(QStringLiteral("/i/") + nombre), data));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         const QString fallo = mensaje(instalar(res.fichero));
         if (programa.isEmpty()) {
@@ -592,8 +715,7 @@ private Q_SLOTS:
         started->watchedError = QStringLiteral("Reading package lists...\nE: Broken package\n");
         const QByteArray data = cuerpo(300);
         m_server->answer(QStringLiteral("/i/v.deb"), { 200, "application/octet-stream", data });
-        const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/v.deb")), hex(data)));
+        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/v.deb")), data));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         if (status != 0)
             QTest::ignoreMessage(QtWarningMsg,
@@ -608,8 +730,7 @@ private Q_SLOTS:
     {
         const QByteArray basura = "\x7f\x45\x4c\x46garbage";
         m_server->answer(QStringLiteral("/i/setup"), { 200, "application/octet-stream", basura });
-        const Resultado res
-            = descargar(release(m_server->url(QStringLiteral("/i/setup")), hex(basura)));
+        const Resultado res = descargar(release(m_server->url(QStringLiteral("/i/setup")), basura));
         QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         QVERIFY(mensaje(instalar(res.fichero)).startsWith(QStringLiteral("other: ")));
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
@@ -698,48 +819,48 @@ private Q_SLOTS:
     }
 
     // A download outside its bounds fails at once and leaves nothing: more bytes than the
-    // manifest's size, a declared length other than it, an endless body or a declared length
-    // past the cap (lowered here) when the manifest gives no size.
+    // manifest's size, a declared length other than it, an endless body; a published size past
+    // the cap (lowered here), 50 GB say, fails before anything is asked for.
     void aDownloadPastItsBoundsLeavesNothing_data()
     {
         QTest::addColumn<QByteArray>("respuesta");
         QTest::addColumn<int>("fin"); // FaultyHttpServer::End
-        QTest::addColumn<QString>("tamano");
+        QTest::addColumn<qint64>("tamano");
         QTest::addColumn<QString>("motivo");
+        QTest::addColumn<int>("pedidos");
         const QByteArray sinLongitud = "HTTP/1.1 200 OK\r\nContent-Type: "
                                        "application/octet-stream\r\nConnection: close\r\n\r\n";
         QTest::newRow("past the size")
             << QByteArray(sinLongitud + cuerpo(3000)) << int(FaultyHttpServer::End::Close)
-            << tamano(1000) << "other: The download went past 1000 bytes";
+            << qint64(1000) << "other: The download went past 1000 bytes" << 1;
         QTest::newRow("a length other than the size")
             << QByteArray(
                    FaultyHttpServer::head(200, "application/octet-stream", 2000) + cuerpo(2000))
-            << int(FaultyHttpServer::End::Close) << tamano(1000)
-            << "other: The server announced 2000 bytes, not 1000";
-        QTest::newRow("endless, no size")
-            << sinLongitud << int(FaultyHttpServer::End::Endless) << QString()
-            << "other: The download went past 300000 bytes";
+            << int(FaultyHttpServer::End::Close) << qint64(1000)
+            << "other: The server announced 2000 bytes, not 1000" << 1;
         QTest::newRow("endless past the size")
-            << sinLongitud << int(FaultyHttpServer::End::Endless) << tamano(5000)
-            << "other: The download went past 5000 bytes";
-        QTest::newRow("a length past the cap")
-            << QByteArray(
-                   FaultyHttpServer::head(200, "application/octet-stream", 300001) + cuerpo(1000))
-            << int(FaultyHttpServer::End::Stall) << QString()
-            << "other: The server announced 300001 bytes, not 300000";
+            << sinLongitud << int(FaultyHttpServer::End::Endless) << qint64(5000)
+            << "other: The download went past 5000 bytes" << 1;
+        QTest::newRow("a size past the cap")
+            << sinLongitud << int(FaultyHttpServer::End::Endless) << qint64(50'000'000'000)
+            << "other: The release's size, 50000000000 bytes, is past the most a download may "
+               "bring, 300000"
+            << 0;
     }
 
     void aDownloadPastItsBoundsLeavesNothing()
     {
         QFETCH(QByteArray, respuesta);
         QFETCH(int, fin);
-        QFETCH(QString, tamano);
+        QFETCH(qint64, tamano);
         QFETCH(QString, motivo);
+        QFETCH(int, pedidos);
         m_faulty->fault(QStringLiteral("/i/a.sh"), { respuesta, FaultyHttpServer::End(fin) });
         m_service->setDownloadCap(300000);
         const Resultado res = descargar(
-            release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(1000)), tamano));
+            releaseCon(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(1000)), tamano));
         QCOMPARE(res.mensaje(), motivo);
+        QCOMPARE(m_faulty->hits(QStringLiteral("/i/a.sh")), pedidos);
         QCOMPARE(m_env->ficheros(), kCarpetasVacias);
     }
 
@@ -751,7 +872,7 @@ private Q_SLOTS:
                 FaultyHttpServer::End::Stall });
         Resultado r;
         m_service->descargar(
-            release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(100000))),
+            release(m_faulty->url(QStringLiteral("/i/a.sh")), cuerpo(100000)),
             [&](std::optional<double> p) { r.progreso.append(p); },
             [&](const QString &file, std::exception_ptr failure) {
                 r.terminado = true;
@@ -782,7 +903,7 @@ private Q_SLOTS:
             m_server->answer(
                 QStringLiteral("/i/a.sh"), { 200, "application/octet-stream", cuerpo(500) });
             const Resultado res
-                = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), hex(cuerpo(500))));
+                = descargar(release(m_server->url(QStringLiteral("/i/a.sh")), cuerpo(500)));
             QVERIFY2(!res.fallo, qPrintable(res.mensaje()));
         } else {
             m_faulty->fault(QStringLiteral("/i/a.sh"),
@@ -790,7 +911,7 @@ private Q_SLOTS:
                     FaultyHttpServer::End::Stall });
             bool progreso = false;
             m_service->descargar(
-                release(m_faulty->url(QStringLiteral("/i/a.sh")), hex(cuerpo(100000))),
+                release(m_faulty->url(QStringLiteral("/i/a.sh")), cuerpo(100000)),
                 [&](std::optional<double>) { progreso = true; },
                 [](const QString &, std::exception_ptr) {});
             QTRY_VERIFY_WITH_TIMEOUT(progreso, 10000);
@@ -957,20 +1078,31 @@ private:
             == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    // The manifest "size" field for a value, none for an invalid one.
-    static QString tamano(const QVariant &size)
+    // A release of `publicado` at `url`, build 14, as its publisher signs it: its digest, its
+    // size and the statement's signature.
+    static UpdateInfo release(const QString &url, const QByteArray &publicado)
     {
-        return size.isValid() ? QStringLiteral(", \"size\": %1").arg(size.toInt()) : QString();
+        return releaseCon(url, hex(publicado), publicado.size());
     }
 
-    static UpdateInfo release(const QString &url, const QString &digest, const QString &extra = {})
+    // The same with the entry's digest (a JSON value when it starts with a quote; none when
+    // empty) and size as given, signed whenever they make a statement.
+    static UpdateInfo releaseCon(
+        const QString &url, const QString &digest, std::optional<qint64> tamano)
     {
-        QString windows = QStringLiteral("\"url\": \"%1\"").arg(url);
+        QString entrada = QStringLiteral("\"url\": \"%1\"").arg(url);
         if (!digest.isEmpty())
-            windows += digest.startsWith(QLatin1Char('"')) ? QStringLiteral(", \"sha256\": %1").arg(digest)
-                                                            : QStringLiteral(", \"sha256\": \"%1\"").arg(digest);
-        windows += extra;
-        const QByteArray m = QStringLiteral("{\"build\": 14, \"platforms\": {\"linux\": {%1}}}").arg(windows).toUtf8();
+            entrada += digest.startsWith(QLatin1Char('"'))
+                ? QStringLiteral(", \"sha256\": %1").arg(digest)
+                : QStringLiteral(", \"sha256\": \"%1\"").arg(digest);
+        if (tamano)
+            entrada += QStringLiteral(", \"size\": %1").arg(*tamano);
+        if (tamano && digest.size() == 64)
+            entrada += QStringLiteral(", \"release_signature\": \"%1\"")
+                           .arg(firmaDeCampos(14, *tamano, digest));
+        const QByteArray m = QStringLiteral("{\"build\": 14, \"platforms\": {\"%1\": {%2}}}")
+                                 .arg(UpdateInfo::platformKey(), entrada)
+                                 .toUtf8();
         const auto info = UpdateInfo::fromJson(QJsonDocument::fromJson(m).toVariant().toMap());
         if (!info)
             qFatal("bad test manifest %s", m.constData());

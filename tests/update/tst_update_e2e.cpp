@@ -141,10 +141,18 @@ private Q_SLOTS:
     void init()
     {
         // What these tests publish is signed with the test key: a program that requires
-        // another key's signature refuses all of it.
+        // another key's signature refuses all of it, and one without a key installs nothing
+        // (the test for that runs in such a build alone).
         const QByteArray clave = BuildSettings::updatePublicKey();
-        if (!clave.isEmpty() && clave != clavePublicaDePrueba())
-            QSKIP("built with an update key other than the repository's test key");
+        const QLatin1String prueba(QTest::currentTestFunction());
+        if (prueba == QLatin1String("aKeylessProgramStartsNothingAndOffersThePage")) {
+            if (!clave.isEmpty())
+                QSKIP("built with an update key (a build without one: "
+                      "VECINARA_UPDATE_PUBLIC_KEY= scripts/test)");
+        } else if (clave != clavePublicaDePrueba()
+            && prueba != QLatin1String("hostileManifestsNeitherFreezeNorMislead")) {
+            QSKIP("built without the repository's test update key (scripts/test builds with it)");
+        }
         m_home = std::make_unique<QTemporaryDir>();
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(m_home->isValid());
@@ -472,24 +480,31 @@ private Q_SLOTS:
 
     // The sample platform publishes its demo release signed with the test key: as published
     // it installs; with its installer replaced on the server (the new program's digest in the
-    // manifest beside the genuine signature) the download is refused with the dialog's message,
-    // kept nowhere, and nothing is started.
+    // manifest beside the genuine signature), or relabelled as a newer build than the one it was
+    // signed for, it is refused with the dialog's message before anything is downloaded, kept
+    // nowhere, and nothing is started.
     void aReleaseRunsOnlyAsItsPublisherSignedIt_data()
     {
-        QTest::addColumn<bool>("sustituido");
-        QTest::newRow("as signed") << false;
-        QTest::newRow("installer replaced on the server") << true;
+        QTest::addColumn<QStringList>("opciones");
+        QTest::addColumn<bool>("aceptada");
+        QTest::newRow("as signed")
+            << QStringList { QStringLiteral("--release"), QStringLiteral("14") } << true;
+        QTest::newRow("installer replaced on the server")
+            << QStringList { QStringLiteral("--release"), QStringLiteral("14"),
+                   QStringLiteral("--replaced-installer") }
+            << false;
+        QTest::newRow("build 14 relabelled as 99") << QStringList { QStringLiteral("--release"),
+            QStringLiteral("99"), QStringLiteral("--signed-for"), QStringLiteral("14") }
+                                                   << false;
     }
 
     void aReleaseRunsOnlyAsItsPublisherSignedIt()
     {
-        QFETCH(bool, sustituido);
+        QFETCH(QStringList, opciones);
+        QFETCH(bool, aceptada);
         if (BuildSettings::updatePublicKey() != clavePublicaDePrueba())
             QSKIP("built without the repository's test update key (scripts/test builds with it)");
         SamplePlatformProcess muestra;
-        QStringList opciones { QStringLiteral("--release"), QStringLiteral("14") };
-        if (sustituido)
-            opciones << QStringLiteral("--replaced-installer");
         QVERIFY(muestra.start(QStringLiteral("0,0,0"), opciones));
         QProcessEnvironment env = m_process.processEnvironment();
         env.insert(QStringLiteral("VECINARA_PLATFORM_HOST"), muestra.platform);
@@ -510,7 +525,7 @@ private Q_SLOTS:
         QVERIFY(PantallaX11::mover(window->frame.topLeft() + QPoint(30, 30)));
 
         const QString descarga = QStringLiteral("GET /downloads/vecinara-demo-installer.sh");
-        if (!sustituido) {
+        if (aceptada) {
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(genuino), 30000);
             QVERIFY(m_process.waitForFinished(15000));
             QCOMPARE(m_process.exitStatus(), QProcess::NormalExit);
@@ -519,17 +534,67 @@ private Q_SLOTS:
             QCOMPARE(descargas().size(), 1);
             return;
         }
-        // The whole installer came, and the dialog shows the failure with the retry.
+        // The dialog shows the failure with the retry, and nothing was asked for.
         QImage fallo;
         QTRY_VERIFY_WITH_TIMEOUT(
             cajaError(fallo = PantallaX11::capturar(window->frame)).has_value(), 30000);
-        QCOMPARE(muestra.count(descarga), 1);
+        QCOMPARE(muestra.count(descarga), 0);
         if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
-            fallo.save(capturas + QStringLiteral("/update-e2e-replaced.png"));
+            fallo.save(capturas
+                + QStringLiteral("/update-e2e-%1.png")
+                      .arg(QString::fromLatin1(QTest::currentDataTag())
+                               .replace(QLatin1Char(' '), QLatin1Char('-'))));
         QCOMPARE(descargas(), QStringList());
         QVERIFY(QDir(tmp).isEmpty());
         QVERIFY(!QFile::exists(otro));
         QVERIFY(!QFile::exists(genuino));
+        QCOMPARE(m_process.state(), QProcess::Running);
+    }
+
+    // A program built without an update key, offered an unsigned release whose digest and
+    // size are those of the file served: it downloads and starts nothing, and its one button
+    // hands the release's page to the desktop (here the recording launcher); the optional
+    // offer then closes and the program runs on.
+    void aKeylessProgramStartsNothingAndOffersThePage()
+    {
+        const QString marker = m_home->filePath(QStringLiteral("installer-ran"));
+        const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
+        const QString path = QStringLiteral("/downloads/vecinara-installer.sh");
+        m_server->answer(path, { 200, "application/octet-stream", installer });
+        const QString pagina = m_server->url(QStringLiteral("/downloads/1.0.3"));
+        m_server->answer(QStringLiteral("/downloads/latest.json"),
+            { 200, "application/json",
+                QStringLiteral("{\"build\": 14, \"page\": \"%1\", \"platforms\": {\"linux\": "
+                               "{\"url\": \"%2\", \"sha256\": \"%3\", \"size\": %4}}}")
+                    .arg(pagina, m_server->url(path),
+                        QString::fromLatin1(
+                            QCryptographicHash::hash(installer, QCryptographicHash::Sha256)
+                                .toHex()))
+                    .arg(installer.size())
+                    .toUtf8() });
+        const QString lanzador = m_home->filePath(QStringLiteral("lanzador"));
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(QStringLiteral("VECINARA_PRUEBA_LANZADOR"), lanzador);
+        m_process.setProcessEnvironment(env);
+
+        std::optional<X11Windows::Window> window;
+        arrancar(window, true);
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<QRect> boton = botonPrincipal(PantallaX11::capturar(window->frame));
+        QVERIFY(boton);
+        if (const QString capturas = qEnvironmentVariable("VECINARA_CAPTURAS"); !capturas.isEmpty())
+            PantallaX11::capturar(window->frame)
+                .save(capturas + QStringLiteral("/update-e2e-keyless.png"));
+        QVERIFY(PantallaX11::clic(window->frame.topLeft() + boton->center()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lanzador), 30000);
+        QFile abiertas(lanzador);
+        QVERIFY(abiertas.open(QIODevice::ReadOnly));
+        QCOMPARE(abiertas.readAll(), pagina.toUtf8() + '\n');
+        QTRY_VERIFY_WITH_TIMEOUT(!botonPrincipal(PantallaX11::capturar(window->frame)), 30000);
+        QCOMPARE(m_server->hits(path), 0);
+        QCOMPARE(carpetasDeDescarga(), QStringList());
+        QVERIFY(!QFile::exists(marker));
         QCOMPARE(m_process.state(), QProcess::Running);
     }
 
@@ -551,13 +616,15 @@ private:
     {
         const QString digest = QString::fromLatin1(
             QCryptographicHash::hash(instalador, QCryptographicHash::Sha256).toHex());
-        const QString firma
-            = FirmaPublicacion::firmar(instalador, FirmaPublicacion::claveDePrueba());
+        const QString firma = FirmaPublicacion::firmarPublicacion(
+            QStringLiteral("linux"), 14, instalador, FirmaPublicacion::claveDePrueba());
         m_server->answer(QStringLiteral("/downloads/latest.json"),
             { 200, "application/json",
                 QStringLiteral("{\"build\": 14, %1, \"platforms\": {\"linux\": {\"url\": \"%2\", "
-                               "\"sha256\": \"%3\", \"signature\": \"%4\"}}}")
-                    .arg(campos, m_server->url(path), digest, firma)
+                               "\"sha256\": \"%3\", \"size\": %4, \"release_signature\": \"%5\"}}}")
+                    .arg(campos, m_server->url(path), digest)
+                    .arg(instalador.size())
+                    .arg(firma)
                     .toUtf8() });
     }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The release record: notes by language and the installer's file name.
+// The release record: notes by language, the installer's file name, the statement its publisher
+// signs and the release's page.
 #include "update/update_info.h"
 
 #include <QJsonDocument>
@@ -96,6 +97,84 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, expected);
         QCOMPARE(conNotas("{}", url).nombreFichero(), expected);
+    }
+
+    // What the publisher signs: one line each for the platform, the build, the size and the
+    // digest (in lower case), in that order; nothing without a size or a digest that can be one.
+    void theStatementHoldsWhatThePublisherSigns_data()
+    {
+        QTest::addColumn<QByteArray>("campos"); // of the "linux" entry, after its url
+        QTest::addColumn<QByteArray>("esperada"); // empty: none
+        const QByteArray digest(64, 'a');
+        const QByteArray declarada = "vecinara-release 1\nplatform linux\nbuild 14\nsize 300\n"
+                                     "sha256 "
+            + digest + "\n";
+        QTest::newRow("all fields")
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest + "\"") << declarada;
+        QTest::newRow("the digest in upper case")
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.toUpper() + "\"") << declarada;
+        QTest::newRow("no size") << QByteArray(", \"sha256\": \"" + digest + "\"") << QByteArray();
+        QTest::newRow("a size below 0")
+            << QByteArray(", \"size\": -1, \"sha256\": \"" + digest + "\"") << QByteArray();
+        QTest::newRow("no digest") << QByteArray(", \"size\": 300") << QByteArray();
+        QTest::newRow("a digest too short")
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.left(63) + "\"")
+            << QByteArray();
+        QTest::newRow("a digest that is not hexadecimal")
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest.left(63) + "g\"")
+            << QByteArray();
+        QTest::newRow("a line break after the digest")
+            << QByteArray(", \"size\": 300, \"sha256\": \"" + digest + "\\n\"") << QByteArray();
+    }
+
+    void theStatementHoldsWhatThePublisherSigns()
+    {
+        QFETCH(QByteArray, campos);
+        QFETCH(QByteArray, esperada);
+        const QByteArray manifest
+            = "{\"build\": 14, \"platforms\": {\"linux\": {\"url\": \"https://x.test/a.deb\""
+            + campos + "}}}";
+        const auto info = UpdateInfo::fromJson(
+            QJsonDocument::fromJson(manifest).toVariant().toMap(), QStringLiteral("linux"));
+        QVERIFY2(info, manifest.constData());
+        QCOMPARE(info->declaracion().value_or(QByteArray()), esperada);
+    }
+
+    // The page handed to the browser is a web address or nothing; any other type of field makes
+    // the manifest malformed like every other field.
+    void thePageIsAWebAddressOrNothing_data()
+    {
+        QTest::addColumn<QByteArray>("pagina");
+        QTest::addColumn<bool>("leido");
+        QTest::addColumn<QString>("esperada"); // empty: none
+        QTest::newRow("https") << QByteArray("\"https://app.example/descargas/1.0.3\"") << true
+                               << "https://app.example/descargas/1.0.3";
+        QTest::newRow("http on loopback") << QByteArray("\"http://127.0.0.1:8470/downloads/\"")
+                                          << true << "http://127.0.0.1:8470/downloads/";
+        QTest::newRow("absent") << QByteArray() << true << "";
+        QTest::newRow("null") << QByteArray("null") << true << "";
+        QTest::newRow("a script") << QByteArray("\"javascript:alert(1)\"") << true << "";
+        QTest::newRow("a file") << QByteArray("\"file:///etc/passwd\"") << true << "";
+        QTest::newRow("another scheme") << QByteArray("\"vecinara-updater://run\"") << true << "";
+        QTest::newRow("a path alone") << QByteArray("\"/downloads/\"") << true << "";
+        QTest::newRow("empty") << QByteArray("\"\"") << true << "";
+        QTest::newRow("a number") << QByteArray("12") << false << "";
+        QTest::newRow("an object")
+            << QByteArray("{\"url\": \"https://app.example/\"}") << false << "";
+    }
+
+    void thePageIsAWebAddressOrNothing()
+    {
+        QFETCH(QByteArray, pagina);
+        QFETCH(bool, leido);
+        QFETCH(QString, esperada);
+        const QByteArray manifest = "{\"build\": 14, "
+            + (pagina.isEmpty() ? QByteArray() : "\"page\": " + pagina + ", ")
+            + "\"platforms\": {\"linux\": {\"url\": \"https://x.test/a.deb\"}}}";
+        const auto info = UpdateInfo::fromManifest(manifest, "application/json");
+        QCOMPARE(info.has_value(), leido);
+        if (info)
+            QCOMPARE(info->page().value_or(QUrl()).toString(), esperada);
     }
 };
 

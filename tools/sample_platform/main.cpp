@@ -35,7 +35,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption replaced(QStringLiteral("replaced-installer"),
         QStringLiteral("Serve another program as the release's installer, with its own digest "
                        "and the release's signature, as a server broken into would."));
-    parser.addOptions({ quiet, ports, log, release, replaced });
+    const QCommandLineOption signedFor(QStringLiteral("signed-for"),
+        QStringLiteral("Publish the release signed for this older build under the build of "
+                       "--release, as a server that relabels an old installer would."),
+        QStringLiteral("build"), QStringLiteral("0"));
+    parser.addOptions({ quiet, ports, log, release, replaced, signedFor });
     parser.process(app);
 
     const QStringList puertos = parser.value(ports).split(QLatin1Char(','));
@@ -88,8 +92,9 @@ int main(int argc, char *argv[])
 
     TablaRutas rutasPlataforma, rutasDocumentos, rutasAjenas;
     // First match wins: the manifest goes before the platform's catch-all pages.
-    agregarPaginasActualizacion(
-        rutasPlataforma, sitios, parser.value(release).toLongLong(), parser.isSet(replaced));
+    agregarPaginasActualizacion(rutasPlataforma, sitios,
+        { parser.value(release).toLongLong(), parser.value(signedFor).toLongLong(),
+            parser.isSet(replaced) });
     agregarPaginasNavegador(rutasPlataforma, sitios);
     agregarPaginasHostiles(rutasPlataforma, sitios);
     agregarPaginasMenus(rutasPlataforma, sitios);

@@ -3,6 +3,8 @@
 
 #include "test_update_key.h"
 
+#include <QCryptographicHash>
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -35,6 +37,25 @@ QString firmar(const QByteArray &datos, const QByteArray &clavePem)
         return {};
     firma.truncate(qsizetype(longitud));
     return QString::fromLatin1(firma.toBase64());
+}
+
+QByteArray declaracion(
+    const QString &plataforma, qint64 build, qint64 tamano, const QString &sha256)
+{
+    return QStringLiteral("vecinara-release 1\nplatform %1\nbuild %2\nsize %3\nsha256 %4\n")
+        .arg(plataforma)
+        .arg(build)
+        .arg(tamano)
+        .arg(sha256.toLower())
+        .toUtf8();
+}
+
+QString firmarPublicacion(const QString &plataforma, qint64 build, const QByteArray &instalador,
+    const QByteArray &clavePem)
+{
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(instalador, QCryptographicHash::Sha256).toHex());
+    return firmar(declaracion(plataforma, build, instalador.size(), digest), clavePem);
 }
 
 QByteArray claveDePrueba()

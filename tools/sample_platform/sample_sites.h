@@ -18,11 +18,19 @@ QString paginaPrueba(const QString &titulo, const QString &cuerpo);
 void agregarPaginasPlataforma(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasDocumentos(TablaRutas &rutas, const Sitios &sitios);
 void agregarPaginasAjenas(TablaRutas &rutas, const Sitios &sitios);
-// The update manifest offering `build` (none when it is 0) and its demo installer.
-// With `instaladorSustituido`, the release's installer is replaced by another program, with
-// its own digest in the manifest beside the genuine signature (a server broken into).
-void agregarPaginasActualizacion(
-    TablaRutas &rutas, const Sitios &sitios, qint64 build, bool instaladorSustituido = false);
+// How the sample platform publishes its demo release.
+struct Publicacion {
+    // The build the manifest offers; none when it is 0.
+    qint64 build = 0;
+    // The build the publisher signed the release for; 0: the offered one. Another one is an
+    // older signed release relabelled as a newer build (a server broken into).
+    qint64 firmadaPara = 0;
+    // The release's installer replaced by another program, with its own digest in the manifest
+    // beside the genuine signature (a server broken into).
+    bool instaladorSustituido = false;
+};
+// The update manifest and its demo installer.
+void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, const Publicacion &p);
 // Pages for the embedded browser's own behaviour (platform host) and for cookie lifetimes
 // (documents host, which logs the cookies it receives).
 void agregarPaginasNavegador(TablaRutas &rutas, const Sitios &sitios);

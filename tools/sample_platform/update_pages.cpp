@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The platform's update manifest and a small demo installer, so that the demo can show the
-// whole update flow: offer, download with progress, verification, start and exit. The release
-// is signed with the repository's test key, as a publisher signs a real one.
+// The platform's update manifest, a small demo installer and the release's page, so that the
+// demo can show the whole update flow: offer, download with progress, verification, start and
+// exit, or, for a program that installs nothing itself, the page to download it from. The
+// release is signed with the repository's test key, as a publisher signs a real one: a
+// statement of its platform, build, size and digest.
 #include "release_signing.h"
 #include "sample_sites.h"
 
@@ -24,31 +26,35 @@ const QByteArray kInstaladorSustituido = "#!/bin/sh\n"
 
 } // namespace
 
-void agregarPaginasActualizacion(
-    TablaRutas &rutas, const Sitios &sitios, qint64 build, bool instaladorSustituido)
+void agregarPaginasActualizacion(TablaRutas &rutas, const Sitios &sitios, const Publicacion &p)
 {
-    if (build <= 0) {
+    if (p.build <= 0) {
         // No release published: the manifest is missing, as on a platform between releases.
         return;
     }
     const QString instalador = QStringLiteral("/downloads/vecinara-demo-installer.sh");
-    const QString firma = FirmaPublicacion::firmar(kInstalador, FirmaPublicacion::claveDePrueba());
-    const QByteArray servido = instaladorSustituido ? kInstaladorSustituido : kInstalador;
+    const QByteArray servido = p.instaladorSustituido ? kInstaladorSustituido : kInstalador;
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(servido, QCryptographicHash::Sha256).toHex());
-    const QJsonObject plataforma { { QStringLiteral("url"), sitios.plataforma + instalador },
-        { QStringLiteral("sha256"), digest }, { QStringLiteral("signature"), firma },
-        { QStringLiteral("size"), servido.size() } };
-    const QJsonObject manifiesto{
-        {QStringLiteral("version"), QStringLiteral("1.0.3")},
-        {QStringLiteral("build"), build},
-        {QStringLiteral("mandatory"), false},
-        {QStringLiteral("notes"),
-         QJsonObject{{QStringLiteral("es"), QStringLiteral("Mejoras de estabilidad.")},
-                     {QStringLiteral("en"), QStringLiteral("Stability improvements.")},
-                     {QStringLiteral("it"), QStringLiteral("Miglioramenti di stabilità.")}}},
-        {QStringLiteral("platforms"),
-         QJsonObject{{QStringLiteral("windows"), plataforma}, {QStringLiteral("linux"), plataforma}}}};
+    const qint64 firmada = p.firmadaPara > 0 ? p.firmadaPara : p.build;
+    // One entry for each platform, each signed for its own: the same installer serves both.
+    QJsonObject plataformas;
+    for (const QString &nombre : { QStringLiteral("windows"), QStringLiteral("linux") }) {
+        plataformas.insert(nombre,
+            QJsonObject { { QStringLiteral("url"), sitios.plataforma + instalador },
+                { QStringLiteral("sha256"), digest }, { QStringLiteral("size"), servido.size() },
+                { QStringLiteral("release_signature"),
+                    FirmaPublicacion::firmarPublicacion(
+                        nombre, firmada, kInstalador, FirmaPublicacion::claveDePrueba()) } });
+    }
+    const QJsonObject manifiesto { { QStringLiteral("version"), QStringLiteral("1.0.3") },
+        { QStringLiteral("build"), p.build }, { QStringLiteral("mandatory"), false },
+        { QStringLiteral("page"), sitios.plataforma + QStringLiteral("/downloads/") },
+        { QStringLiteral("notes"),
+            QJsonObject { { QStringLiteral("es"), QStringLiteral("Mejoras de estabilidad.") },
+                { QStringLiteral("en"), QStringLiteral("Stability improvements.") },
+                { QStringLiteral("it"), QStringLiteral("Miglioramenti di stabilità.") } } },
+        { QStringLiteral("platforms"), plataformas } };
     const QByteArray json = QJsonDocument(manifiesto).toJson();
     rutas.exacta(QStringLiteral("/downloads/latest.json"), [json](const Peticion &) {
         Respuesta r;
@@ -59,4 +65,9 @@ void agregarPaginasActualizacion(
     const Respuesta archivo
         = Respuesta::archivo("application/octet-stream", servido, std::chrono::hours(1));
     rutas.exacta(instalador, [archivo](const Peticion &) { return archivo; });
+    const QString pagina = paginaPrueba(QStringLiteral("Vecinara 1.0.3"),
+        QStringLiteral("<h1>Vecinara 1.0.3</h1><p><a id=\"instalador\" href=\"%1\">%2</a></p>")
+            .arg(instalador, instalador.section(QLatin1Char('/'), -1)));
+    rutas.exacta(QStringLiteral("/downloads/"),
+        [pagina](const Peticion &) { return Respuesta::html(pagina); });
 }

@@ -219,6 +219,22 @@ Popup {
                     Accessible.name: text
                 }
 
+                // A build that installs nothing by itself says why, and its button opens the
+                // release's page instead.
+                Text {
+                    objectName: "avisoSinClave"
+                    textFormat: Text.PlainText
+                    visible: !dialogo.controlador.puedeInstalar
+                    Layout.fillWidth: true
+                    text: dialogo.texto("actualizacion_sin_clave")
+                    color: dialogo.colorSecundario
+                    font.pixelSize: 13 * dialogo.escala
+                    lineHeight: 1.4
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
                 ColumnLayout {
                     objectName: "progresoActualizacion"
                     visible: dialogo.controlador.descargando
@@ -293,13 +309,21 @@ Popup {
                 highlighted: true
                 enabled: !dialogo.controlador.descargando
                 acento: dialogo.azul
-                text: dialogo.controlador.error === "" ? dialogo.texto("actualizacion_instalar")
-                                                       : dialogo.texto("actualizacion_reintentar")
+                text: !dialogo.controlador.puedeInstalar
+                      ? dialogo.texto("actualizacion_abrir_pagina")
+                      : dialogo.controlador.error === ""
+                      ? dialogo.texto("actualizacion_instalar")
+                      : dialogo.texto("actualizacion_reintentar")
                 // No explicit foreground: with one set, the light theme's label turns dark on blue.
                 Material.accent: dialogo.azul
                 KeyNavigation.tab: botonOmitir
                 KeyNavigation.backtab: botonAhoraNo
-                onClicked: dialogo.controlador.descargarEInstalar()
+                onClicked: {
+                    if (dialogo.controlador.puedeInstalar)
+                        dialogo.controlador.descargarEInstalar()
+                    else
+                        dialogo.controlador.abrirPagina()
+                }
             }
             Item { width: 8; height: 1 }
             // Only while an optional release downloads: stops it and takes its file away.
