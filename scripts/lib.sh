@@ -51,6 +51,14 @@ options_cached() {
     done
 }
 
+# A compiler cache where there is one: the package's build (a second build of the program with
+# another key) then compiles only what the key changes. Paths are taken relative to the source,
+# so the two build folders, at the same depth, share every entry.
+if command -v ccache >/dev/null 2>&1 && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR=1
+fi
+
 # Configures once (again when the update key or an option of the caller changes) and builds
 # incrementally: configuring again makes Qt's tools remake their files, and much is rebuilt.
 build() {
