@@ -39,7 +39,8 @@ const QString &kPrefijo = kPrefijoPoderes;
 class ServicioDisponible final : public ServicioNotificaciones {
 public:
     bool disponible() override { return true; }
-    void mostrar(const QString &, const QString &, quint32, std::function<void(quint32)> id) override
+    void mostrar(
+        const QString &, const QString &, quint32, std::function<void(quint32)> id) override
     {
         id(0);
     }
@@ -312,7 +313,8 @@ private Q_SLOTS:
                                       .count(QStringLiteral("fuera"));
         tecla(Qt::Key_A);
         QQuickItem *dialogo = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialogo = findItem(principal(), QStringLiteral("panelDialogo")))
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialogo = findItem(m_window->contentItem(), QStringLiteral("panelDialogo")))
                 && dialogo->isVisible(),
             20000);
         // The page is back in its place, under the dialog, and the notice has gone.
