@@ -424,13 +424,21 @@ private Q_SLOTS:
         clic(QStringLiteral("imprimir"));
         QTRY_COMPARE(m_impresiones->size(), 1);
         QVERIFY(m_impresiones->tomar().first().startsWith("{\"tipo\":"));
-        // A same-origin child frame: its print function and its key handler.
+        // A same-origin child frame: its key handler prints the page; its print function
+        // prints the frame's own document, which the program renders, and sends no page.
         QTRY_VERIFY(js(QStringLiteral("!!(frames[0].print && frames[0].print.__vecinara)")).toBool());
         js(QStringLiteral("frames[0].document.dispatchEvent(new KeyboardEvent('keydown', "
                           "{key: 'P', ctrlKey: true, bubbles: true}))"));
+        QTRY_VERIFY(m_impresiones->size() >= 1);
+        QCOMPARE(impresionesRecibidas(), (QList<QJsonObject>{esperado}));
+        VentanasOcultas *ocultas
+            = m_principal->property("logica").value<CefWebviewLogica *>()->ocultas();
+        QSignalSpy renderizadas(ocultas, &VentanasOcultas::renderizarPedido);
         js(QStringLiteral("frames[0].print()"));
-        QTRY_VERIFY(m_impresiones->size() >= 2);
-        QCOMPARE(impresionesRecibidas(), (QList<QJsonObject>{esperado, esperado}));
+        QTRY_VERIFY_WITH_TIMEOUT(renderizadas.count() >= 1, 20000);
+        centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
+        QTRY_VERIFY(m_impresiones->size() >= 1);
+        QCOMPARE(m_impresiones->tomar(), QList<QByteArray> { "centinela" });
     }
 
     void imprimirPdf_data()

@@ -96,6 +96,7 @@ int main(int argc, char *argv[])
     agregarPaginasSenales(rutasPlataforma, sitios);
     agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasDescargas(rutasPlataforma, sitios);
+    agregarPaginasImpresion(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasAlCargar(rutasPlataforma, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);
     agregarPaginasCookies(rutasDocumentos, sitios);

@@ -125,7 +125,8 @@ Q_SIGNALS:
     void direccionChanged();
     void listoChanged();
     void cerradoChanged();
-    // Load end of a page of this browser.
+    // A new document is on its way; load end of a page of this browser.
+    void cargaIniciada();
     void cargaTerminada(const QUrl &url);
     // Requests to the view.
     void scriptPedido(int id, const QString &script);

@@ -67,9 +67,12 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
     , m_navegador(BrowserComponent::instance()->nuevoNavegador(this))
     , m_aviso(new AvisoConexion(nuevoTemporizador(), &Services::fuenteRed, this))
     , m_detenida(new AvisoPaginaDetenida(&relojMonotono, this))
+    , m_ocultas(new VentanasOcultas(this))
 {
     AccionUsuario::vigilar();
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
+    // The windows a page wrote go with it.
+    connect(m_navegador, &Navegador::cargaIniciada, m_ocultas, &VentanasOcultas::paginaDejada);
     // The handle is this view's own child: the receiver never outlives it.
     m_navegador->canal()->setReceptor([this](const QString &nombre, QByteArray mensaje) {
         alMensaje(nombre, std::move(mensaje));
@@ -323,10 +326,16 @@ bool CefWebviewLogica::abrirExterna(const QUrl &url)
     return true;
 }
 
-void CefWebviewLogica::impresionDelNavegador(const QUrl &actual)
+void CefWebviewLogica::impresionDelNavegador(const QUrl &actual, QObject *vista)
 {
     if (m_desechada)
         return;
+    // A page without a web address has nothing another program could open: the engine renders
+    // it here.
+    if (vista && !VentanasOcultas::esDireccionWeb(actual)) {
+        imprimirVista(vista, false);
+        return;
+    }
     QJsonObject mensaje;
     mensaje.insert(QStringLiteral("tipo"), QStringLiteral("pagina"));
     mensaje.insert(QStringLiteral("url"), actual.toString(QUrl::FullyEncoded));
@@ -379,10 +388,51 @@ void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
     }
 }
 
+namespace {
+
+// The print script's first word of every print, sent as it starts.
+constexpr QByteArrayView kInicioImpresion("{\"tipo\":\"inicio\"}");
+// How long that word keeps a user's action for the print it started.
+constexpr qint64 kVigenciaInicioMs = 60000;
+
+} // namespace
+
+PoliticaPagina::Pagina CefWebviewLogica::paginaImpresion(bool oculta)
+{
+    PoliticaPagina::Pagina pagina = paginaActual();
+    if (oculta)
+        pagina.vista = PoliticaPagina::Vista::Oculta;
+    const std::optional<qint64> inicio = std::exchange(m_inicioPedido, std::nullopt);
+    if (inicio && relojMonotono() - *inicio <= kVigenciaInicioMs)
+        pagina.accionReciente = true;
+    return pagina;
+}
+
 void CefWebviewLogica::imprimir(QByteArray mensaje)
 {
+    if (QByteArrayView(mensaje) == kInicioImpresion) {
+        if (AccionUsuario::reciente())
+            m_inicioPedido = relojMonotono();
+        return;
+    }
     // Every view, main or pop-up, prints through the same bridge; its dialog opens over the
     // view's own window.
     if (m_puente)
-        m_puente->imprimir(std::move(mensaje), m_ventanaVista, m_pagina);
+        m_puente->imprimir(std::move(mensaje), m_ventanaVista, paginaImpresion());
+}
+
+void CefWebviewLogica::imprimirVista(QObject *vista, bool oculta)
+{
+    if (m_desechada || !m_puente || !vista)
+        return;
+    const PoliticaPagina::Pagina pagina = paginaImpresion(oculta);
+    QPointer<VentanasOcultas> ocultas(m_ocultas);
+    QPointer<QObject> cual(vista);
+    m_puente->imprimirRenderizado(
+        m_ventanaVista, pagina, [ocultas, cual](PuenteImpresion::Renderizado fin) {
+            if (ocultas && cual)
+                ocultas->renderizar(cual, std::move(fin));
+            else
+                fin(std::nullopt);
+        });
 }
