@@ -349,8 +349,8 @@ private Q_SLOTS:
             abierta ? QList<QUrl> { QUrl(pagina) } : QList<QUrl> {});
     }
 
-    // Requests no user action made wait a pause after each one the user cancelled or that
-    // failed: 2 s, then twice as long each time up to a minute; a job sent ends it. The user's
+    // After each print the user cancelled or that failed, requests no user action made wait a
+    // pause: 2 s, then twice as long each time up to a minute; a job sent ends it. The user's
     // own requests never wait, and another origin has a pause of its own.
     void unaskedRequestsWaitAGrowingPause()
     {
@@ -361,8 +361,10 @@ private Q_SLOTS:
         m_service->retener = true;
         PuenteImpresion bridge(nullptr);
         const QByteArray pdf = pdfMessage("%PDF-1.4 x").toUtf8();
-        PoliticaPagina::Pagina ajena { QUrl(QStringLiteral("http://127.0.0.2:8472/a")), {},
+        const PoliticaPagina::Pagina ajena { QUrl(QStringLiteral("http://127.0.0.2:8472/a")), {},
             PoliticaPagina::Vista::Emergente, false, false };
+        PoliticaPagina::Pagina pedida = ajena;
+        pedida.accionReciente = true;
         // Asks once; answers whether the print service got it, and ends it as told.
         const auto pedir = [&](const PoliticaPagina::Pagina &p, ResultadoImpresion fin) {
             const qsizetype antes = m_service->jobs.size();
@@ -376,24 +378,26 @@ private Q_SLOTS:
         for (const qint64 pausa : { 2000, 4000, 8000, 16000, 32000, 60000, 60000 }) {
             r->advance(pausa - 1);
             QVERIFY2(!pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
-            // The user's own request goes ahead, and its cancel adds nothing.
-            PoliticaPagina::Pagina pedida = ajena;
-            pedida.accionReciente = true;
-            QVERIFY(pedir(pedida, ResultadoImpresion::Cancelado));
             // Another origin's requests are not held back.
             QVERIFY(pedir(kPlataforma, ResultadoImpresion::Enviado));
             r->advance(1);
             QVERIFY2(pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
         }
-        // A refused job counts as a cancelled one; a job sent ends the pause.
-        r->advance(60000);
-        QVERIFY(pedir(ajena, ResultadoImpresion::Rechazado));
+        // The user's own request goes ahead in a pause; its cancel lengthens it too.
         r->advance(60000);
         QVERIFY(pedir(ajena, ResultadoImpresion::Enviado));
         QVERIFY(pedir(ajena, ResultadoImpresion::Cancelado));
-        r->advance(1999);
+        r->advance(1000);
+        QVERIFY(!pedir(ajena, ResultadoImpresion::Cancelado));
+        QVERIFY(pedir(pedida, ResultadoImpresion::Cancelado));
+        r->advance(3999);
         QVERIFY(!pedir(ajena, ResultadoImpresion::Cancelado));
         r->advance(1);
+        // A refused job counts as a cancelled one; a job sent ends the pause.
+        QVERIFY(pedir(ajena, ResultadoImpresion::Rechazado));
+        r->advance(7999);
+        QVERIFY(!pedir(ajena, ResultadoImpresion::Enviado));
+        QVERIFY(pedir(pedida, ResultadoImpresion::Enviado));
         QVERIFY(pedir(ajena, ResultadoImpresion::Enviado));
     }
 

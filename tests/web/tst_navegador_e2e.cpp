@@ -434,6 +434,8 @@ private Q_SLOTS:
         VentanasOcultas *ocultas
             = m_principal->property("logica").value<CefWebviewLogica *>()->ocultas();
         QSignalSpy renderizadas(ocultas, &VentanasOcultas::renderizarPedido);
+        // Asked for by the user: an earlier test's refused job paused the page's own prints.
+        AccionUsuario::registrar();
         js(QStringLiteral("frames[0].print()"));
         QTRY_VERIFY_WITH_TIMEOUT(renderizadas.count() >= 1, 20000);
         centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));

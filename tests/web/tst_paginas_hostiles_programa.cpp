@@ -186,6 +186,8 @@ private Q_SLOTS:
     void aPageMadeInMemoryIsPrintedAsDrawn()
     {
         const qsizetype antes = lanzadas().size();
+        // The notice of an earlier print has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!avisoVisible(), kEspera);
         QVERIFY(teclear({ QStringLiteral("b") }));
         std::optional<X11Windows::Window> dialogo;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -195,7 +197,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialogosImpresionVisibles(), 0, kEspera);
         QVERIFY(!avisoVisible());
         QCOMPARE(lanzadas().size(), antes);
-        // Any key takes the page in memory back to the platform's page.
+        // Without a window manager the keyboard stays with the dialog's window once it has gone:
+        // a click gives it back to the page. Then any key takes the page in memory back to the
+        // platform's page.
+        QVERIFY(PantallaX11::clic(m_ventana.frame.center()));
         m_p.contarPintada();
         QVERIFY(QTest::qWaitFor(
             [&] {

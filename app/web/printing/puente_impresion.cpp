@@ -90,9 +90,9 @@ bool PuenteImpresion::fueraDePausa(const PoliticaPagina::Pagina &pagina) const
 
 void PuenteImpresion::anotarFin(const PoliticaPagina::Pagina &pagina, ResultadoImpresion resultado)
 {
-    // Only what no user action asked for is paused, as browsers pause a page's own prints.
-    if (PoliticaPagina::permite(PoliticaPagina::Poder::ImpresionSinPausa, pagina))
-        return;
+    // Every print cancelled or refused lengthens the pause, the user's own too: a page that
+    // prints again by itself the moment the user cancels is what the pause is for. Only the
+    // unasked requests wait it out.
     const QString origen = origenDePausa(pagina.origen);
     if (resultado == ResultadoImpresion::Enviado) {
         m_pausas.remove(origen);

@@ -26,7 +26,7 @@ enum class ResultadoImpresion;
 // print service as the PDF it renders to. A page cannot flood the user with requests: one print
 // at a time per window, one browser opening every two seconds at most, a stranger's page opens
 // the browser only right after a user action, and the requests no user action made wait a
-// growing pause after each one the user cancelled or that failed.
+// growing pause after each print the user cancelled or that failed.
 class PuenteImpresion : public QObject {
     Q_OBJECT
 
@@ -35,8 +35,8 @@ public:
     static constexpr qint64 kEntreAperturasMs = 2000;
     // Where a PDF's header may lie: bytes before it are allowed, as PDF readers allow them.
     static constexpr qsizetype kCabeceraPdf = 1024;
-    // The pause after an unasked request was cancelled or failed; it doubles with each further
-    // one, up to kPausaMaximaMs, and ends with a job sent.
+    // The pause unasked requests wait after a print was cancelled or failed; it doubles with
+    // each further one, up to kPausaMaximaMs, and ends with a job sent.
     static constexpr qint64 kPausaInicialMs = 2000;
     static constexpr qint64 kPausaMaximaMs = 60000;
     // The longest a document may take to render before its request is given up.
