@@ -35,6 +35,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <atomic>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
@@ -117,12 +118,13 @@ int main(int argc, char *argv[])
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    // The test window with a square that keeps turning, so that every frame is drawn.
+    // The test window with a square that turns from the print on, so that every frame is drawn.
     QByteArray qml(kVentanaConVista);
     qml.insert(qml.lastIndexOf('}'),
-        "    Rectangle { width: 40; height: 40; color: \"#F59E0B\"; z: 10\n"
-        "        RotationAnimation on rotation { from: 0; to: 360; duration: 1000;"
-        " loops: Animation.Infinite } }\n");
+        "    Rectangle { id: cuadro; objectName: \"cuadro\"; property bool girando: false\n"
+        "        width: 40; height: 40; color: \"#F59E0B\"; z: 10\n"
+        "        RotationAnimation on rotation { running: cuadro.girando; from: 0; to: 360;"
+        " duration: 1000; loops: Animation.Infinite } }\n");
     component.setData(qml, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
     std::unique_ptr<QObject> root(
         component.createWithInitialProperties({ { QStringLiteral("urlInicial"), args.at(2) } }));
@@ -198,17 +200,20 @@ int main(int argc, char *argv[])
     const auto crecimiento = [&] { return statusKb(pid, QByteArrayLiteral("VmHWM:")) - base; };
     const auto crecimientoArbol = [&] { return treePeakRssKb(pid) - baseArbol; };
 
-    // The longest time between two frames of the window from here until the dialog shows.
-    qint64 ultimoCuadro = -1;
-    qint64 mayorCuadro = 0;
+    reloj.start();
+    // The window draws every frame from here on; the longest time between two of them until the
+    // dialog shows (frames may be swapped on the render thread).
+    std::atomic<qint64> ultimoCuadro = -1;
+    std::atomic<qint64> mayorCuadro = 0;
+    std::atomic<bool> midiendo = true;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         const qint64 ahora = reloj.elapsed();
-        if (ultimoCuadro >= 0 && vigia.mostradoMs < 0)
-            mayorCuadro = std::max(mayorCuadro, ahora - ultimoCuadro);
-        ultimoCuadro = ahora;
+        const qint64 antes = ultimoCuadro.exchange(ahora);
+        if (antes >= 0 && midiendo && ahora - antes > mayorCuadro)
+            mayorCuadro = ahora - antes;
     }, Qt::DirectConnection);
+    window->findChild<QObject *>(QStringLiteral("cuadro"))->setProperty("girando", true);
 
-    reloj.start();
     if (suelo) {
         QMetaObject::invokeMethod(window, "evaluar", Q_ARG(QVariant, QVariant::fromValue(web())),
             Q_ARG(QVariant,
@@ -221,6 +226,7 @@ int main(int argc, char *argv[])
     if (!esperar([&] { return (dialogo = dialogoImpresionVisible()) != nullptr; }, 120000)) {
         return fallo("no print dialog");
     }
+    midiendo = false;
     const qint64 dialogoMs = vigia.mostradoMs;
     // Every service and dialog goes while the application still runs: a dialog left to the
     // process's end would be deleted after it, and crash it.
@@ -234,7 +240,7 @@ int main(int argc, char *argv[])
     if (suelo || html) {
         dialogo->reject();
         std::printf("dialog_ms=%lld bytes_ms=%lld frame_ms=%lld", static_cast<long long>(dialogoMs),
-            static_cast<long long>(medido->recibidoMs), static_cast<long long>(mayorCuadro));
+            static_cast<long long>(medido->recibidoMs), static_cast<long long>(mayorCuadro.load()));
         if (html)
             std::printf(" bytes=%lld", static_cast<long long>(medido->pdf.size()));
         std::printf("\n");
@@ -272,7 +278,7 @@ int main(int argc, char *argv[])
     std::printf("dialog_ms=%lld bytes_ms=%lld frame_ms=%lld job_ms=%lld lp_ms=%lld bytes=%lld "
                 "growth_kb=%ld tree_growth_kb=%ld\n",
         static_cast<long long>(dialogoMs), static_cast<long long>(medido->recibidoMs),
-        static_cast<long long>(mayorCuadro),
+        static_cast<long long>(mayorCuadro.load()),
         static_cast<long long>(trabajoMs), static_cast<long long>(lpMs),
         static_cast<long long>(medido->pdf.size()), growth, treeGrowth);
     std::fflush(stdout);

@@ -320,6 +320,17 @@ private Q_SLOTS:
         QTRY_COMPARE(m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("sms:+34600000000")) });
         QCOMPARE(m_ventanas->size(), 0);
         m_lanzador->opened.clear();
+        // A link with a download attribute is the browser's to save, wherever its file lies: it
+        // never goes to the pop-up window, and the page's own handler sees the click.
+        js(QStringLiteral(
+            "document.body.insertAdjacentHTML('afterbegin', '<a id=\"descargaAjena\" href=\"%1"
+            "/informe.csv\" download>csv</a>'); document.addEventListener('click', function (e) {"
+            " if (e.target.id === 'descargaAjena') { window.__descarga = 1; e.preventDefault(); }"
+            " }); true")
+               .arg(m_plataforma.foreign));
+        clic(QStringLiteral("descargaAjena"));
+        QTRY_COMPARE(js(QStringLiteral("window.__descarga")).toInt(), 1);
+        QCOMPARE(m_ventanas->size(), 0);
     }
 
     void ventanasDeLaPagina()
