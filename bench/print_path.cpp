@@ -206,12 +206,15 @@ int main(int argc, char *argv[])
     std::atomic<qint64> ultimoCuadro = -1;
     std::atomic<qint64> mayorCuadro = 0;
     std::atomic<bool> midiendo = true;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        const qint64 ahora = reloj.elapsed();
-        const qint64 antes = ultimoCuadro.exchange(ahora);
-        if (antes >= 0 && midiendo && ahora - antes > mayorCuadro)
-            mayorCuadro = ahora - antes;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const qint64 ahora = reloj.elapsed();
+            const qint64 antes = ultimoCuadro.exchange(ahora);
+            if (antes >= 0 && midiendo && ahora - antes > mayorCuadro)
+                mayorCuadro = ahora - antes;
+        },
+        Qt::DirectConnection);
     window->findChild<QObject *>(QStringLiteral("cuadro"))->setProperty("girando", true);
 
     if (suelo) {
@@ -278,9 +281,9 @@ int main(int argc, char *argv[])
     std::printf("dialog_ms=%lld bytes_ms=%lld frame_ms=%lld job_ms=%lld lp_ms=%lld bytes=%lld "
                 "growth_kb=%ld tree_growth_kb=%ld\n",
         static_cast<long long>(dialogoMs), static_cast<long long>(medido->recibidoMs),
-        static_cast<long long>(mayorCuadro.load()),
-        static_cast<long long>(trabajoMs), static_cast<long long>(lpMs),
-        static_cast<long long>(medido->pdf.size()), growth, treeGrowth);
+        static_cast<long long>(mayorCuadro.load()), static_cast<long long>(trabajoMs),
+        static_cast<long long>(lpMs), static_cast<long long>(medido->pdf.size()), growth,
+        treeGrowth);
     std::fflush(stdout);
     return terminar(0);
 }

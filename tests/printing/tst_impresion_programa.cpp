@@ -42,8 +42,8 @@ LecturaPdf leerPdf(const QByteArray &pdf)
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), { archivo });
     info.waitForFinished(30000);
-    static const QRegularExpression paginas(QStringLiteral("^Pages:\\s+(\\d+)"),
-        QRegularExpression::MultilineOption);
+    static const QRegularExpression paginas(
+        QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
     r.paginas = paginas.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toInt();
     return r;
 }
@@ -87,9 +87,8 @@ class TestImpresionPrograma : public QObject {
     {
         const QList<int> antes = m_cups.trabajos(QStringLiteral("vecinara"));
         std::optional<X11Windows::Window> dialogo;
-        const auto visible = [&] {
-            return (dialogo = ventanaVisible(kTituloDialogoImpresion)).has_value();
-        };
+        const auto visible
+            = [&] { return (dialogo = ventanaVisible(kTituloDialogoImpresion)).has_value(); };
         bool mostrado = false;
         for (int intento = 0; !mostrado && intento < (repetible ? 10 : 1); ++intento) {
             if (!m_p.teclear({ tecla }))
@@ -185,7 +184,8 @@ private Q_SLOTS:
         if (!m_conCups)
             QSKIP("A private CUPS scheduler needs root (CI and scripts/test run as root)");
         const LecturaPdf impreso = leerPdf(imprimir(QStringLiteral("v")));
-        QVERIFY2(impreso.texto.contains(QStringLiteral("Informe de cuotas")), qPrintable(impreso.texto));
+        QVERIFY2(
+            impreso.texto.contains(QStringLiteral("Informe de cuotas")), qPrintable(impreso.texto));
         QVERIFY(impreso.texto.contains(QStringLiteral("Tesorería fila 12")));
         QVERIFY(!impreso.texto.contains(QStringLiteral("Panel de administración")));
         QVERIFY(!impreso.texto.contains(QStringLiteral("Nota solo para la pantalla")));
@@ -200,7 +200,8 @@ private Q_SLOTS:
             QSKIP("A private CUPS scheduler needs root (CI and scripts/test run as root)");
         const LecturaPdf impreso = leerPdf(imprimir(QStringLiteral("l")));
         QCOMPARE(impreso.paginas, 50);
-        QVERIFY(impreso.texto.contains(QRegularExpression(QStringLiteral("Tesorería fila 1(?!\\d)"))));
+        QVERIFY(
+            impreso.texto.contains(QRegularExpression(QStringLiteral("Tesorería fila 1(?!\\d)"))));
         QVERIFY(impreso.texto.contains(QStringLiteral("Tesorería fila 700")));
     }
 
@@ -210,8 +211,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tecla");
         QTest::addColumn<QString>("pdf");
-        QTest::newRow("made in memory") << "f" << "/documentos/informe.pdf?mb=1";
-        QTest::newRow("its own address") << "g" << "/descargas/recibo.pdf";
+        QTest::newRow("made in memory") << "f"
+                                        << "/documentos/informe.pdf?mb=1";
+        QTest::newRow("its own address") << "g"
+                                         << "/descargas/recibo.pdf";
     }
 
     void aFramedPdfPrintsAsServed()
@@ -243,7 +246,8 @@ private Q_SLOTS:
         if (!m_conCups)
             QSKIP("A private CUPS scheduler needs root (CI and scripts/test run as root)");
         const LecturaPdf impreso = leerPdf(imprimir(tecla));
-        QVERIFY2(impreso.texto.contains(QStringLiteral("Recibo de cuota")), qPrintable(impreso.texto));
+        QVERIFY2(
+            impreso.texto.contains(QStringLiteral("Recibo de cuota")), qPrintable(impreso.texto));
         QVERIFY(impreso.texto.contains(QStringLiteral("Importe: 120,50 euros")));
         QVERIFY(!impreso.texto.contains(QStringLiteral("Panel de administración")));
         QCOMPARE(impreso.paginas, 1);
@@ -259,10 +263,11 @@ private Q_SLOTS:
         const qsizetype listos = m_p.valores(QStringLiteral("informe")).size();
         QVERIFY(m_p.teclear({ QStringLiteral("r") }));
         QTRY_VERIFY_WITH_TIMEOUT(m_p.valores(QStringLiteral("informe")).size() > listos, kEspera);
-        const LecturaPdf impreso = leerPdf(imprimir(QStringLiteral("ctrl+p"), true,
-            QStringLiteral("print-dialog-written-report.png")));
+        const LecturaPdf impreso = leerPdf(imprimir(
+            QStringLiteral("ctrl+p"), true, QStringLiteral("print-dialog-written-report.png")));
         QCOMPARE(impreso.paginas, 3);
-        QVERIFY2(impreso.texto.contains(QStringLiteral("Informe de cuotas")), qPrintable(impreso.texto));
+        QVERIFY2(
+            impreso.texto.contains(QStringLiteral("Informe de cuotas")), qPrintable(impreso.texto));
         QVERIFY(impreso.texto.contains(QStringLiteral("Tesorería fila 41")));
         // Backspace takes the report back to the page that wrote it.
         m_p.contarPintada();
@@ -297,9 +302,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tecla");
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QByteArray>("contenido");
-        QTest::newRow("blob") << "x" << "cuotas.csv"
+        QTest::newRow("blob") << "x"
+                              << "cuotas.csv"
                               << QStringLiteral("Propietario;Cuota\nMaría Núñez;120,50\n").toUtf8();
-        QTest::newRow("data") << "y" << "saldo.txt" << QByteArray("Saldo: 1.250,00\n");
+        QTest::newRow("data") << "y"
+                              << "saldo.txt" << QByteArray("Saldo: 1.250,00\n");
     }
 
     void scriptMadeFilesAreSaved()

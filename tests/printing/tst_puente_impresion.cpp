@@ -345,8 +345,7 @@ private Q_SLOTS:
         PuenteImpresion bridge(nullptr);
         const QString mensaje = json("{'tipo':'pagina','url':'%1'}").arg(pagina);
         bridge.imprimir(mensaje.toUtf8(), nullptr, { QUrl(pagina), {}, vista, false, accion });
-        QCOMPARE(m_browser->opened,
-            abierta ? QList<QUrl> { QUrl(pagina) } : QList<QUrl> {});
+        QCOMPARE(m_browser->opened, abierta ? QList<QUrl> { QUrl(pagina) } : QList<QUrl> {});
     }
 
     // After each print the user cancelled or that failed, requests no user action made wait a
@@ -377,11 +376,13 @@ private Q_SLOTS:
         QVERIFY(pedir(ajena, ResultadoImpresion::Cancelado));
         for (const qint64 pausa : { 2000, 4000, 8000, 16000, 32000, 60000, 60000 }) {
             r->advance(pausa - 1);
-            QVERIFY2(!pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
+            QVERIFY2(
+                !pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
             // Another origin's requests are not held back.
             QVERIFY(pedir(kPlataforma, ResultadoImpresion::Enviado));
             r->advance(1);
-            QVERIFY2(pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
+            QVERIFY2(
+                pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
         }
         // The user's own request goes ahead in a pause; its cancel lengthens it too.
         r->advance(60000);
@@ -411,9 +412,8 @@ private Q_SLOTS:
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
         QWindow ventana;
         QList<PuenteImpresion::Renderizado> pedidos;
-        const auto renderizar = [&](PuenteImpresion::Renderizado fin) {
-            pedidos.append(std::move(fin));
-        };
+        const auto renderizar
+            = [&](PuenteImpresion::Renderizado fin) { pedidos.append(std::move(fin)); };
         QVERIFY(bridge.imprimirRenderizado(&ventana, kPedida, renderizar));
         // While it renders, the window is printing: the page's next request adds nothing.
         QVERIFY(!bridge.imprimirRenderizado(&ventana, kPedida, renderizar));

@@ -86,8 +86,8 @@ public:
     bool iniciar(const QProcessEnvironment &extra = {})
     {
         if (!m_home.isValid()
-            || !iniciarEn(m_programa, m_home, m_plataforma.platform + m_prefijo
-                    + QStringLiteral("/programa"), extra))
+            || !iniciarEn(m_programa, m_home,
+                m_plataforma.platform + m_prefijo + QStringLiteral("/programa"), extra))
             return false;
         std::optional<X11Windows::Window> ventana;
         if (!QTest::qWaitFor(

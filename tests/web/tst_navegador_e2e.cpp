@@ -327,7 +327,7 @@ private Q_SLOTS:
             "/informe.csv\" download>csv</a>'); document.addEventListener('click', function (e) {"
             " if (e.target.id === 'descargaAjena') { window.__descarga = 1; e.preventDefault(); }"
             " }); true")
-               .arg(m_plataforma.foreign));
+                .arg(m_plataforma.foreign));
         clic(QStringLiteral("descargaAjena"));
         QTRY_COMPARE(js(QStringLiteral("window.__descarga")).toInt(), 1);
         QCOMPARE(m_ventanas->size(), 0);
@@ -441,7 +441,7 @@ private Q_SLOTS:
         js(QStringLiteral("frames[0].document.dispatchEvent(new KeyboardEvent('keydown', "
                           "{key: 'P', ctrlKey: true, bubbles: true}))"));
         QTRY_VERIFY(m_impresiones->size() >= 1);
-        QCOMPARE(impresionesRecibidas(), (QList<QJsonObject>{esperado}));
+        QCOMPARE(impresionesRecibidas(), (QList<QJsonObject> { esperado }));
         VentanasOcultas *ocultas
             = m_principal->property("logica").value<CefWebviewLogica *>()->ocultas();
         QSignalSpy renderizadas(ocultas, &VentanasOcultas::renderizarPedido);

@@ -2,9 +2,9 @@
 // Pages that misbehave, in the real embedded Chromium against the sample platform, with the
 // program's own print bridge, where the test can look inside: a stalled document's message lets
 // go of what the channel held, and a page made in memory is rendered and printed through the
-// print dialog. (The real program meets these pages and the others in tst_paginas_hostiles_programa.)
-// The view sits inside a top-level window of its own, as the program's content sits inside the
-// host's frame.
+// print dialog. (The real program meets these pages and the others in
+// tst_paginas_hostiles_programa.) The view sits inside a top-level window of its own, as the
+// program's content sits inside the host's frame.
 #include "core/preferences_store.h"
 #include "core/services.h"
 #include "grabador_canal.h"

@@ -146,7 +146,8 @@ private Q_SLOTS:
         const qsizetype clics = valores(QStringLiteral("clic")).size();
         QVERIFY(teclear({ QStringLiteral("i") }));
         std::optional<X11Windows::Window> dialogo;
-        QTRY_VERIFY_WITH_TIMEOUT((dialogo = ventanaVisible(kTituloDialogoImpresion)).has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialogo = ventanaVisible(kTituloDialogoImpresion)).has_value(), 60000);
         QCOMPARE(transitoriaDe(dialogo->id), m_ventana.id);
         // A point of the page away from the dialog, which sits in the middle of the window.
         const QPoint pagina = m_ventana.frame.bottomRight() - QPoint(40, 40);

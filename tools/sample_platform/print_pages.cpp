@@ -155,11 +155,12 @@ document.addEventListener('keydown', function (e) {
 
 // The written report's own script: it tells the platform it is on screen, and Backspace takes
 // it back to the page that wrote it.
-const char *const kScriptInforme = "requestAnimationFrame(function () {"
-    " requestAnimationFrame(function () { fetch(location.origin"
-    " + \"/pruebas/impresion/resultado?que=informe&valor=listo\", {cache: \"no-store\"}); }); });"
-    " addEventListener(\"keydown\", function (e) { if (e.key === \"Backspace\") {"
-    " location.replace(location.origin + \"/pruebas/impresion/programa/es/login\"); } });";
+const char *const kScriptInforme
+    = "requestAnimationFrame(function () {"
+      " requestAnimationFrame(function () { fetch(location.origin"
+      " + \"/pruebas/impresion/resultado?que=informe&valor=listo\", {cache: \"no-store\"}); }); });"
+      " addEventListener(\"keydown\", function (e) { if (e.key === \"Backspace\") {"
+      " location.replace(location.origin + \"/pruebas/impresion/programa/es/login\"); } });";
 
 // A report of `paginas` A4 sheets that the page writes and shows as its own document (made in
 // memory, with no web address): what Control+P then prints is what the engine lays out. Its
@@ -189,10 +190,11 @@ QString informeEscrito(int paginas)
 
 void agregarPaginasImpresion(TablaRutas &plataforma, TablaRutas &ajenas, const Sitios &sitios)
 {
-    plataforma.exacta(QStringLiteral("/pruebas/impresion/programa/es/login"), [sitios](const Peticion &) {
-        return Respuesta::html(
-            QString::fromUtf8(kPaginaPrograma).arg(scriptPintada(), sitios.ajeno));
-    });
+    plataforma.exacta(
+        QStringLiteral("/pruebas/impresion/programa/es/login"), [sitios](const Peticion &) {
+            return Respuesta::html(
+                QString::fromUtf8(kPaginaPrograma).arg(scriptPintada(), sitios.ajeno));
+        });
     plataforma.exacta(QStringLiteral("/pruebas/impresion/resultado"), [](const Peticion &) {
         Respuesta r;
         r.estado = 204;

@@ -72,8 +72,8 @@ QString PuenteImpresion::origenDePausa(const QUrl &pagina)
     // A blob: page's origin is that of the address inside it.
     const QUrl url = pagina.scheme() == QLatin1String("blob") ? QUrl(pagina.path()) : pagina;
     return url
-        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-            | QUrl::RemoveUserInfo)
+        .adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString();
 }
 

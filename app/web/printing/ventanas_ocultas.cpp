@@ -45,8 +45,7 @@ void VentanasOcultas::activar()
 bool VentanasOcultas::reservar()
 {
     if (m_abiertas >= kMaximo) {
-        qCInfo(lcOcultas) << "a page's window with no address was refused: it holds"
-                          << m_abiertas;
+        qCInfo(lcOcultas) << "a page's window with no address was refused: it holds" << m_abiertas;
         return false;
     }
     activar();
