@@ -178,12 +178,21 @@ private Q_SLOTS:
     void cleanupTestCase() { m_p.cerrar(); }
 
     // A window the page opens with no address, writes and prints (as a data table's "Print"
-    // does): its document is printed, with its print styles, and not the page around it.
+    // does, a moment later or at once, then closes): its document is printed, with its print
+    // styles, and not the page around it.
+    void aWrittenWindowPrintsItsDocument_data()
+    {
+        QTest::addColumn<QString>("tecla");
+        QTest::newRow("printed a moment later") << "v";
+        QTest::newRow("printed at once") << "w";
+    }
+
     void aWrittenWindowPrintsItsDocument()
     {
+        QFETCH(QString, tecla);
         if (!m_conCups)
             QSKIP("A private CUPS scheduler needs root (CI and scripts/test run as root)");
-        const LecturaPdf impreso = leerPdf(imprimir(QStringLiteral("v")));
+        const LecturaPdf impreso = leerPdf(imprimir(tecla));
         QVERIFY2(
             impreso.texto.contains(QStringLiteral("Informe de cuotas")), qPrintable(impreso.texto));
         QVERIFY(impreso.texto.contains(QStringLiteral("Tesorería fila 12")));
@@ -281,18 +290,23 @@ private Q_SLOTS:
     }
 
     // A page that opens 100 windows with no address in a loop gets a few, and the program keeps
-    // answering: the page sees the next key at once, and its windows go when it leaves.
+    // answering: the page sees the next key at once. Its windows go when it leaves: the page
+    // loaded again gets as many again.
     void aHundredWindowsLeaveAFew()
     {
-        QVERIFY(m_p.teclear({ QStringLiteral("c") }));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_p.valores(QStringLiteral("abiertas")).isEmpty(), kEspera);
-        const int abiertas = m_p.valores(QStringLiteral("abiertas")).constFirst().toInt();
-        QVERIFY2(abiertas >= 1 && abiertas <= 4, qPrintable(QString::number(abiertas)));
-        QElapsedTimer reloj;
-        reloj.start();
-        QVERIFY(m_p.asegurarTeclado());
-        QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
-        QVERIFY(m_p.recargar());
+        for (int vez = 1; vez <= 2; ++vez) {
+            QVERIFY(m_p.teclear({ QStringLiteral("c") }));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                m_p.valores(QStringLiteral("abiertas")).size() == vez, kEspera);
+            const int abiertas = m_p.valores(QStringLiteral("abiertas")).constLast().toInt();
+            QVERIFY2(abiertas >= 1 && abiertas <= 4, qPrintable(QString::number(abiertas)));
+            QCOMPARE(abiertas, m_p.valores(QStringLiteral("abiertas")).constFirst().toInt());
+            QElapsedTimer reloj;
+            reloj.start();
+            QVERIFY(m_p.asegurarTeclado());
+            QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+            QVERIFY(m_p.recargar());
+        }
     }
 
     // A file the page's script makes and saves through a link it adds and clicks (blob:), and a

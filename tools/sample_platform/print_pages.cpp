@@ -44,13 +44,23 @@ function informe(filas, largas) {
   }
   return cuerpo + '</table>';
 }
-function ventanaEscrita(filas, largas) {
+function ventanaEscrita(filas, largas, alMomento) {
   var w = window.open('', '');
   informar('ventana', w ? 'si' : 'no');
-  w.document.close();
   // Absolute, as such libraries write them: a window with no address has no base of its own.
-  w.document.head.innerHTML = '<title>Informe</title><link rel="stylesheet" href="'
+  var estilos = '<title>Informe</title><link rel="stylesheet" href="'
     + location.origin + '/pruebas/impresion/informe.css">';
+  // Some write the whole document and print it at once, in the same run of their script.
+  if (alMomento) {
+    w.document.write('<!DOCTYPE html><html><head>' + estilos + '</head><body>'
+      + informe(filas, largas) + '</body></html>');
+    w.document.close();
+    w.print();
+    w.close();
+    return;
+  }
+  w.document.close();
+  w.document.head.innerHTML = estilos;
   w.document.body.innerHTML = informe(filas, largas);
   w.setTimeout(function () {
     w.print();
@@ -81,6 +91,7 @@ var RECIBO = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Recibo</ti
   + '<p>Importe: 120,50 euros</p></body></html>';
 var acciones = {
   v: function () { ventanaEscrita(12, false); },
+  w: function () { ventanaEscrita(12, false, true); },
   l: function () { ventanaEscrita(700, true); },
   f: function () {
     fetch('/documentos/informe.pdf?mb=1').then(function (r) { return r.blob(); })
@@ -118,9 +129,7 @@ var acciones = {
       ventanas.push(window.open(''));
     }
     setTimeout(function () {
-      var abiertas = ventanas.filter(function (w) { return w && !w.closed; }).length;
-      informar('abiertas', abiertas);
-      ventanas.forEach(function (w) { if (w) { w.close(); } });
+      informar('abiertas', ventanas.filter(function (w) { return w && !w.closed; }).length);
     }, 2000);
   },
   x: function () {

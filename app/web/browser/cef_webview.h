@@ -8,6 +8,7 @@
 #include "web/printing/puente_impresion.h"
 #include "web/printing/ventanas_ocultas.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -140,6 +141,8 @@ private:
     // decided when the print started (the print script says so first), not when its document
     // has arrived. `oculta`: it asks from a hidden window the page wrote.
     [[nodiscard]] PoliticaPagina::Pagina paginaImpresion(bool oculta = false);
+    // The page's request to print one of its hidden windows: {vista: number, cerrar: bool}.
+    void imprimirVentanaOculta(const QJsonObject &peticion);
     void siguientePaso(QStringList pendientes);
 
     bool m_intercepta = false;

@@ -161,7 +161,11 @@ bool PuenteImpresion::imprimirRenderizado(QWindow *ventana, const PoliticaPagina
     const std::function<void(Renderizado)> &renderizar)
 {
     QWindow *superior = ventanaSuperior(ventana);
-    if (m_imprimiendo.contains(superior) || !fueraDePausa(pagina))
+    if (m_imprimiendo.contains(superior)) {
+        qCInfo(lcPuente) << "a document to render was dropped: a print of its window is open";
+        return false;
+    }
+    if (!fueraDePausa(pagina))
         return false;
     // The window counts as printing from now: rendering is the first part of its print.
     m_imprimiendo.append(superior);

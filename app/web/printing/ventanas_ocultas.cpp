@@ -54,8 +54,24 @@ bool VentanasOcultas::reservar()
     return true;
 }
 
+int VentanasOcultas::adoptada(QObject *vista)
+{
+    for (auto it = m_numeradas.cbegin(); it != m_numeradas.cend(); ++it) {
+        if (it.value() == vista)
+            return it.key();
+    }
+    m_numeradas.insert(++m_ultimoNumero, vista);
+    return m_ultimoNumero;
+}
+
+QObject *VentanasOcultas::vista(int numero) const
+{
+    return m_numeradas.value(numero);
+}
+
 void VentanasOcultas::cerrada(QObject *vista)
 {
+    m_numeradas.removeIf([vista](const auto &par) { return !par.value() || par.value() == vista; });
     if (auto fin = m_pendientes.take(vista))
         fin(std::nullopt);
     if (m_abiertas == 0)

@@ -42,6 +42,12 @@ public:
     [[nodiscard]] Q_INVOKABLE bool reservar();
     // A hidden window has gone.
     Q_INVOKABLE void cerrada(QObject *vista);
+    // The window is the program's now: answers the number its page's print messages name it by.
+    [[nodiscard]] Q_INVOKABLE int adoptada(QObject *vista);
+    // The hidden window a print message names, if it is still open.
+    [[nodiscard]] QObject *vista(int numero) const;
+    // Closes a hidden window, once its document is rendered when it is being rendered.
+    void cerrar(QObject *vista) { Q_EMIT cerrarPedido(vista); }
     // Whether the document of `vista` is being rendered: its window waits before it closes.
     [[nodiscard]] Q_INVOKABLE bool renderizando(QObject *vista) const;
     // The PDF rendered of the document of `vista`; empty when rendering failed.
@@ -61,6 +67,8 @@ Q_SIGNALS:
     // To the view: close every hidden window that is not being rendered, and the others once
     // they are.
     void cerrarTodasPedido();
+    // To the view: close this hidden window, as its page asked.
+    void cerrarPedido(QObject *vista);
 
 private:
     void activar();
@@ -70,4 +78,7 @@ private:
     QHash<QObject *, PuenteImpresion::Renderizado> m_pendientes;
     // The views whose end is watched.
     QHash<QObject *, bool> m_vigiladas;
+    // The adopted windows by their number; numbers are never reused.
+    QHash<int, QPointer<QObject>> m_numeradas;
+    int m_ultimoNumero = 0;
 };

@@ -342,6 +342,91 @@
         return tipo + copia.outerHTML;
     }
 
+    // How long a window opened with no address may take to become the program's (and to load
+    // what its document names) before its print is asked for anyway.
+    var ADOPCION_MS = 5000;
+
+    // A window opened with no address becomes the program's a moment after the page has it;
+    // the program then gives it its number. Its print is asked of the program by that number,
+    // once it has one and its document has loaded (as the browser prints a document still
+    // loading once loaded); a close asked meanwhile is left to the program, after the print.
+    function prepararVentana(v) {
+        try {
+            if (!v || v.__vecinaraPreparada) {
+                return v;
+            }
+            var cerrarNativo = v.close;
+            var pendientes = 0;
+            var cerrarTras = false;
+            var numero = function () {
+                try {
+                    var n = v.__vecinaraAdoptada;
+                    return typeof n === 'number' && v.document.readyState === 'complete' ? n : 0;
+                } catch (e) {
+                    return 0;
+                }
+            };
+            var pedir = function () {
+                var n = numero();
+                pendientes--;
+                var cerrar = pendientes === 0 && cerrarTras;
+                if (n > 0) {
+                    enviar(JSON.stringify({ tipo: 'ventana', vista: n, cerrar: cerrar }));
+                } else {
+                    console.log('[vecinara] imprimir: the window is not the program\'s');
+                    paginaDe('about:blank');
+                    if (cerrar) {
+                        cerrarNativo.call(v);
+                    }
+                }
+            };
+            Object.defineProperty(v, '__vecinaraPreparada', { value: true });
+            v.print = function () {
+                if (v.closed) {
+                    return;
+                }
+                enviar(JSON.stringify({ tipo: 'inicio' }));
+                pendientes++;
+                var inicio = Date.now();
+                (function mirar() {
+                    if (numero() > 0 || v.closed || Date.now() - inicio > ADOPCION_MS) {
+                        pedir();
+                    } else {
+                        setTimeout(mirar, 20);
+                    }
+                })();
+            };
+            v.close = function () {
+                if (pendientes > 0) {
+                    cerrarTras = true;
+                    return;
+                }
+                cerrarNativo.call(v);
+            };
+        } catch (e) {
+            console.log('[vecinara] imprimir:', e);
+        }
+        return v;
+    }
+
+    // The page's windows with no address are made ready for a print asked at once.
+    if (!(window.open && window.open.__vecinaraEscribible)) {
+        var abrirPrevio = window.open;
+        var abrirEscribible = function (url) {
+            var v = abrirPrevio.apply(window, arguments);
+            if (!url || String(url) === 'about:blank') {
+                prepararVentana(v);
+            }
+            return v;
+        };
+        abrirEscribible.__vecinaraEscribible = true;
+        // The link interception's mark stays: it does not wrap the opening a second time.
+        if (abrirPrevio && abrirPrevio.__vecinara) {
+            abrirEscribible.__vecinara = true;
+        }
+        window.open = abrirEscribible;
+    }
+
     // Longest wait for a written document's styles and pictures before it is printed anyway.
     var CARGA_MS = 10000;
 
@@ -350,47 +435,61 @@
     // keeps it until its document is rendered).
     function imprimirDocumento(doc) {
         var direccion = doc.location ? doc.location.href : '';
+        var html;
         var ventana = null;
         try {
-            var html = serializar(doc);
+            html = serializar(doc);
             ventana = nativos.abrir ? nativos.abrir.call(window, '', '_blank') : null;
             if (!ventana) {
                 throw new Error('no window');
             }
-            ventana.document.open();
-            ventana.document.write(html);
-            ventana.document.close();
         } catch (e) {
             console.log('[vecinara] imprimir:', e);
             paginaDe(direccion);
             return;
         }
-        var hecho = false;
-        function imprimirVentana() {
-            if (hecho) {
-                return;
-            }
-            hecho = true;
-            clearTimeout(plazo);
-            // A window the program did not take (the page holds too many) is closed already.
-            if (ventana.closed) {
-                paginaDe(direccion);
-                return;
-            }
+        // The window is written once it is the program's (what is written before may be lost
+        // as the program takes it), then asked for by its number once its document has loaded
+        // what it names; the program closes it once printed.
+        var inicio = Date.now();
+        var escrita = false;
+        (function seguir() {
+            var numero = 0;
             try {
-                ventana.print();
-                ventana.close();
+                if (ventana.closed) {
+                    // A window the program did not take (the page holds too many).
+                    paginaDe(direccion);
+                    return;
+                }
+                numero = typeof ventana.__vecinaraAdoptada === 'number'
+                    ? ventana.__vecinaraAdoptada : 0;
+                if (numero > 0 && !escrita) {
+                    escrita = true;
+                    ventana.document.open();
+                    ventana.document.write(html);
+                    ventana.document.close();
+                }
+                if (numero > 0 && ventana.document.readyState === 'complete') {
+                    enviar(JSON.stringify({ tipo: 'ventana', vista: numero, cerrar: true }));
+                    return;
+                }
             } catch (e) {
                 console.log('[vecinara] imprimir:', e);
                 paginaDe(direccion);
+                return;
             }
-        }
-        var plazo = setTimeout(imprimirVentana, CARGA_MS);
-        if (ventana.document.readyState === 'complete') {
-            setTimeout(imprimirVentana, 0);
-        } else {
-            ventana.addEventListener('load', imprimirVentana);
-        }
+            if (Date.now() - inicio > CARGA_MS) {
+                console.log('[vecinara] imprimir: the window was not ready in time');
+                if (numero > 0) {
+                    enviar(JSON.stringify({ tipo: 'ventana', vista: numero, cerrar: true }));
+                } else {
+                    paginaDe(direccion);
+                    ventana.close();
+                }
+                return;
+            }
+            setTimeout(seguir, 20);
+        })();
     }
 
     // Prints what `w` shows: the top page (its PDF, its address, or the page itself when it has

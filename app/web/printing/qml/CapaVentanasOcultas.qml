@@ -21,9 +21,10 @@ Item {
         if (!ocultas.reservar())
             return
         const vista = ventana.createObject(capa)
-        if (vista)
+        if (vista) {
             request.openIn(vista)
-        else
+            vista.marcarAdoptada()
+        } else
             ocultas.cerrada(null)
     }
 
@@ -40,6 +41,10 @@ Item {
                 if (vista.cerrarTrasRenderizar)
                     vista.destroy()
             }, WebEngineView.A4, WebEngineView.Portrait)
+        }
+        function onCerrarPedido(vista) {
+            if (vista && vista.cerrar)
+                vista.cerrar()
         }
         function onCerrarTodasPedido() {
             for (let i = capa.children.length - 1; i >= 0; --i) {
@@ -72,6 +77,17 @@ Item {
             }
 
             Component.onDestruction: capa.ocultas.cerrada(oculta)
+            // The window's number, for the page's print script: its print is asked for by a
+            // message of the page, as the engine's own print of a window just opened may be
+            // lost (the window is not yet the program's when the page prints it).
+            function marcarAdoptada() {
+                runJavaScript("window.__vecinaraAdoptada = " + capa.ocultas.adoptada(oculta),
+                    WebEngineScript.MainWorld)
+            }
+            onLoadingChanged: info => {
+                if (info.status === WebEngineView.LoadSucceededStatus)
+                    marcarAdoptada()
+            }
             onPrintRequested: capa.logica.imprimirVista(oculta, true)
             onWindowCloseRequested: oculta.cerrar()
             onRenderProcessTerminated: oculta.cerrar()
