@@ -6,10 +6,15 @@
 //            whole print; then `lp` of the same bytes to the same queue.
 //   floor:   the same message, prepared in the page beforehand, sent over the bare channel until
 //            the print dialog is shown.
-// Both start once the program and its browser helpers are idle, the document shown.
-// Prints "dialog_ms=<n> bytes_ms=<n>" (bytes: when the print service was handed the decoded
-// document) and, for program, "job_ms=<n> lp_ms=<n> bytes=<n> growth_kb=<n> tree_growth_kb=<n>".
-//   bench_print_path <program|floor> <pdf address> <queue>
+//   html:    Control+P on a long document the page wrote (an HTML page without a web address)
+//            until the print dialog is shown, the engine having rendered it to PDF.
+// All start once the program and its browser helpers are idle, the document shown, with an
+// animation running in the window, whose longest frame from Control+P to the dialog shown is
+// measured: a window that stalls shows it there.
+// Prints "dialog_ms=<n> bytes_ms=<n> frame_ms=<n>" (bytes: when the print service was handed
+// the document) and, for program, "job_ms=<n> lp_ms=<n> bytes=<n> growth_kb=<n>
+// tree_growth_kb=<n>"; for html, "bytes=<n>" (the rendered PDF).
+//   bench_print_path <program|floor|html> <address> <queue>
 #include "../tests/printing/dialogo_impresion.h"
 #include "../tests/printing/vista_prueba.h"
 #include "core/services.h"
@@ -30,6 +35,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <atomic>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
@@ -96,6 +102,7 @@ int main(int argc, char *argv[])
     if (args.size() < 4)
         return 2;
     const bool suelo = args.at(1) == QLatin1String("floor");
+    const bool html = args.at(1) == QLatin1String("html");
     const QString cola = args.at(3);
 
     QElapsedTimer reloj;
@@ -111,7 +118,14 @@ int main(int argc, char *argv[])
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
-    component.setData(kVentanaConVista, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
+    // The test window with a square that turns from the print on, so that every frame is drawn.
+    QByteArray qml(kVentanaConVista);
+    qml.insert(qml.lastIndexOf('}'),
+        "    Rectangle { id: cuadro; objectName: \"cuadro\"; property bool girando: false\n"
+        "        width: 40; height: 40; color: \"#F59E0B\"; z: 10\n"
+        "        RotationAnimation on rotation { running: cuadro.girando; from: 0; to: 360;"
+        " duration: 1000; loops: Animation.Infinite } }\n");
+    component.setData(qml, QUrl(QStringLiteral("qrc:/bench_print_path.qml")));
     std::unique_ptr<QObject> root(
         component.createWithInitialProperties({ { QStringLiteral("urlInicial"), args.at(2) } }));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
@@ -129,14 +143,12 @@ int main(int argc, char *argv[])
         return listo();
     };
 
-    // Ready: the PDF shows and the print script is in place.
-    if (!esperar(
-            [&] {
-                return js(QStringLiteral("document.readyState === 'complete' && "
-                                         "!!(window.print && window.print.__vecinara)"))
-                    .toBool();
-            },
-            60000))
+    // Ready: the document shows (for html, the one the page wrote) and the print script is in
+    // place.
+    const QString listo = QStringLiteral("document.readyState === 'complete' && "
+                                         "!!(window.print && window.print.__vecinara)")
+        + (html ? QStringLiteral(" && location.protocol === 'blob:'") : QString());
+    if (!esperar([&] { return js(listo).toBool(); }, 60000))
         return fallo("the page did not become ready");
     if (suelo) {
         // The same message the page would send, prepared before the clock starts.
@@ -189,6 +201,22 @@ int main(int argc, char *argv[])
     const auto crecimientoArbol = [&] { return treePeakRssKb(pid) - baseArbol; };
 
     reloj.start();
+    // The window draws every frame from here on; the longest time between two of them until the
+    // dialog shows (frames may be swapped on the render thread).
+    std::atomic<qint64> ultimoCuadro = -1;
+    std::atomic<qint64> mayorCuadro = 0;
+    std::atomic<bool> midiendo = true;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const qint64 ahora = reloj.elapsed();
+            const qint64 antes = ultimoCuadro.exchange(ahora);
+            if (antes >= 0 && midiendo && ahora - antes > mayorCuadro)
+                mayorCuadro = ahora - antes;
+        },
+        Qt::DirectConnection);
+    window->findChild<QObject *>(QStringLiteral("cuadro"))->setProperty("girando", true);
+
     if (suelo) {
         QMetaObject::invokeMethod(window, "evaluar", Q_ARG(QVariant, QVariant::fromValue(web())),
             Q_ARG(QVariant,
@@ -201,23 +229,37 @@ int main(int argc, char *argv[])
     if (!esperar([&] { return (dialogo = dialogoImpresionVisible()) != nullptr; }, 120000)) {
         return fallo("no print dialog");
     }
+    midiendo = false;
     const qint64 dialogoMs = vigia.mostradoMs;
-    if (suelo) {
+    // Every service and dialog goes while the application still runs: a dialog left to the
+    // process's end would be deleted after it, and crash it.
+    const auto terminar = [&](int estado) {
+        if (QPrintDialog *abierto = dialogoImpresionVisible())
+            abierto->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Services::Slot<PrintService>::reset();
+        return estado;
+    };
+    if (suelo || html) {
         dialogo->reject();
-        std::printf("dialog_ms=%lld bytes_ms=%lld\n", static_cast<long long>(dialogoMs),
-            static_cast<long long>(medido->recibidoMs));
-        return 0;
+        std::printf("dialog_ms=%lld bytes_ms=%lld frame_ms=%lld", static_cast<long long>(dialogoMs),
+            static_cast<long long>(medido->recibidoMs), static_cast<long long>(mayorCuadro.load()));
+        if (html)
+            std::printf(" bytes=%lld", static_cast<long long>(medido->pdf.size()));
+        std::printf("\n");
+        std::fflush(stdout);
+        return terminar(0);
     }
 
     if (!elegirEnDialogo(dialogo, { cola }))
-        return fallo("the queue is not in the dialog");
+        return terminar(fallo("the queue is not in the dialog"));
     const qint64 aceptado = reloj.elapsed();
     dialogo->accept();
     const bool acabado = esperar([&] { return medido->fin.has_value(); }, 120000);
     const long growth = crecimiento();
     const long treeGrowth = crecimientoArbol();
     if (!acabado || *medido->fin != ResultadoImpresion::Enviado)
-        return fallo("the job did not reach the queue");
+        return terminar(fallo("the job did not reach the queue"));
     const qint64 trabajoMs = medido->finMs - aceptado;
 
     // The same bytes through CUPS's own command, from a file as lp takes them.
@@ -225,7 +267,7 @@ int main(int argc, char *argv[])
     const QString archivo = dir.filePath(QStringLiteral("informe.pdf"));
     QFile f(archivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(medido->pdf) != medido->pdf.size())
-        return fallo("cannot write the file for lp");
+        return terminar(fallo("cannot write the file for lp"));
     f.close();
     QElapsedTimer lp;
     lp.start();
@@ -234,13 +276,14 @@ int main(int argc, char *argv[])
             QStringLiteral("-s"), archivo });
     const qint64 lpMs = lp.elapsed();
     if (estado != 0)
-        return fallo("lp failed");
+        return terminar(fallo("lp failed"));
 
-    std::printf("dialog_ms=%lld bytes_ms=%lld job_ms=%lld lp_ms=%lld bytes=%lld growth_kb=%ld "
-                "tree_growth_kb=%ld\n",
+    std::printf("dialog_ms=%lld bytes_ms=%lld frame_ms=%lld job_ms=%lld lp_ms=%lld bytes=%lld "
+                "growth_kb=%ld tree_growth_kb=%ld\n",
         static_cast<long long>(dialogoMs), static_cast<long long>(medido->recibidoMs),
-        static_cast<long long>(trabajoMs), static_cast<long long>(lpMs),
-        static_cast<long long>(medido->pdf.size()), growth, treeGrowth);
+        static_cast<long long>(mayorCuadro.load()), static_cast<long long>(trabajoMs),
+        static_cast<long long>(lpMs), static_cast<long long>(medido->pdf.size()), growth,
+        treeGrowth);
     std::fflush(stdout);
-    return 0;
+    return terminar(0);
 }

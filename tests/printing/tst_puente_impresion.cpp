@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Print messages: how they are read, and what the bridge does with each form.
+// Print messages: how they are read, and what the bridge does with each form; the hidden windows
+// a page writes to print.
 #include "core/services.h"
 #include "i18n/traducciones_provider.h"
 #include "printing_fakes.h"
@@ -7,11 +8,14 @@
 #include "support/fakes.h"
 #include "web/printing/impresion.h"
 #include "web/printing/puente_impresion.h"
+#include "web/printing/ventanas_ocultas.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
+
+Q_DECLARE_METATYPE(PoliticaPagina::Vista)
 
 namespace {
 
@@ -26,8 +30,13 @@ QString pdfMessage(const QByteArray &bytes)
     return json("{'tipo':'pdf','datos':'%1'}").arg(QString::fromLatin1(bytes.toBase64()));
 }
 
-// The page that sent the messages of these tests.
+// The page that sent the messages of these tests: the platform's, in the main view, printing by
+// itself.
 const QUrl kPagina(QStringLiteral("https://app.example/es/recibo?id=4"));
+const PoliticaPagina::Pagina kPlataforma { kPagina, {}, PoliticaPagina::Vista::Principal, false,
+    false };
+// The same page printing as the user asked: never paused.
+const PoliticaPagina::Pagina kPedida { kPagina, {}, PoliticaPagina::Vista::Principal, false, true };
 
 } // namespace
 
@@ -37,6 +46,7 @@ class TestPuenteImpresion : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        qputenv("VECINARA_PLATFORM_HOST", "https://app.example");
         Services::Slot<PreferencesStore>::set(std::make_unique<MemoryPreferences>());
     }
 
@@ -156,7 +166,7 @@ private Q_SLOTS:
             bytes.append(char(i * 7));
         PuenteImpresion bridge(nullptr);
         QWindow ventana;
-        bridge.imprimir(pdfMessage(bytes).toUtf8(), &ventana, kPagina);
+        bridge.imprimir(pdfMessage(bytes).toUtf8(), &ventana, kPlataforma);
         QCOMPARE(m_service->jobs.size(), 1);
         QCOMPARE(m_service->jobs.first().pdf, bytes);
         QCOMPARE(m_service->jobs.first().nombre, QStringLiteral("Vecinara"));
@@ -203,7 +213,7 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("en"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(pdfMessage("%PDF-1.4").toUtf8(), nullptr, kPagina);
+        bridge.imprimir(pdfMessage("%PDF-1.4").toUtf8(), nullptr, kPlataforma);
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
     }
@@ -233,7 +243,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
         bridge.imprimir(
             json("{'tipo':'pagina','url':'https://app.example/es/recibo?id=4&p=1'}").toUtf8(),
-            nullptr, kPagina);
+            nullptr, kPlataforma);
         QCOMPARE(m_browser->opened, QList<QUrl>{QUrl(QStringLiteral("https://app.example/es/recibo?id=4&p=1"))});
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), notice);
@@ -275,15 +285,15 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("en"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(message.toUtf8(), nullptr, kPagina);
+        bridge.imprimir(message.toUtf8(), nullptr, kPlataforma);
         QVERIFY(m_browser->opened.isEmpty());
         QVERIFY(m_service->jobs.isEmpty());
         QCOMPARE(notices.count(), errorNotice ? 1 : 0);
         if (errorNotice)
             QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
         // Without the sending page nothing is opened either.
-        bridge.imprimir(
-            json("{'tipo':'pagina','url':'https://app.example/'}").toUtf8(), nullptr, QUrl());
+        bridge.imprimir(json("{'tipo':'pagina','url':'https://app.example/'}").toUtf8(), nullptr,
+            PoliticaPagina::Pagina {});
         QVERIFY(m_browser->opened.isEmpty());
     }
 
@@ -301,10 +311,199 @@ private Q_SLOTS:
         for (qint64 paso : pasos) {
             r->advance(paso);
             const qsizetype antes = m_browser->opened.size();
-            bridge.imprimir(pagina, nullptr, kPagina);
+            bridge.imprimir(pagina, nullptr, kPlataforma);
             abiertas.append(m_browser->opened.size() > antes);
         }
         QCOMPARE(abiertas, (QList<bool> { true, false, false, true, false, true, false, true }));
+    }
+
+    // A stranger's page opens the user's browser only right after a user action; the platform's
+    // own page in the main view needs none.
+    void aStrangersPageOpensTheBrowserOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<PoliticaPagina::Vista>("vista");
+        QTest::addColumn<bool>("accion");
+        QTest::addColumn<bool>("abierta");
+        const auto P = PoliticaPagina::Vista::Principal;
+        const auto E = PoliticaPagina::Vista::Emergente;
+        const QString app = QStringLiteral("https://app.example/es/recibo");
+        const QString ajena = QStringLiteral("http://127.0.0.2:8472/informe");
+        QTest::newRow("platform, main view") << app << P << false << true;
+        QTest::newRow("platform, pop-up") << app << E << false << false;
+        QTest::newRow("platform, pop-up, asked") << app << E << true << true;
+        QTest::newRow("foreign, pop-up") << ajena << E << false << false;
+        QTest::newRow("foreign, pop-up, asked") << ajena << E << true << true;
+    }
+
+    void aStrangersPageOpensTheBrowserOnlyWhenAsked()
+    {
+        QFETCH(QString, pagina);
+        QFETCH(PoliticaPagina::Vista, vista);
+        QFETCH(bool, accion);
+        QFETCH(bool, abierta);
+        PuenteImpresion bridge(nullptr);
+        const QString mensaje = json("{'tipo':'pagina','url':'%1'}").arg(pagina);
+        bridge.imprimir(mensaje.toUtf8(), nullptr, { QUrl(pagina), {}, vista, false, accion });
+        QCOMPARE(m_browser->opened, abierta ? QList<QUrl> { QUrl(pagina) } : QList<QUrl> {});
+    }
+
+    // After each print the user cancelled or that failed, requests no user action made wait a
+    // pause: 2 s, then twice as long each time up to a minute; a job sent ends it. The user's
+    // own requests never wait, and another origin has a pause of its own.
+    void unaskedRequestsWaitAGrowingPause()
+    {
+        auto reloj = std::make_unique<ManualClock>();
+        ManualClock *r = reloj.get();
+        Services::Slot<Clock>::set(std::move(reloj));
+        const auto restaurar = qScopeGuard([] { Services::Slot<Clock>::reset(); });
+        m_service->retener = true;
+        PuenteImpresion bridge(nullptr);
+        const QByteArray pdf = pdfMessage("%PDF-1.4 x").toUtf8();
+        const PoliticaPagina::Pagina ajena { QUrl(QStringLiteral("http://127.0.0.2:8472/a")), {},
+            PoliticaPagina::Vista::Emergente, false, false };
+        PoliticaPagina::Pagina pedida = ajena;
+        pedida.accionReciente = true;
+        // Asks once; answers whether the print service got it, and ends it as told.
+        const auto pedir = [&](const PoliticaPagina::Pagina &p, ResultadoImpresion fin) {
+            const qsizetype antes = m_service->jobs.size();
+            bridge.imprimir(pdf, nullptr, p);
+            if (m_service->jobs.size() == antes)
+                return false;
+            m_service->terminar(antes, fin);
+            return true;
+        };
+        QVERIFY(pedir(ajena, ResultadoImpresion::Cancelado));
+        for (const qint64 pausa : { 2000, 4000, 8000, 16000, 32000, 60000, 60000 }) {
+            r->advance(pausa - 1);
+            QVERIFY2(
+                !pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
+            // Another origin's requests are not held back.
+            QVERIFY(pedir(kPlataforma, ResultadoImpresion::Enviado));
+            r->advance(1);
+            QVERIFY2(
+                pedir(ajena, ResultadoImpresion::Cancelado), qPrintable(QString::number(pausa)));
+        }
+        // The user's own request goes ahead in a pause; its cancel lengthens it too.
+        r->advance(60000);
+        QVERIFY(pedir(ajena, ResultadoImpresion::Enviado));
+        QVERIFY(pedir(ajena, ResultadoImpresion::Cancelado));
+        r->advance(1000);
+        QVERIFY(!pedir(ajena, ResultadoImpresion::Cancelado));
+        QVERIFY(pedir(pedida, ResultadoImpresion::Cancelado));
+        r->advance(3999);
+        QVERIFY(!pedir(ajena, ResultadoImpresion::Cancelado));
+        r->advance(1);
+        // A refused job counts as a cancelled one; a job sent ends the pause.
+        QVERIFY(pedir(ajena, ResultadoImpresion::Rechazado));
+        r->advance(7999);
+        QVERIFY(!pedir(ajena, ResultadoImpresion::Enviado));
+        QVERIFY(pedir(pedida, ResultadoImpresion::Enviado));
+        QVERIFY(pedir(ajena, ResultadoImpresion::Enviado));
+    }
+
+    // A document the engine renders: printed as the PDF it renders to, one at a time per window;
+    // one that cannot be rendered, or never is, tells the user and frees the window.
+    void aRenderedDocumentIsPrinted()
+    {
+        m_service->retener = true;
+        TraduccionesProvider traducciones(QStringLiteral("en"));
+        PuenteImpresion bridge(&traducciones);
+        QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
+        QWindow ventana;
+        QList<PuenteImpresion::Renderizado> pedidos;
+        const auto renderizar
+            = [&](PuenteImpresion::Renderizado fin) { pedidos.append(std::move(fin)); };
+        QVERIFY(bridge.imprimirRenderizado(&ventana, kPedida, renderizar));
+        // While it renders, the window is printing: the page's next request adds nothing.
+        QVERIFY(!bridge.imprimirRenderizado(&ventana, kPedida, renderizar));
+        bridge.imprimir(pdfMessage("%PDF-1.4 y").toUtf8(), &ventana, kPedida);
+        QCOMPARE(pedidos.size(), 1);
+        QVERIFY(m_service->jobs.isEmpty());
+        pedidos.takeFirst()(QByteArray("%PDF-1.7 rendered"));
+        QCOMPARE(m_service->jobs.size(), 1);
+        QCOMPARE(m_service->jobs.first().pdf, QByteArray("%PDF-1.7 rendered"));
+        QCOMPARE(m_service->jobs.first().ventana, &ventana);
+        QCOMPARE(notices.count(), 0);
+        m_service->terminar(0, ResultadoImpresion::Enviado);
+
+        QVERIFY(bridge.imprimirRenderizado(&ventana, kPedida, renderizar));
+        pedidos.takeFirst()(std::nullopt);
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(), QStringLiteral("Could not print"));
+        QCOMPARE(m_service->jobs.size(), 1);
+
+        // A renderer that never answers is given up; a late answer prints nothing.
+        bridge.setPlazoRenderizado(50);
+        QVERIFY(bridge.imprimirRenderizado(&ventana, kPedida, renderizar));
+        QTRY_COMPARE(notices.count(), 2);
+        QVERIFY(bridge.imprimirRenderizado(&ventana, kPedida, renderizar));
+        pedidos.takeFirst()(QByteArray("%PDF-1.7 late"));
+        QCOMPARE(m_service->jobs.size(), 1);
+        pedidos.takeFirst()(QByteArray("%PDF-1.7 in time"));
+        QCOMPARE(m_service->jobs.size(), 2);
+    }
+
+    // A page gets a few hidden windows at a time; a document being rendered ends once, with
+    // its PDF, without one when rendering failed, and without one when its view goes first.
+    void hiddenWindowsAreFewAndEndTheirRenders()
+    {
+        VentanasOcultas ocultas;
+        QSignalSpy activa(&ocultas, &VentanasOcultas::activaChanged);
+        QSignalSpy todas(&ocultas, &VentanasOcultas::cerrarTodasPedido);
+        ocultas.paginaDejada();
+        QCOMPARE(todas.count(), 0);
+        for (int i = 0; i < VentanasOcultas::kMaximo; ++i)
+            QVERIFY(ocultas.reservar());
+        QVERIFY(!ocultas.reservar());
+        QCOMPARE(activa.count(), 1);
+        ocultas.cerrada(nullptr);
+        QVERIFY(ocultas.reservar());
+        QVERIFY(!ocultas.reservar());
+        ocultas.paginaDejada();
+        QCOMPARE(todas.count(), 1);
+
+        QSignalSpy pedidos(&ocultas, &VentanasOcultas::renderizarPedido);
+        QList<std::optional<QByteArray>> fines;
+        const auto anotar = [&fines](std::optional<QByteArray> pdf) { fines.append(pdf); };
+        auto vista = std::make_unique<QObject>();
+        ocultas.renderizar(vista.get(), anotar);
+        QCOMPARE(pedidos.count(), 1);
+        QVERIFY(ocultas.renderizando(vista.get()));
+        // A second request for a view that is rendering already ends at once.
+        ocultas.renderizar(vista.get(), anotar);
+        QCOMPARE(fines, (QList<std::optional<QByteArray>> { std::nullopt }));
+        ocultas.renderizada(vista.get(), "%PDF-1.7");
+        ocultas.renderizada(vista.get(), "%PDF-1.7 again");
+        QCOMPARE(fines.size(), 2);
+        QCOMPARE(fines.last(), std::optional<QByteArray>("%PDF-1.7"));
+        QVERIFY(!ocultas.renderizando(vista.get()));
+        ocultas.renderizar(vista.get(), anotar);
+        ocultas.renderizada(vista.get(), QByteArray());
+        QCOMPARE(fines.last(), std::optional<QByteArray>());
+        ocultas.renderizar(vista.get(), anotar);
+        vista.reset();
+        QCOMPARE(fines.size(), 4);
+        QCOMPARE(fines.last(), std::optional<QByteArray>());
+    }
+
+    void addressLessWindows_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("sinDireccion");
+        QTest::newRow("none") << QUrl() << true;
+        QTest::newRow("about:blank") << QUrl(QStringLiteral("about:blank")) << true;
+        QTest::newRow("blocked") << QUrl(QStringLiteral("about:blank#blocked")) << true;
+        QTest::newRow("web") << QUrl(QStringLiteral("https://app.example/informe")) << false;
+        QTest::newRow("blob") << QUrl(QStringLiteral("blob:https://app.example/1")) << false;
+        QTest::newRow("other about") << QUrl(QStringLiteral("about:srcdoc")) << false;
+    }
+
+    void addressLessWindows()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, sinDireccion);
+        QCOMPARE(VentanasOcultas::sinDireccion(url), sinDireccion);
     }
 
     // One print at a time per window: while a request is open, the same window's are dropped;
@@ -317,16 +516,16 @@ private Q_SLOTS:
         QWindow contenido(&marco);
         QWindow otra;
         const QByteArray pdf = pdfMessage("%PDF-1.4 x").toUtf8();
-        bridge.imprimir(pdf, &contenido, kPagina);
-        bridge.imprimir(pdf, &contenido, kPagina);
-        bridge.imprimir(pdf, &marco, kPagina);
+        bridge.imprimir(pdf, &contenido, kPedida);
+        bridge.imprimir(pdf, &contenido, kPedida);
+        bridge.imprimir(pdf, &marco, kPedida);
         QCOMPARE(m_service->jobs.size(), 1);
         QCOMPARE(m_service->jobs.at(0).ventana, &marco);
-        bridge.imprimir(pdf, &otra, kPagina);
+        bridge.imprimir(pdf, &otra, kPedida);
         QCOMPARE(m_service->jobs.size(), 2);
         QCOMPARE(m_service->jobs.at(1).ventana, &otra);
         m_service->terminar(0, ResultadoImpresion::Cancelado);
-        bridge.imprimir(pdf, &contenido, kPagina);
+        bridge.imprimir(pdf, &contenido, kPedida);
         QCOMPARE(m_service->jobs.size(), 3);
         QCOMPARE(m_service->jobs.at(2).ventana, &marco);
     }
@@ -353,7 +552,7 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("es"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(pdfMessage(bytes).toUtf8(), nullptr, kPagina);
+        bridge.imprimir(pdfMessage(bytes).toUtf8(), nullptr, kPlataforma);
         QCOMPARE(m_service->jobs.size(), impreso ? 1 : 0);
         QCOMPARE(notices.count(), impreso ? 0 : 1);
         if (!impreso)
@@ -390,7 +589,7 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("en"));
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
-        bridge.imprimir(message.toUtf8(), nullptr, kPagina);
+        bridge.imprimir(message.toUtf8(), nullptr, kPlataforma);
         QCOMPARE(m_service->jobs.size() + m_browser->opened.size(), refused ? 0 : 1);
         QCOMPARE(notices.count(), refused ? 1 : 1 - m_service->jobs.size());
         if (refused)
@@ -403,7 +602,7 @@ private Q_SLOTS:
         TraduccionesProvider traducciones(QStringLiteral("es"));
         PuenteImpresion bridge(&traducciones);
         bridge.imprimir(
-            json("{'tipo':'pagina','url':'https://app.example/a'}").toUtf8(), nullptr, kPagina);
+            json("{'tipo':'pagina','url':'https://app.example/a'}").toUtf8(), nullptr, kPlataforma);
         QCOMPARE(m_browser->opened.size(), 1);
     }
 
@@ -413,7 +612,7 @@ private Q_SLOTS:
         PuenteImpresion bridge(&traducciones);
         QSignalSpy notices(m_notices.get(), &NoticeService::avisoSolicitado);
         for (const QString &m : {json("{"), json("[]"), json("null"), json("{'tipo':'pdf','datos':'@@'}"), json("{'tipo':'pdf','datos':''}")})
-            bridge.imprimir(m.toUtf8(), nullptr, kPagina);
+            bridge.imprimir(m.toUtf8(), nullptr, kPlataforma);
         QVERIFY(m_service->jobs.isEmpty());
         QVERIFY(m_browser->opened.isEmpty());
         QCOMPARE(notices.count(), 0);

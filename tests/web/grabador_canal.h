@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The whole messages of one name that a view's page channel hands on, recorded on their way to
-// the view, which still receives them.
+// the view, which still receives them. The print script's word that a print starts, sent
+// before each print's message, is not recorded.
 #pragma once
 
 #include "web/browser/browser_component.h"
@@ -12,12 +13,14 @@
 
 class GrabadorCanal {
 public:
+    static constexpr QByteArrayView kInicioImpresion = "{\"tipo\":\"inicio\"}";
+
     GrabadorCanal(CanalPagina *canal, const QString &nombre)
         : m_canal(canal)
         , m_anterior(canal->receptor())
     {
         canal->setReceptor([this, nombre](const QString &n, QByteArray m) {
-            if (n == nombre)
+            if (n == nombre && m != kInicioImpresion)
                 mensajes.append(m);
             if (m_anterior)
                 m_anterior(n, std::move(m));

@@ -86,7 +86,8 @@ private:
     // A message sent on the channel now: it arrives after everything the page sent before.
     void centinela(const QString &canal, const QString &texto)
     {
-        js(QStringLiteral("external.JavaScriptChannel(%1, %2)").arg(literal(canal), literal(texto)));
+        js(QStringLiteral("external.JavaScriptChannel(%1, %2)")
+                .arg(literal(canal), literal(texto)));
     }
 
     QObject *web(QQuickItem *vista) const
@@ -104,12 +105,14 @@ private:
     bool ir(const QString &direccion, QQuickItem *vista = nullptr, bool intercepta = true)
     {
         // The marker tells the old document from the new one when the address stays the same.
-        js(QStringLiteral("window.__documentoViejo = true; location.href = %1").arg(literal(direccion)),
-           vista);
+        js(QStringLiteral("window.__documentoViejo = true; location.href = %1")
+                .arg(literal(direccion)),
+            vista);
         return esperarScripts(direccion, vista, intercepta);
     }
 
-    bool esperarScripts(const QString &direccion, QQuickItem *vista = nullptr, bool intercepta = true)
+    bool esperarScripts(
+        const QString &direccion, QQuickItem *vista = nullptr, bool intercepta = true)
     {
         const QString marca = intercepta ? QStringLiteral("window.__vecinaraVentana === true")
                                          : QStringLiteral("window.__vecinaraClipboard === true");
@@ -117,9 +120,10 @@ private:
         t.start();
         while (t.elapsed() < 20000) {
             if (js(QStringLiteral("location.href === %1 && document.readyState === 'complete' "
-                                  "&& !window.__documentoViejo && %2 && !!(window.print && window.print.__vecinara)")
-                       .arg(literal(direccion), marca),
-                   vista)
+                                  "&& !window.__documentoViejo && %2 && !!(window.print && "
+                                  "window.print.__vecinara)")
+                        .arg(literal(direccion), marca),
+                    vista)
                     .toBool())
                 return true;
             QTest::qWait(50);
@@ -214,8 +218,9 @@ private Q_SLOTS:
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
         component.setData(QString::fromUtf8(kQml).arg(QLatin1String(kEvaluarQml)).toUtf8(),
-                          QUrl(QStringLiteral("qrc:/tst_navegador_e2e.qml")));
-        QVariantMap inicial{{QStringLiteral("urlInicial"), m_plataforma.platform + QStringLiteral("/es/login")}};
+            QUrl(QStringLiteral("qrc:/tst_navegador_e2e.qml")));
+        QVariantMap inicial { { QStringLiteral("urlInicial"),
+            m_plataforma.platform + QStringLiteral("/es/login") } };
         QObject *obj = component.createWithInitialProperties(inicial);
         QVERIFY2(obj, qPrintable(component.errorString()));
         m_window.reset(qobject_cast<QQuickWindow *>(obj));
@@ -240,7 +245,7 @@ private Q_SLOTS:
     void agenteYCanales()
     {
         QCOMPARE(js(QStringLiteral("navigator.userAgent")).toString(),
-                 QStringLiteral("VecinaraDesktop/1.0 (Windows)"));
+            QStringLiteral("VecinaraDesktop/1.0 (Windows)"));
         // A name that is not registered is dropped.
         js(QStringLiteral("external.JavaScriptChannel('otroCanal', 'x')"));
         js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'directo')"));
@@ -257,15 +262,17 @@ private Q_SLOTS:
 
         clic(QStringLiteral("blancoMismo"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{p + QStringLiteral("/es/ayuda?desde=enlaces")});
+        QCOMPARE(
+            ventanasRecibidas(), QStringList { p + QStringLiteral("/es/ayuda?desde=enlaces") });
         clic(QStringLiteral("dentro"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{m_plataforma.foreign + QStringLiteral("/anidado")});
+        QCOMPARE(
+            ventanasRecibidas(), QStringList { m_plataforma.foreign + QStringLiteral("/anidado") });
         clic(QStringLiteral("docs"));
         // The address arrives as the page resolved it; the encoded quotes stay encoded.
         QTRY_VERIFY(m_ventanas->size() >= 1);
         QCOMPARE(ventanasRecibidas(),
-                     QStringList{m_plataforma.docs + QStringLiteral("/documentos/acta?x=%22y%22")});
+            QStringList { m_plataforma.docs + QStringLiteral("/documentos/acta?x=%22y%22") });
         // The page's own click handlers did not see the intercepted clicks.
         QCOMPARE(js(QStringLiteral("window.__clicsPagina")).toInt(), 0);
         QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
@@ -304,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(ir(p + QStringLiteral("/pruebas/enlaces")));
         clic(QStringLiteral("otroHost"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{m_plataforma.foreign + QStringLiteral("/")});
+        QCOMPARE(ventanasRecibidas(), QStringList { m_plataforma.foreign + QStringLiteral("/") });
         QCOMPARE(js(QStringLiteral("location.href")).toString(), pagina);
     }
 
@@ -325,21 +332,35 @@ private Q_SLOTS:
         QCOMPARE(m_lanzador->opened, QList<QUrl> { QUrl(QStringLiteral("sms:+34600000000")) });
         QCOMPARE(m_ventanas->size(), 0);
         m_lanzador->opened.clear();
+        // A link with a download attribute is the browser's to save, wherever its file lies: it
+        // never goes to the pop-up window, and the page's own handler sees the click.
+        js(QStringLiteral(
+            "document.body.insertAdjacentHTML('afterbegin', '<a id=\"descargaAjena\" href=\"%1"
+            "/informe.csv\" download>csv</a>'); document.addEventListener('click', function (e) {"
+            " if (e.target.id === 'descargaAjena') { window.__descarga = 1; e.preventDefault(); }"
+            " }); true")
+                .arg(m_plataforma.foreign));
+        clic(QStringLiteral("descargaAjena"));
+        QTRY_COMPARE(js(QStringLiteral("window.__descarga")).toInt(), 1);
+        QCOMPARE(m_ventanas->size(), 0);
     }
 
     void ventanasDeLaPagina()
     {
         const QString p = m_plataforma.platform;
         QVERIFY(ir(p + QStringLiteral("/pruebas/ventanas")));
-        const QVariantMap sustituto = js(QStringLiteral(
-            "(function(){ var v = window.open('/informe?id=7', '_blank'); return {closed: v.closed,"
-            " f: typeof v.focus, b: typeof v.blur, c: typeof v.close, m: typeof v.postMessage,"
-            " nada: v.close() === undefined}; })()")).toMap();
+        const QVariantMap sustituto = js(
+            QStringLiteral(
+                "(function(){ var v = window.open('/informe?id=7', '_blank'); return {closed: "
+                "v.closed,"
+                " f: typeof v.focus, b: typeof v.blur, c: typeof v.close, m: typeof v.postMessage,"
+                " nada: v.close() === undefined}; })()"))
+                                          .toMap();
         QCOMPARE(sustituto.value(QStringLiteral("closed")).toBool(), false);
-        for (const char *k : {"f", "b", "c", "m"})
+        for (const char *k : { "f", "b", "c", "m" })
             QCOMPARE(sustituto.value(QLatin1String(k)).toString(), QStringLiteral("function"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{p + QStringLiteral("/informe?id=7")});
+        QCOMPARE(ventanasRecibidas(), QStringList { p + QStringLiteral("/informe?id=7") });
 
         // Openings that name the page itself or one of its frames, and addresses that are not
         // web addresses, stay the page's; an unknown name goes to the pop-up window.
@@ -358,12 +379,51 @@ private Q_SLOTS:
 
         QCOMPARE(js(QStringLiteral("window.open()")).toString(), QStringLiteral("propia"));
         QCOMPARE(js(QStringLiteral("window.open('', 'x', 'y'); "
-                                   "JSON.stringify(window.__abiertasPropias)")).toString(),
-                 QStringLiteral("[[],[\"\",\"x\",\"y\"]]"));
+                                   "JSON.stringify(window.__abiertasPropias)"))
+                     .toString(),
+            QStringLiteral("[[],[\"\",\"x\",\"y\"]]"));
         const QString fin = m_plataforma.platform + QStringLiteral("/centinela");
         centinela(QStringLiteral("vecinaraVentana"), fin);
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{fin});
+        QCOMPARE(ventanasRecibidas(), QStringList { fin });
+    }
+
+    // A window the page opens with no address is a real window of the program, hidden: the
+    // page writes it and reads it back. Sent to a web address, that address goes where any
+    // opening's goes and the window closes; a page gets a few at a time, and they close when it
+    // leaves.
+    void ventanasSinDireccion()
+    {
+        const QString p = m_plataforma.platform;
+        QVERIFY(ir(p + QStringLiteral("/pruebas/destino")));
+        VentanasOcultas *ocultas
+            = m_principal->property("logica").value<CefWebviewLogica *>()->ocultas();
+        QCOMPARE(js(QStringLiteral("window.__escrita = window.open('');"
+                                   " __escrita.document.write('<p id=\"p\">Recibo 7</p>');"
+                                   " __escrita.document.close();"
+                                   " [__escrita.closed, __escrita.document.getElementById('p')"
+                                   ".textContent].join()"))
+                     .toString(),
+            QStringLiteral("false,Recibo 7"));
+        QTRY_COMPARE(ocultas->abiertas(), 1);
+        QCOMPARE(m_ventanas->size(), 0);
+        js(QStringLiteral("__escrita.location = %1; true")
+                .arg(literal(p + QStringLiteral("/pruebas/enlaces"))));
+        QTRY_VERIFY(m_ventanas->size() >= 1);
+        QCOMPARE(ventanasRecibidas(), QStringList { p + QStringLiteral("/pruebas/enlaces") });
+        QTRY_COMPARE(ocultas->abiertas(), 0);
+        QTRY_VERIFY(js(QStringLiteral("__escrita.closed")).toBool());
+
+        js(QStringLiteral("window.__muchas = []; for (var i = 0; i < 10; i++)"
+                          " __muchas.push(window.open('')); true"));
+        QTRY_COMPARE(ocultas->abiertas(), VentanasOcultas::kMaximo);
+        QTRY_COMPARE(
+            js(QStringLiteral("__muchas.filter(function (w) { return !w.closed; }).length"))
+                .toInt(),
+            VentanasOcultas::kMaximo);
+        QVERIFY(ir(p + QStringLiteral("/pruebas/destino?otra")));
+        QTRY_COMPARE(ocultas->abiertas(), 0);
+        QCOMPARE(m_ventanas->size(), 0);
     }
 
     void marcos_data()
@@ -388,54 +448,73 @@ private Q_SLOTS:
         const QString fijar = comoAtributo ? QStringLiteral("e.setAttribute('SRC', %1)")
                                            : QStringLiteral("e.src = %1");
         js(QStringLiteral("var e = document.getElementById('editor'); ")
-           + fijar.arg(literal(docs)));
+            + fijar.arg(literal(docs)));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{docs});
-        QCOMPARE(js(QStringLiteral("document.getElementById('editor').getAttribute('src')")).toString(),
-                 QStringLiteral("/pruebas/vacia"));
-        QTRY_COMPARE(js(QStringLiteral("window.__cerrarEditorLlamado")).toInt(), conCerrarEditor ? 1 : 0);
-        QTRY_COMPARE(js(QStringLiteral("document.getElementById('dialogo').classList.contains('hidden')"))
-                         .toBool(),
-                     !conCerrarEditor);
+        QCOMPARE(ventanasRecibidas(), QStringList { docs });
+        QCOMPARE(
+            js(QStringLiteral("document.getElementById('editor').getAttribute('src')")).toString(),
+            QStringLiteral("/pruebas/vacia"));
+        QTRY_COMPARE(
+            js(QStringLiteral("window.__cerrarEditorLlamado")).toInt(), conCerrarEditor ? 1 : 0);
+        QTRY_COMPARE(
+            js(QStringLiteral("document.getElementById('dialogo').classList.contains('hidden')"))
+                .toBool(),
+            !conCerrarEditor);
 
         // Frames of the same host and of a foreign site load in place.
         js(QStringLiteral("var m = document.getElementById('mismo'); ")
-           + (comoAtributo ? QStringLiteral("m.setAttribute('src', '/pruebas/destino')")
-                           : QStringLiteral("m.src = '/pruebas/destino'")));
+            + (comoAtributo ? QStringLiteral("m.setAttribute('src', '/pruebas/destino')")
+                            : QStringLiteral("m.src = '/pruebas/destino'")));
         js(QStringLiteral("document.getElementById('ajeno').src = AJENO + '/mapa'"));
-        QTRY_COMPARE(js(QStringLiteral("document.getElementById('mismo').contentDocument.title"))
-                         .toString(),
-                     QStringLiteral("/pruebas/destino"));
+        QTRY_COMPARE(
+            js(QStringLiteral("document.getElementById('mismo').contentDocument.title")).toString(),
+            QStringLiteral("/pruebas/destino"));
         QTRY_VERIFY(m_plataforma.log().contains(QStringLiteral("REQUEST foreign GET /mapa")));
         QCOMPARE(js(QStringLiteral("document.getElementById('ajeno').src")).toString(),
-                 m_plataforma.foreign + QStringLiteral("/mapa"));
+            m_plataforma.foreign + QStringLiteral("/mapa"));
         // A token address goes to the pop-up window whatever its host.
         const QString token = m_plataforma.foreign + QStringLiteral("/auth/token?token=t");
         js(QStringLiteral("document.getElementById('ajeno').src = %1").arg(literal(token)));
         QTRY_VERIFY(m_ventanas->size() >= 1);
-        QCOMPARE(ventanasRecibidas(), QStringList{token});
+        QCOMPARE(ventanasRecibidas(), QStringList { token });
     }
 
     void imprimirPagina()
     {
         const QString pagina = m_plataforma.platform + QStringLiteral("/pruebas/imprimir");
         QVERIFY(ir(pagina));
-        const QJsonObject esperado{{QStringLiteral("tipo"), QStringLiteral("pagina")},
-                                   {QStringLiteral("url"), pagina}};
+        const QJsonObject esperado { { QStringLiteral("tipo"), QStringLiteral("pagina") },
+            { QStringLiteral("url"), pagina } };
         controlP();
         QTRY_VERIFY(m_impresiones->size() >= 1);
-        QCOMPARE(impresionesRecibidas(), QList<QJsonObject>{esperado});
+        QCOMPARE(impresionesRecibidas(), QList<QJsonObject> { esperado });
         // The raw text keeps the kind first, as the page's serialiser wrote it.
         clic(QStringLiteral("imprimir"));
         QTRY_COMPARE(m_impresiones->size(), 1);
         QVERIFY(m_impresiones->tomar().first().startsWith("{\"tipo\":"));
-        // A same-origin child frame: its print function and its key handler.
-        QTRY_VERIFY(js(QStringLiteral("!!(frames[0].print && frames[0].print.__vecinara)")).toBool());
+        // A same-origin child frame: its key handler prints the page; its print function
+        // prints the frame's own document, which the program renders, and sends no page.
+        QTRY_VERIFY(
+            js(QStringLiteral("!!(frames[0].print && frames[0].print.__vecinara)")).toBool());
         js(QStringLiteral("frames[0].document.dispatchEvent(new KeyboardEvent('keydown', "
                           "{key: 'P', ctrlKey: true, bubbles: true}))"));
+        QTRY_VERIFY(m_impresiones->size() >= 1);
+        QCOMPARE(impresionesRecibidas(), (QList<QJsonObject> { esperado }));
+        VentanasOcultas *ocultas
+            = m_principal->property("logica").value<CefWebviewLogica *>()->ocultas();
+        QSignalSpy renderizadas(ocultas, &VentanasOcultas::renderizarPedido);
+        // Asked for by the user: an earlier test's refused job paused the page's own prints.
+        AccionUsuario::registrar();
         js(QStringLiteral("frames[0].print()"));
-        QTRY_VERIFY(m_impresiones->size() >= 2);
-        QCOMPARE(impresionesRecibidas(), (QList<QJsonObject>{esperado, esperado}));
+        QTRY_VERIFY_WITH_TIMEOUT(renderizadas.count() >= 1, 20000);
+        centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
+        QTRY_VERIFY(m_impresiones->mensajes.contains("centinela"));
+        // The page asked for its hidden window by number, and for nothing else.
+        const QList<QByteArray> mensajes = m_impresiones->tomar();
+        QCOMPARE(mensajes.size(), 2);
+        const QJsonObject peticion = QJsonDocument::fromJson(mensajes.constFirst()).object();
+        QCOMPARE(peticion.value(QStringLiteral("tipo")).toString(), QStringLiteral("ventana"));
+        QVERIFY(peticion.value(QStringLiteral("vista")).toInt() > 0);
     }
 
     void imprimirPdf_data()
@@ -448,40 +527,41 @@ private Q_SLOTS:
             << QStringLiteral("/documentos/informe.pdf?mb=4") << QStringLiteral("embed");
         QTest::newRow("pdf embed, keys in the viewer")
             << QStringLiteral("/pruebas/embed?mb=4") << QStringLiteral("#pdf");
-        QTest::newRow("blob frame, print function") << QStringLiteral("/pruebas/blob?mb=4") << QString();
+        QTest::newRow("blob frame, print function")
+            << QStringLiteral("/pruebas/blob?mb=4") << QString();
     }
 
     void imprimirPdf()
     {
         QFETCH(QString, ruta);
         QFETCH(QString, visor);
-        const QByteArray pdf =
-            descargar(m_plataforma.platform + QStringLiteral("/documentos/informe.pdf?mb=4"));
+        const QByteArray pdf
+            = descargar(m_plataforma.platform + QStringLiteral("/documentos/informe.pdf?mb=4"));
         QVERIFY(pdf.size() > 4 * 1000 * 1000);
         QVERIFY(ir(m_plataforma.platform + ruta));
         if (ruta.contains(QStringLiteral("blob")))
-            QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__blobListo === true")).toBool(),
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                js(QStringLiteral("window.__blobListo === true")).toBool(), 20000);
         if (visor.isEmpty()) {
             js(QStringLiteral("window.print()"));
         } else {
             m_window->requestActivate();
             QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
             // A real click into the viewer, then the keys as the window receives them.
-            const QVariantMap r = js(QStringLiteral(
-                "(function(){ var r = document.querySelector(%1).getBoundingClientRect();"
-                " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
-                                         .arg(literal(visor)))
-                                      .toMap();
-            const QPointF punto(r.value(QStringLiteral("x")).toDouble(),
-                                r.value(QStringLiteral("y")).toDouble());
+            const QVariantMap r
+                = js(QStringLiteral(
+                         "(function(){ var r = document.querySelector(%1).getBoundingClientRect();"
+                         " return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()")
+                         .arg(literal(visor)))
+                      .toMap();
+            const QPointF punto(
+                r.value(QStringLiteral("x")).toDouble(), r.value(QStringLiteral("y")).toDouble());
             // The viewer takes the focus only once it has loaded: a click before that leaves it
             // on the page, so the click is repeated until the viewer holds the focus.
             const QString enfocado = QStringLiteral("document.activeElement.tagName");
-            QTRY_VERIFY_WITH_TIMEOUT(
-                js(enfocado).toString() == QLatin1String("EMBED")
+            QTRY_VERIFY_WITH_TIMEOUT(js(enfocado).toString() == QLatin1String("EMBED")
                     || (QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
-                                          m_principal->mapToScene(punto).toPoint()),
+                            m_principal->mapToScene(punto).toPoint()),
                         false),
                 30000);
             QTest::keyClick(m_window.get(), Qt::Key_P, Qt::ControlModifier);
@@ -774,21 +854,23 @@ private Q_SLOTS:
         js(QStringLiteral("window.__marcaCarga = 1"));
         // Reload through the view's counter: a new document, scripts installed again.
         m_principal->setProperty("recargas", m_principal->property("recargas").toInt() + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(js(QStringLiteral("window.__marcaCarga === undefined")).toBool(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            js(QStringLiteral("window.__marcaCarga === undefined")).toBool(), 20000);
         QVERIFY(esperarScripts(pagina));
         // Another load end in the same document runs every script again: still one of each.
         auto *logica = m_principal->property("logica").value<CefWebviewLogica *>();
         QVERIFY(logica);
         // The scripts are handed to the page at once, before any later script of the test.
-        QMetaObject::invokeMethod(logica->navegador(), "notificarCargaTerminada",
-                                  Q_ARG(QUrl, QUrl(pagina)));
+        QMetaObject::invokeMethod(
+            logica->navegador(), "notificarCargaTerminada", Q_ARG(QUrl, QUrl(pagina)));
         clic(QStringLiteral("blancoMismo"));
         QTRY_VERIFY(m_ventanas->size() >= 1);
         const QString fin = m_plataforma.platform + QStringLiteral("/centinela");
         centinela(QStringLiteral("vecinaraVentana"), fin);
         QTRY_COMPARE(m_ventanas->last().at(0).toString(), fin);
         QCOMPARE(ventanasRecibidas(),
-                 (QStringList{m_plataforma.platform + QStringLiteral("/es/ayuda?desde=enlaces"), fin}));
+            (QStringList {
+                m_plataforma.platform + QStringLiteral("/es/ayuda?desde=enlaces"), fin }));
         controlP();
         QTRY_VERIFY(m_impresiones->size() >= 1);
         centinela(QStringLiteral("vecinaraImprimir"), QStringLiteral("centinela"));
@@ -803,19 +885,24 @@ private Q_SLOTS:
         // The pop-up's browser: no pop-up channel, no interception, its messages stay its own.
         m_window->setProperty("conVentana", true);
         QQuickItem *ventana = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((ventana = m_window->findChild<QQuickItem *>(QStringLiteral("ventana"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (ventana = m_window->findChild<QQuickItem *>(QStringLiteral("ventana"))), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(web(ventana) != nullptr, 20000);
         QSignalSpy ventanaVentanas(ventana, SIGNAL(ventana(QString, bool)));
         GrabadorCanal ventanaImpresiones(canal(ventana), QStringLiteral("vecinaraImprimir"));
         const QString enlaces = m_plataforma.platform + QStringLiteral("/pruebas/enlaces");
-        QVERIFY(esperarScripts(m_plataforma.platform + QStringLiteral("/es/login"), ventana, false));
+        QVERIFY(
+            esperarScripts(m_plataforma.platform + QStringLiteral("/es/login"), ventana, false));
         QVERIFY(ir(enlaces, ventana, false));
-        QCOMPARE(js(QStringLiteral("window.__vecinaraVentana === undefined"), ventana).toBool(), true);
+        QCOMPARE(
+            js(QStringLiteral("window.__vecinaraVentana === undefined"), ventana).toBool(), true);
         QCOMPARE(ventana->property("logica").value<CefWebviewLogica *>()->canales(),
-                 QStringList{QStringLiteral("vecinaraImprimir")});
+            QStringList { QStringLiteral("vecinaraImprimir") });
         js(QStringLiteral("external.JavaScriptChannel('vecinaraVentana', %1)")
-               .arg(literal(m_plataforma.foreign)), ventana);
-        js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'de la ventana')"), ventana);
+                .arg(literal(m_plataforma.foreign)),
+            ventana);
+        js(QStringLiteral("external.JavaScriptChannel('vecinaraImprimir', 'de la ventana')"),
+            ventana);
         // Both went over the same channel, in order: the pop-up message had its chance.
         QTRY_COMPARE(ventanaImpresiones.size(), 1);
         QCOMPARE(ventanaVentanas.size(), 0);

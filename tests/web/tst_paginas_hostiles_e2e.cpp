@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Pages that misbehave, in the real embedded Chromium against the sample platform, with the
 // program's own print bridge, where the test can look inside: a stalled document's message lets
-// go of what the channel held, and a page made in memory hears in words that it could not be
-// printed. (The real program meets these pages and the others in tst_paginas_hostiles_programa.)
-// The view sits inside a top-level window of its own, as the program's content sits inside the
-// host's frame.
+// go of what the channel held, and a page made in memory is rendered and printed through the
+// print dialog. (The real program meets these pages and the others in
+// tst_paginas_hostiles_programa.) The view sits inside a top-level window of its own, as the
+// program's content sits inside the host's frame.
 #include "core/preferences_store.h"
 #include "core/services.h"
 #include "grabador_canal.h"
@@ -218,9 +218,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_lanzador->opened, QList<QUrl> { QUrl(pagina) });
     }
 
-    // A page made in memory is no PDF and no address the browser could open: printing it tells
-    // the user it could not print.
-    void aPageMadeInMemoryCannotBePrinted()
+    // A page made in memory has no address another program could open: the program renders it
+    // as the engine lays it out and shows the print dialog with it; nothing goes to the desktop.
+    void aPageMadeInMemoryIsRendered()
     {
         QVERIFY(ir(QStringLiteral("/pruebas/hostil/blob")));
         js(QStringLiteral("irAlBlob()"));
@@ -229,9 +229,16 @@ private Q_SLOTS:
                               " && !!(window.print && window.print.__vecinara)"))
                 .toBool(),
             20000);
+        VentanasOcultas *ocultas
+            = m_principal->property("logica").value<CefWebviewLogica *>()->ocultas();
+        QSignalSpy renderizadas(ocultas, &VentanasOcultas::renderizarPedido);
+        // Asked for by the user: an earlier case's cancelled dialog paused the page's own prints.
+        AccionUsuario::registrar();
         js(QStringLiteral("print()"));
-        QVERIFY(impresionesAtendidas());
-        QCOMPARE(textosAvisados(), QStringList { QStringLiteral("No se ha podido imprimir") });
+        QTRY_VERIFY_WITH_TIMEOUT(dialogoImpresionVisible() != nullptr, 30000);
+        QCOMPARE(renderizadas.count(), 1);
+        QCOMPARE(renderizadas.first().first().value<QObject *>(), web());
+        QVERIFY(textosAvisados().isEmpty());
         QVERIFY(m_lanzador->opened.isEmpty());
     }
 };

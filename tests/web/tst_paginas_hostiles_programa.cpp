@@ -5,68 +5,16 @@
 // a new window keeps its body; the print dialog over the program blocks it; and the connection
 // notice goes when the server answers. What the program would open on the desktop goes to a
 // file of the test's own; what the page saw comes back as requests the platform logs.
-#include "../update/pantalla_x11.h"
-#include "sample_platform_process.h"
-#include "support/program_process.h"
-#include "support/x11_windows.h"
+#include "programa_paginas.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QUrlQuery>
 
 namespace {
 
-const QString kTitulo = QStringLiteral("Vecinara - Gestión de comunidades");
-// The print dialog carries the document's name.
-const QString kTituloDialogo = QStringLiteral("Vecinara");
-const QString kPrefijo = QStringLiteral("/pruebas/hostil/programa");
-constexpr int kEspera = 30000;
-
-// Starts the program for a fresh user of `home` with the platform at `plataforma`, the welcome
-// seen and Spanish chosen; what it would open on the desktop goes to `lanzador`.
-bool iniciarPrograma(QProcess &programa, const QTemporaryDir &home, const QString &plataforma,
-    const QString &lanzador)
-{
-    QDir().mkpath(home.filePath(QStringLiteral("config")));
-    QFile prefs(home.filePath(QStringLiteral("config/preferences.json")));
-    if (!prefs.open(QIODevice::WriteOnly)
-        || prefs.write("{\"format\": 1, \"values\": {\"welcome_shown\": {\"flag\": true},"
-                       " \"selected_language\": {\"text\": \"es\"}}}")
-            <= 0)
-        return false;
-    prefs.close();
-    QProcessEnvironment env = programEnvironment(home, plataforma);
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("VECINARA_PRUEBA_LANZADOR"), lanzador);
-    programa.setProcessEnvironment(env);
-    programa.setProcessChannelMode(QProcess::ForwardedChannels);
-    programa.start(programPath(), {});
-    return programa.waitForStarted();
-}
-
-std::optional<X11Windows::Window> ventanaVisible(const QString &titulo)
-{
-    for (const X11Windows::Window &v : X11Windows::findAllByTitle(titulo)) {
-        if (v.viewable)
-            return v;
-    }
-    return std::nullopt;
-}
-
-int dialogosVisibles()
-{
-    int n = 0;
-    for (const X11Windows::Window &v : X11Windows::findAllByTitle(kTituloDialogo))
-        n += v.viewable;
-    return n;
-}
+const QString kPrefijo = QStringLiteral("/pruebas/hostil");
+constexpr int kEspera = ProgramaPaginas::kEspera;
 
 // The window a window says it belongs to (WM_TRANSIENT_FOR), as xprop reads it; 0 for none.
 std::uint32_t transitoriaDe(std::uint32_t ventana)
@@ -81,127 +29,31 @@ std::uint32_t transitoriaDe(std::uint32_t ventana)
     return m.hasMatch() ? m.captured(1).toUInt(nullptr, 16) : 0;
 }
 
-void cerrar(QProcess &programa, std::uint32_t ventana)
-{
-    if (programa.state() != QProcess::Running)
-        return;
-    X11Windows::requestClose(ventana);
-    if (!programa.waitForFinished(20000))
-        programa.kill();
-    programa.waitForFinished(5000);
-}
-
 } // namespace
 
 class TestPaginasHostilesPrograma : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     SamplePlatformProcess m_plataforma;
-    QProcess m_programa;
+    ProgramaPaginas m_p { m_plataforma, kPrefijo };
     X11Windows::Window m_ventana;
-    int m_pintadas = 0;
 
-    [[nodiscard]] QString lanzador() const { return m_home.filePath(QStringLiteral("lanzador")); }
-
-    // What the program handed to the desktop so far, in order.
-    [[nodiscard]] QStringList lanzadas() const
-    {
-        QFile f(lanzador());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    [[nodiscard]] QString paginaPrincipal() const
-    {
-        return m_plataforma.platform + kPrefijo + QStringLiteral("/es/login");
-    }
-
-    // What the page reported for `que`, in order.
-    [[nodiscard]] QStringList valores(const QString &que) const
-    {
-        QStringList r;
-        static const QRegularExpression linea(
-            QStringLiteral("^REQUEST platform GET /pruebas/hostil/resultado\\?(\\S*)$"),
-            QRegularExpression::MultilineOption);
-        auto it = linea.globalMatch(m_plataforma.log());
-        while (it.hasNext()) {
-            const QUrlQuery q(it.next().captured(1));
-            if (q.queryItemValue(QStringLiteral("que")) == que)
-                r << q.queryItemValue(QStringLiteral("valor"), QUrl::FullyDecoded);
-        }
-        return r;
-    }
-
-    [[nodiscard]] int veces(const QString &metodoYRuta) const
-    {
-        return m_plataforma.count(QStringLiteral("platform ") + metodoYRuta);
-    }
-
-    // Keys as a person presses them, with the pointer resting on the window's corner (without a
-    // window manager the keyboard follows the pointer).
-    bool teclear(const QStringList &teclas)
-    {
-        return PantallaX11::teclear(m_ventana.frame.topLeft() + QPoint(300, 200), teclas);
-    }
-
-    bool esperarPintada()
-    {
-        ++m_pintadas;
-        return QTest::qWaitFor(
-            [&] { return veces(QStringLiteral("GET /pintada")) >= m_pintadas; }, kEspera);
-    }
-
-    // Keys and clicks in the first half second after a page has painted (at start, after a
-    // reload) do not reach it, in a bare Qt WebEngine view as much as in the program, with or
-    // without a window manager: a key that does nothing is pressed until the page has seen one.
-    bool asegurarTeclado()
-    {
-        const qsizetype antes = valores(QStringLiteral("tecla")).size();
-        return QTest::qWaitFor(
-            [&] {
-                return valores(QStringLiteral("tecla")).size() > antes
-                    || (teclear({ QStringLiteral("z") }), false);
-            },
-            kEspera);
-    }
-
-    // A fresh document of the page, as the next case needs it.
-    bool recargar()
-    {
-        return asegurarTeclado() && teclear({ QStringLiteral("F5") }) && esperarPintada()
-            && asegurarTeclado();
-    }
-
-    // The pop-up's close button: at the right end of its title bar, inside the veil's margin.
-    // The main page reloads behind it.
-    bool cerrarVentanaEmergente()
-    {
-        const QPoint boton
-            = m_ventana.frame.topLeft() + QPoint(m_ventana.frame.width() - 24 - 4 - 20, 24 + 22);
-        return PantallaX11::clic(boton) && esperarPintada() && asegurarTeclado();
-    }
-
-    // The transient notice at the bottom of the window, in the light or the dark appearance.
-    [[nodiscard]] bool avisoVisible() const
-    {
-        const QRect franja = m_ventana.frame.adjusted(0, m_ventana.frame.height() - 120, 0, 0);
-        return X11Windows::countColour(franja, 0x212121) + X11Windows::countColour(franja, 0xE2E8F0)
-            > 2000;
-    }
+    [[nodiscard]] QStringList lanzadas() const { return m_p.lanzadas(); }
+    [[nodiscard]] QString paginaPrincipal() const { return m_p.paginaPrincipal(); }
+    [[nodiscard]] QStringList valores(const QString &que) const { return m_p.valores(que); }
+    [[nodiscard]] int veces(const QString &metodoYRuta) const { return m_p.veces(metodoYRuta); }
+    bool teclear(const QStringList &teclas) { return m_p.teclear(teclas); }
+    bool asegurarTeclado() { return m_p.asegurarTeclado(); }
+    bool recargar() { return m_p.recargar(); }
+    bool cerrarVentanaEmergente() { return m_p.cerrarVentanaEmergente(); }
+    [[nodiscard]] bool avisoVisible() const { return m_p.avisoVisible(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
         QVERIFY(m_plataforma.start());
-        QVERIFY(iniciarPrograma(m_programa, m_home, m_plataforma.platform + kPrefijo, lanzador()));
-        std::optional<X11Windows::Window> ventana;
-        QTRY_VERIFY_WITH_TIMEOUT((ventana = ventanaVisible(kTitulo)).has_value(), kEspera);
-        m_ventana = *ventana;
-        QVERIFY(esperarPintada());
-        QVERIFY(asegurarTeclado());
+        QVERIFY(m_p.iniciar());
+        m_ventana = m_p.ventana();
     }
 
     // A case that failed shows what the platform saw last.
@@ -211,7 +63,7 @@ private Q_SLOTS:
             qWarning().noquote() << m_plataforma.log().right(3000);
     }
 
-    void cleanupTestCase() { cerrar(m_programa, m_ventana.id); }
+    void cleanupTestCase() { m_p.cerrar(); }
 
     // A form sent to a new window opens in the pop-up with its own request: the platform
     // receives the POST with its body, once.
@@ -271,18 +123,18 @@ private Q_SLOTS:
         // The most print dialogs seen at once, looked at while the page asks and after.
         int mayor = 0;
         const auto contar = [&mayor] {
-            mayor = std::max(mayor, dialogosVisibles());
+            mayor = std::max(mayor, dialogosImpresionVisibles());
             return mayor;
         };
         QTRY_VERIFY_WITH_TIMEOUT(
             (contar(), veces(QStringLiteral("GET /pruebas/hostil/tras?de=fin")) == 2), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(contar() >= 1, kEspera);
-        QCOMPARE(dialogosVisibles(), 1);
-        const std::optional<X11Windows::Window> dialogo = ventanaVisible(kTituloDialogo);
+        QCOMPARE(dialogosImpresionVisibles(), 1);
+        const std::optional<X11Windows::Window> dialogo = ventanaVisible(kTituloDialogoImpresion);
         QVERIFY(dialogo);
         // Closed as its title bar's button would.
         QVERIFY(X11Windows::requestClose(dialogo->id));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogosVisibles(), 0, kEspera);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogosImpresionVisibles(), 0, kEspera);
         QCOMPARE(mayor, 1);
         QVERIFY(cerrarVentanaEmergente());
     }
@@ -294,14 +146,15 @@ private Q_SLOTS:
         const qsizetype clics = valores(QStringLiteral("clic")).size();
         QVERIFY(teclear({ QStringLiteral("i") }));
         std::optional<X11Windows::Window> dialogo;
-        QTRY_VERIFY_WITH_TIMEOUT((dialogo = ventanaVisible(kTituloDialogo)).has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialogo = ventanaVisible(kTituloDialogoImpresion)).has_value(), 60000);
         QCOMPARE(transitoriaDe(dialogo->id), m_ventana.id);
         // A point of the page away from the dialog, which sits in the middle of the window.
         const QPoint pagina = m_ventana.frame.bottomRight() - QPoint(40, 40);
         QVERIFY(!dialogo->frame.contains(pagina));
         QVERIFY(PantallaX11::clic(pagina));
         QVERIFY(X11Windows::requestClose(dialogo->id));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogosVisibles(), 0, kEspera);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogosImpresionVisibles(), 0, kEspera);
         QVERIFY(PantallaX11::clic(pagina));
         QTRY_VERIFY_WITH_TIMEOUT(valores(QStringLiteral("clic")).size() > clics, kEspera);
         // The page logs its clicks in order: the first click would have come before.
@@ -329,21 +182,30 @@ private Q_SLOTS:
         QVERIFY(cerrarVentanaEmergente());
     }
 
-    // A page made in memory is no PDF and no address the browser could open: printing it tells
-    // the user it could not print, and nothing is handed to the desktop.
-    void aPageMadeInMemoryCannotBePrinted()
+    // A page made in memory has no address another program could open: its print shows the
+    // print dialog with the page as the engine lays it out, and nothing goes to the desktop.
+    void aPageMadeInMemoryIsPrintedAsDrawn()
     {
         const qsizetype antes = lanzadas().size();
         // The notice of an earlier print has gone.
         QTRY_VERIFY_WITH_TIMEOUT(!avisoVisible(), kEspera);
         QVERIFY(teclear({ QStringLiteral("b") }));
-        QTRY_VERIFY_WITH_TIMEOUT(avisoVisible(), kEspera);
+        std::optional<X11Windows::Window> dialogo;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialogo = ventanaVisible(kTituloDialogoImpresion)).has_value(), kEspera);
+        QCOMPARE(transitoriaDe(dialogo->id), m_ventana.id);
+        QVERIFY(X11Windows::requestClose(dialogo->id));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogosImpresionVisibles(), 0, kEspera);
+        QVERIFY(!avisoVisible());
         QCOMPARE(lanzadas().size(), antes);
-        // Any key takes the page in memory back to the platform's page.
-        ++m_pintadas;
+        // Without a window manager the keyboard stays with the dialog's window once it has gone:
+        // a click gives it back to the page. Then any key takes the page in memory back to the
+        // platform's page.
+        QVERIFY(PantallaX11::clic(m_ventana.frame.center()));
+        m_p.contarPintada();
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return veces(QStringLiteral("GET /pintada")) >= m_pintadas
+                return veces(QStringLiteral("GET /pintada")) >= m_p.pintadas()
                     || (teclear({ QStringLiteral("x") }), false);
             },
             kEspera));
@@ -389,12 +251,12 @@ private Q_SLOTS:
         const QString plataforma
             = QStringLiteral("http://127.0.0.1:%1/pruebas/hostil/ausente").arg(puerto);
         QProcess programa;
-        QVERIFY(
-            iniciarPrograma(programa, home, plataforma, home.filePath(QStringLiteral("lanzador"))));
+        QVERIFY(ProgramaPaginas::iniciarEn(programa, home, plataforma));
         const auto terminar = qScopeGuard([&] {
-            if (const auto v = ventanaVisible(kTitulo))
-                cerrar(programa, v->id);
-            programa.kill();
+            if (const auto v = ventanaVisible(kTituloPrograma))
+                X11Windows::requestClose(v->id);
+            if (!programa.waitForFinished(20000))
+                programa.kill();
             programa.waitForFinished(5000);
         });
         // The first load failed: the notice is up.
@@ -405,7 +267,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY_WITH_TIMEOUT(fallida(), kEspera);
         std::optional<X11Windows::Window> ventana;
-        QTRY_VERIFY_WITH_TIMEOUT((ventana = ventanaVisible(kTitulo)).has_value(), kEspera);
+        QTRY_VERIFY_WITH_TIMEOUT((ventana = ventanaVisible(kTituloPrograma)).has_value(), kEspera);
 
         SamplePlatformProcess tarde;
         QVERIFY(tarde.start(QStringLiteral("%1,0,0").arg(puerto)));

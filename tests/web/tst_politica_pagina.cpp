@@ -95,6 +95,23 @@ private Q_SLOTS:
         QTest::newRow("navegador foreign action") << Poder::ImpresionEnNavegador << ajeno << QString() << E << false << true << true;
         QTest::newRow("sin pausa no action") << Poder::ImpresionSinPausa << app << QString() << P << false << false << false;
         QTest::newRow("sin pausa action") << Poder::ImpresionSinPausa << ajeno << QString() << E << false << true << true;
+
+        // A hidden window a page opened with no address and writes: printing, as its page, only.
+        const auto O = Vista::Oculta;
+        QTest::newRow("oculta navegador platform")
+            << Poder::ImpresionEnNavegador << app << app << O << false << false << true;
+        QTest::newRow("oculta navegador foreign")
+            << Poder::ImpresionEnNavegador << ajeno << ajeno << O << false << false << false;
+        QTest::newRow("oculta sin pausa action")
+            << Poder::ImpresionSinPausa << app << app << O << false << true << true;
+        QTest::newRow("oculta sin pausa no action")
+            << Poder::ImpresionSinPausa << app << app << O << false << false << false;
+        for (Poder poder :
+            { Poder::Ventana, Poder::SesionEditor, Poder::Portapapeles, Poder::PantallaCompleta,
+                Poder::Notificaciones, Poder::Insignia, Poder::AperturaExterna }) {
+            QTest::newRow(qPrintable(QStringLiteral("oculta platform, power %1").arg(int(poder))))
+                << poder << app << app << O << false << true << false;
+        }
     }
 
     void poderes()

@@ -101,6 +101,7 @@ int main(int argc, char *argv[])
     agregarPaginasSenales(rutasPlataforma, sitios);
     agregarPaginasDialogos(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasDescargas(rutasPlataforma, sitios);
+    agregarPaginasImpresion(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasAlCargar(rutasPlataforma, sitios);
     agregarPaginasPoderes(rutasPlataforma, rutasAjenas, sitios);
     agregarPaginasPlataforma(rutasPlataforma, sitios);

@@ -47,6 +47,10 @@ void agregarPaginasDialogos(TablaRutas &plataforma, TablaRutas &ajenas, const Si
 // Files offered for download: an attachment, a receipt, hostile names, a body that breaks off,
 // a slow one, a large one, and one made by the page's script.
 void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &sitios);
+// Pages that print as report and print libraries do (written windows, hidden frames), save
+// what their script makes, and open windows in a loop (platform host); a page that prints by
+// itself every two seconds (foreign site).
+void agregarPaginasImpresion(TablaRutas &plataforma, TablaRutas &ajenas, const Sitios &sitios);
 // A page for the context menu, find bar and zoom of the browser views (platform host).
 void agregarPaginasMenus(TablaRutas &rutas, const Sitios &sitios);
 // Pages that try what only the platform's pages may do (platform host, under /pruebas/poderes/,

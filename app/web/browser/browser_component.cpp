@@ -160,6 +160,8 @@ void Navegador::notificarListo()
 void Navegador::notificarCargaIniciada()
 {
     m_canal->descartar();
+    if (!m_cerrado)
+        Q_EMIT cargaIniciada();
 }
 
 void Navegador::notificarCargaTerminada(const QUrl &url)

@@ -139,7 +139,8 @@ Q_SIGNALS:
     void direccionChanged();
     void listoChanged();
     void cerradoChanged();
-    // Load end of a page of this browser.
+    // A new document is on its way; load end of a page of this browser.
+    void cargaIniciada();
     void cargaTerminada(const QUrl &url);
     // The document shown before has gone: another one has loaded, or the browser closed.
     void documentoTerminado();

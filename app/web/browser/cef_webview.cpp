@@ -79,9 +79,12 @@ CefWebviewLogica::CefWebviewLogica(QObject *parent)
     , m_aviso(new AvisoConexion(nuevoTemporizador(), &Services::fuenteRed, this))
     , m_detenida(new AvisoPaginaDetenida(&relojMonotono, this))
     , m_sinRespuesta(new AvisoSinRespuesta(&relojMonotono, nuevoTemporizador(), this))
+    , m_ocultas(new VentanasOcultas(this))
 {
     AccionUsuario::vigilar();
     connect(m_navegador, &Navegador::cargaTerminada, this, &CefWebviewLogica::prepararScripts);
+    // The windows a page wrote go with it.
+    connect(m_navegador, &Navegador::cargaIniciada, m_ocultas, &VentanasOcultas::paginaDejada);
     // A page is watched while the view shows one that nothing of the program holds.
     connect(m_navegador, &Navegador::cargaTerminada, this, [this] {
         m_huboCarga = true;
@@ -116,7 +119,8 @@ CefWebviewLogica::~CefWebviewLogica()
     desechar();
 }
 
-void CefWebviewLogica::setFabricaTemporizador(std::function<std::unique_ptr<Temporizador>()> fabrica)
+void CefWebviewLogica::setFabricaTemporizador(
+    std::function<std::unique_ptr<Temporizador>()> fabrica)
 {
     fabricaTemporizador() = std::move(fabrica);
 }
@@ -192,11 +196,10 @@ QString CefWebviewLogica::direccionVentana(const QString &message)
 PoliticaPagina::Pagina CefWebviewLogica::paginaActual() const
 {
     return { .origen = m_pagina,
-             .superior = {},
-             .vista = m_intercepta ? PoliticaPagina::Vista::Principal
-                                   : PoliticaPagina::Vista::Emergente,
-             .marco = false,
-             .accionReciente = AccionUsuario::reciente() };
+        .superior = {},
+        .vista = m_intercepta ? PoliticaPagina::Vista::Principal : PoliticaPagina::Vista::Emergente,
+        .marco = false,
+        .accionReciente = AccionUsuario::reciente() };
 }
 
 PoliticaPagina::Pagina CefWebviewLogica::documentoSinNombre() const
@@ -210,7 +213,7 @@ PoliticaPagina::Pagina CefWebviewLogica::documentoSinNombre() const
 
 QStringList CefWebviewLogica::canales() const
 {
-    QStringList result{kCanalImprimir};
+    QStringList result { kCanalImprimir };
     if (m_intercepta)
         result.append({ kCanalVentana, InsigniaPagina::kCanal });
     return result;
@@ -325,8 +328,8 @@ void CefWebviewLogica::recargar()
     BrowserComponent::instance()->reload(m_navegador);
 }
 
-CefWebviewLogica::Recarga CefWebviewLogica::recargaPorTecla(int tecla,
-                                                            Qt::KeyboardModifiers modificadores)
+CefWebviewLogica::Recarga CefWebviewLogica::recargaPorTecla(
+    int tecla, Qt::KeyboardModifiers modificadores)
 {
     const Qt::KeyboardModifiers mods = modificadores & ~Qt::KeypadModifier;
     if (tecla == Qt::Key_F5) {
@@ -346,13 +349,12 @@ CefWebviewLogica::Recarga CefWebviewLogica::recargaPorTecla(int tecla,
 bool CefWebviewLogica::esExterna(const QUrl &url)
 {
     // What Chromium loads itself, its own pages and the PDF viewer included.
-    static const QSet<QString> propios{
-        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
-        QStringLiteral("data"), QStringLiteral("blob"), QStringLiteral("javascript"),
-        QStringLiteral("file"), QStringLiteral("filesystem"), QStringLiteral("ws"),
-        QStringLiteral("wss"), QStringLiteral("chrome"), QStringLiteral("chrome-error"),
-        QStringLiteral("chrome-extension"), QStringLiteral("devtools"),
-        QStringLiteral("view-source"), QStringLiteral("qrc")};
+    static const QSet<QString> propios { QStringLiteral("http"), QStringLiteral("https"),
+        QStringLiteral("about"), QStringLiteral("data"), QStringLiteral("blob"),
+        QStringLiteral("javascript"), QStringLiteral("file"), QStringLiteral("filesystem"),
+        QStringLiteral("ws"), QStringLiteral("wss"), QStringLiteral("chrome"),
+        QStringLiteral("chrome-error"), QStringLiteral("chrome-extension"),
+        QStringLiteral("devtools"), QStringLiteral("view-source"), QStringLiteral("qrc") };
     return url.isValid() && !url.scheme().isEmpty() && !propios.contains(url.scheme());
 }
 
@@ -480,10 +482,16 @@ bool CefWebviewLogica::abrirExterna(const QUrl &url, bool marco)
     return true;
 }
 
-void CefWebviewLogica::impresionDelNavegador(const QUrl &actual)
+void CefWebviewLogica::impresionDelNavegador(const QUrl &actual, QObject *vista)
 {
     if (m_desechada)
         return;
+    // A page without a web address has nothing another program could open: the engine renders
+    // it here.
+    if (vista && !VentanasOcultas::esDireccionWeb(actual)) {
+        imprimirVista(vista, false);
+        return;
+    }
     QJsonObject mensaje;
     mensaje.insert(QStringLiteral("tipo"), QStringLiteral("pagina"));
     mensaje.insert(QStringLiteral("url"), actual.toString(QUrl::FullyEncoded));
@@ -495,8 +503,8 @@ void CefWebviewLogica::atajoImpresion()
 {
     if (m_desechada)
         return;
-    BrowserComponent::instance()->ejecutarScript(m_navegador, PaginaScripts::atajoImpresion(),
-                                                 [](bool) {});
+    BrowserComponent::instance()->ejecutarScript(
+        m_navegador, PaginaScripts::atajoImpresion(), [](bool) {});
 }
 
 void CefWebviewLogica::procesoTerminado(int estado, int codigo, const QUrl &actual)
@@ -529,7 +537,7 @@ void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
     if (nombre == kCanalImprimir) {
         imprimir(std::move(mensaje));
     } else if (nombre == kCanalVentana && m_intercepta
-               && PoliticaPagina::permite(PoliticaPagina::Poder::Ventana, paginaActual())) {
+        && PoliticaPagina::permite(PoliticaPagina::Poder::Ventana, paginaActual())) {
         // Only the platform's own pages open the pop-up: a site the main view was taken to
         // (a redirect, a sign-in elsewhere) cannot put pages over the program.
         const QString direccion = direccionVentana(QString::fromUtf8(mensaje));
@@ -541,10 +549,77 @@ void CefWebviewLogica::alMensaje(const QString &nombre, QByteArray mensaje)
     }
 }
 
+namespace {
+
+// The print script's first word of every print, sent as it starts.
+constexpr QByteArrayView kInicioImpresion("{\"tipo\":\"inicio\"}");
+// The first bytes of a request to print one of the page's hidden windows, by its number.
+constexpr QByteArrayView kImpresionVentana("{\"tipo\":\"ventana\",");
+// Such a request is short: a longer message is not one.
+constexpr qsizetype kMaximoImpresionVentana = 128;
+// How long that word keeps a user's action for the print it started.
+constexpr qint64 kVigenciaInicioMs = 60000;
+
+} // namespace
+
+PoliticaPagina::Pagina CefWebviewLogica::paginaImpresion(bool oculta)
+{
+    PoliticaPagina::Pagina pagina = paginaActual();
+    if (oculta)
+        pagina.vista = PoliticaPagina::Vista::Oculta;
+    const std::optional<qint64> inicio = std::exchange(m_inicioPedido, std::nullopt);
+    if (inicio && relojMonotono() - *inicio <= kVigenciaInicioMs)
+        pagina.accionReciente = true;
+    return pagina;
+}
+
 void CefWebviewLogica::imprimir(QByteArray mensaje)
 {
+    if (QByteArrayView(mensaje) == kInicioImpresion) {
+        if (AccionUsuario::reciente())
+            m_inicioPedido = relojMonotono();
+        return;
+    }
+    if (mensaje.size() <= kMaximoImpresionVentana
+        && QByteArrayView(mensaje).startsWith(kImpresionVentana)) {
+        imprimirVentanaOculta(QJsonDocument::fromJson(mensaje).object());
+        return;
+    }
     // Every view, main or pop-up, prints through the same bridge; its dialog opens over the
     // view's own window.
     if (m_puente)
-        m_puente->imprimir(std::move(mensaje), m_ventanaVista, m_pagina);
+        m_puente->imprimir(std::move(mensaje), m_ventanaVista, paginaImpresion());
+}
+
+void CefWebviewLogica::imprimirVentanaOculta(const QJsonObject &peticion)
+{
+    QObject *vista
+        = m_ocultas ? m_ocultas->vista(peticion.value(QStringLiteral("vista")).toInt()) : nullptr;
+    if (!vista) {
+        // The window has gone, or was never one of this page's: the user hears it.
+        if (m_puente)
+            m_puente->mensajeRechazado();
+        return;
+    }
+    imprimirVista(vista, true);
+    // A window its page closed while its print waited closes once rendered (or at once, when
+    // nothing is rendered).
+    if (peticion.value(QStringLiteral("cerrar")).toBool())
+        m_ocultas->cerrar(vista);
+}
+
+void CefWebviewLogica::imprimirVista(QObject *vista, bool oculta)
+{
+    if (m_desechada || !m_puente || !vista)
+        return;
+    const PoliticaPagina::Pagina pagina = paginaImpresion(oculta);
+    QPointer<VentanasOcultas> ocultas(m_ocultas);
+    QPointer<QObject> cual(vista);
+    m_puente->imprimirRenderizado(
+        m_ventanaVista, pagina, [ocultas, cual](PuenteImpresion::Renderizado fin) {
+            if (ocultas && cual)
+                ocultas->renderizar(cual, std::move(fin));
+            else
+                fin(std::nullopt);
+        });
 }

@@ -8,7 +8,9 @@
 #include "web/browser/fin_proceso.h"
 #include "web/politica/politica_pagina.h"
 #include "web/printing/puente_impresion.h"
+#include "web/printing/ventanas_ocultas.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,6 +45,8 @@ class CefWebviewLogica : public QObject {
     Q_PROPERTY(QUrl pagina READ pagina NOTIFY paginaChanged)
     /// @brief Whether the page shown may write the clipboard with no user action.
     Q_PROPERTY(bool portapapeles READ portapapeles NOTIFY portapapelesChanged)
+    /// @brief The windows the page opened with no address, hidden, and the documents rendered.
+    Q_PROPERTY(VentanasOcultas *ocultas READ ocultas CONSTANT)
     /// @brief The window that shows this view, over which a print dialog opens.
     Q_PROPERTY(
         QWindow *ventanaVista READ ventanaVista WRITE setVentanaVista NOTIFY ventanaVistaChanged)
@@ -62,6 +66,7 @@ public:
     [[nodiscard]] bool paginaRetenida() const { return m_paginaRetenida; }
     void setPaginaRetenida(bool retenida);
     [[nodiscard]] PuenteImpresion *puente() const { return m_puente; }
+    [[nodiscard]] VentanasOcultas *ocultas() const { return m_ocultas; }
     void setPuente(PuenteImpresion *puente);
     [[nodiscard]] QWindow *ventanaVista() const { return m_ventanaVista; }
     [[nodiscard]] QUrl pagina() const { return m_pagina; }
@@ -145,8 +150,12 @@ public:
     Q_INVOKABLE bool abrirExterna(const QUrl &url, bool marco = false);
     // The address of the page the browser shows now: print and pop-up messages are judged by it.
     Q_INVOKABLE void paginaCambiada(const QUrl &url);
-    // A print request that reached the browser itself: a page message for the address.
-    Q_INVOKABLE void impresionDelNavegador(const QUrl &actual);
+    // A print request that reached the browser itself: a page message for the address, or, for
+    // a page without a web address (made in memory), `vista`'s document rendered and printed.
+    Q_INVOKABLE void impresionDelNavegador(const QUrl &actual, QObject *vista = nullptr);
+    // Prints the document `vista` (a WebEngineView: this view's, or a hidden window's) shows,
+    // as the engine renders it.
+    Q_INVOKABLE void imprimirVista(QObject *vista, bool oculta);
     // Control+P caught by the view before the page sees it: prints the way the page's own key
     // handler would.
     Q_INVOKABLE void atajoImpresion();
@@ -175,6 +184,12 @@ Q_SIGNALS:
 private:
     void alMensaje(const QString &nombre, QByteArray mensaje);
     void imprimir(QByteArray mensaje);
+    // The page asking to print, as the printing bridge judges it: whether the user asked is
+    // decided when the print started (the print script says so first), not when its document
+    // has arrived. `oculta`: it asks from a hidden window the page wrote.
+    [[nodiscard]] PoliticaPagina::Pagina paginaImpresion(bool oculta = false);
+    // The page's request to print one of its hidden windows: {vista: number, cerrar: bool}.
+    void imprimirVentanaOculta(const QJsonObject &peticion);
     void siguientePaso(QStringList pendientes);
     void actualizarVigilancia();
     void terminarYRecargar();
@@ -192,6 +207,9 @@ private:
     // A load has ended since the browser was made: there is a page to watch.
     bool m_huboCarga = false;
     QPointer<PuenteImpresion> m_puente;
+    VentanasOcultas *m_ocultas = nullptr;
+    // When a print the user had just asked for started; none since it was taken.
+    std::optional<qint64> m_inicioPedido;
     QPointer<QWindow> m_ventanaVista;
     QUrl m_pagina;
     // Where the top document is going while a navigation is on its way; empty otherwise.

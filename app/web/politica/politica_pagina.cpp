@@ -67,6 +67,10 @@ bool enDominioPropio(const QUrl &url)
 
 bool permite(Poder poder, const Pagina &p)
 {
+    // A hidden window a page writes may print, as its page may, and nothing else.
+    if (p.vista == Vista::Oculta && poder != Poder::ImpresionEnNavegador
+        && poder != Poder::ImpresionSinPausa)
+        return false;
     switch (poder) {
     case Poder::Ventana:
     case Poder::SesionEditor:
@@ -84,7 +88,9 @@ bool permite(Poder poder, const Pagina &p)
     case Poder::AperturaExterna:
         return !p.marco && p.accionReciente;
     case Poder::ImpresionEnNavegador:
-        return plataformaEnPrincipal(p) || p.accionReciente;
+        return plataformaEnPrincipal(p)
+            || (p.vista == Vista::Oculta && esPlataforma(p.origen) && esPlataforma(superiorDe(p)))
+            || p.accionReciente;
     case Poder::ImpresionSinPausa:
         return p.accionReciente;
     }

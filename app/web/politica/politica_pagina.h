@@ -13,6 +13,9 @@ namespace PoliticaPagina {
 enum class Vista {
     Principal, // the program's own frame: the platform
     Emergente, // the pop-up over it: whatever site the platform links to
+    // A window a page opened with no address, hidden, that it writes and prints: the page that
+    // opened it, for printing only.
+    Oculta,
 };
 
 // What a page may ask for.

@@ -8,6 +8,7 @@
 #include "root/notice_service.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -66,40 +67,130 @@ qint64 PuenteImpresion::ahoraMs() const
     return m_reloj.elapsed();
 }
 
-void PuenteImpresion::imprimir(QByteArray mensaje, QWindow *ventana, const QUrl &pagina)
+QString PuenteImpresion::origenDePausa(const QUrl &pagina)
+{
+    // A blob: page's origin is that of the address inside it.
+    const QUrl url = pagina.scheme() == QLatin1String("blob") ? QUrl(pagina.path()) : pagina;
+    return url
+        .adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString();
+}
+
+bool PuenteImpresion::fueraDePausa(const PoliticaPagina::Pagina &pagina) const
+{
+    if (PoliticaPagina::permite(PoliticaPagina::Poder::ImpresionSinPausa, pagina))
+        return true;
+    const auto pausa = m_pausas.constFind(origenDePausa(pagina.origen));
+    if (pausa == m_pausas.constEnd() || ahoraMs() >= pausa->hasta)
+        return true;
+    qCInfo(lcPuente) << "an unasked print request waits its pause:" << pausa.key();
+    return false;
+}
+
+void PuenteImpresion::anotarFin(const PoliticaPagina::Pagina &pagina, ResultadoImpresion resultado)
+{
+    // Every print cancelled or refused lengthens the pause, the user's own too: a page that
+    // prints again by itself the moment the user cancels is what the pause is for. Only the
+    // unasked requests wait it out.
+    const QString origen = origenDePausa(pagina.origen);
+    if (resultado == ResultadoImpresion::Enviado) {
+        m_pausas.remove(origen);
+        return;
+    }
+    Pausa &pausa = m_pausas[origen];
+    pausa.seguidas = std::min(pausa.seguidas + 1, 16);
+    const qint64 espera
+        = std::min(kPausaMaximaMs, kPausaInicialMs << std::min(pausa.seguidas - 1, 10));
+    pausa.hasta = ahoraMs() + espera;
+}
+
+void PuenteImpresion::imprimir(
+    QByteArray mensaje, QWindow *ventana, const PoliticaPagina::Pagina &pagina)
 {
     if (Impresion::demasiadoLargo(mensaje)) {
         mensajeRechazado();
         return;
     }
     const std::optional<Impresion> impresion = Impresion::desde(std::move(mensaje));
-    if (!impresion)
+    if (!impresion || !fueraDePausa(pagina))
         return;
     if (impresion->pdf) {
-        imprimirPdf(*impresion->pdf, ventana);
+        imprimirPdf(*impresion->pdf, ventana,
+            [puente = QPointer<PuenteImpresion>(this), pagina](ResultadoImpresion r) {
+                if (puente)
+                    puente->anotarFin(pagina, r);
+            });
         return;
     }
-    if (!impresion->pagina || impresion->pagina->isEmpty())
-        return;
+    if (impresion->pagina && !impresion->pagina->isEmpty())
+        imprimirPagina(*impresion->pagina, pagina);
+}
+
+void PuenteImpresion::imprimirPagina(const QString &pagina, const PoliticaPagina::Pagina &quien)
+{
     NoticeService *contexto = rootNavigatorKey().currentContext();
-    const QUrl url(*impresion->pagina, QUrl::StrictMode);
+    const QUrl url(pagina, QUrl::StrictMode);
     // A page cannot be printed outside when its address means nothing there (a blob: or data:
     // document) or starts like a web address without being one (a "httpx:" scheme, a relative
     // text): the user hears it could not print.
-    if (!impresion->pagina->startsWith(QLatin1String("http")) || !esDireccionWeb(url)) {
+    if (!pagina.startsWith(QLatin1String("http")) || !esDireccionWeb(url)) {
         avisar(contexto, QStringLiteral("imprimir_error"));
         return;
     }
     // Another origin's address is not the page's to print: a page may not open sites in the
     // user's browser through the program.
-    if (!mismoOrigen(url, pagina))
+    if (!mismoOrigen(url, quien.origen))
         return;
+    // A stranger's page opens the user's browser only when the user has just asked for it.
+    if (!PoliticaPagina::permite(PoliticaPagina::Poder::ImpresionEnNavegador, quien)) {
+        qCInfo(lcPuente) << "a page's unasked print was not opened in the browser:"
+                         << origenDePausa(quien.origen);
+        return;
+    }
     // A page that asks again and again opens one tab now and then, not one per request.
     const qint64 ahora = ahoraMs();
     if (m_ultimaApertura && ahora - *m_ultimaApertura < kEntreAperturasMs)
         return;
     m_ultimaApertura = ahora;
-    imprimirEnNavegador(contexto, *impresion->pagina);
+    if (!imprimirEnNavegador(contexto, pagina))
+        anotarFin(quien, ResultadoImpresion::Rechazado);
+}
+
+bool PuenteImpresion::imprimirRenderizado(QWindow *ventana, const PoliticaPagina::Pagina &pagina,
+    const std::function<void(Renderizado)> &renderizar)
+{
+    QWindow *superior = ventanaSuperior(ventana);
+    if (m_imprimiendo.contains(superior)) {
+        qCInfo(lcPuente) << "a document to render was dropped: a print of its window is open";
+        return false;
+    }
+    if (!fueraDePausa(pagina))
+        return false;
+    // The window counts as printing from now: rendering is the first part of its print.
+    m_imprimiendo.append(superior);
+    auto pendiente = std::make_shared<bool>(true);
+    QPointer<PuenteImpresion> puente(this);
+    QPointer<QWindow> sobre(ventana);
+    auto terminar = [puente, pendiente, superior, sobre, pagina](std::optional<QByteArray> pdf) {
+        if (!puente || !std::exchange(*pendiente, false))
+            return;
+        puente->m_imprimiendo.removeOne(superior);
+        if (!pdf || pdf->isEmpty()) {
+            qCWarning(lcPuente) << "a document could not be rendered for printing";
+            puente->avisar(rootNavigatorKey().currentContext(), QStringLiteral("imprimir_error"));
+            puente->anotarFin(pagina, ResultadoImpresion::Rechazado);
+            return;
+        }
+        puente->imprimirPdf(*pdf, sobre, [puente, pagina](ResultadoImpresion r) {
+            if (puente)
+                puente->anotarFin(pagina, r);
+        });
+    };
+    // A renderer that never answers must not keep the window from printing for ever.
+    QTimer::singleShot(m_plazoRenderizadoMs, this, [terminar] { terminar(std::nullopt); });
+    renderizar(terminar);
+    return true;
 }
 
 void PuenteImpresion::mensajeRechazado()
@@ -147,7 +238,7 @@ void PuenteImpresion::imprimirPdf(const QByteArray &pdf, QWindow *ventana,
         });
 }
 
-void PuenteImpresion::imprimirEnNavegador(NoticeService *contexto, const QString &url)
+bool PuenteImpresion::imprimirEnNavegador(NoticeService *contexto, const QString &url)
 {
     QPointer<NoticeService> aviso(contexto);
     const QUrl direccion(url, QUrl::StrictMode);
@@ -164,6 +255,7 @@ void PuenteImpresion::imprimirEnNavegador(NoticeService *contexto, const QString
                                    .toString();
     avisar(aviso,
            abierta ? QStringLiteral("imprimir_navegador") : QStringLiteral("imprimir_error"));
+    return abierta;
 }
 
 void PuenteImpresion::avisar(NoticeService *contexto, const QString &clave)

@@ -5,6 +5,7 @@
 
 #include "root/my_app.h"
 #include "web/printing/puente_impresion.h"
+#include "web/printing/ventanas_ocultas.h"
 
 #include <QQmlEngine>
 
@@ -23,4 +24,11 @@ public:
         QQmlEngine::setObjectOwnership(puente, QQmlEngine::JavaScriptOwnership);
         return puente;
     }
+};
+
+struct VentanasOcultasForeign {
+    Q_GADGET
+    QML_FOREIGN(VentanasOcultas)
+    QML_NAMED_ELEMENT(VentanasOcultas)
+    QML_UNCREATABLE("Owned by its browser view")
 };

@@ -5,8 +5,15 @@ target_sources(vecinara_web_core PRIVATE
     web/printing/impresion.cpp web/printing/impresion.h
     web/printing/print_service.cpp web/printing/print_service.h
     web/printing/puente_impresion.cpp web/printing/puente_impresion.h
+    web/printing/ventanas_ocultas.cpp web/printing/ventanas_ocultas.h
 )
 list(APPEND VECINARA_WEB_QML_TYPE_HEADERS web/printing/qml_printing.h)
+list(APPEND VECINARA_WEB_QML_FILES web/printing/qml/CapaVentanasOcultas.qml)
+qt_add_resources(vecinara_web_core vecinara_printing_scripts
+    PREFIX /vecinara/scripts
+    BASE web/printing/scripts
+    FILES web/printing/scripts/papel.js
+)
 
 # The printing library: the system's print dialog, the queues and the PDF reader for drawn pages,
 # beside the logic library in the data folder. The program loads it only to print, so a start

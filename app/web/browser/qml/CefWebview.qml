@@ -141,8 +141,14 @@ Item {
                 }
             }
             // Windows no script caught (a middle click, a modified click, an opening in the
-            // pop-up's page) go where a caught link goes.
-            onNewWindowRequested: request => logica.ventanaNueva(request.requestedUrl, request)
+            // pop-up's page) go where a caught link goes; one with no address is the page's to
+            // write, hidden.
+            onNewWindowRequested: request => {
+                if (logica.ocultas.sinDireccion(request.requestedUrl))
+                    ocultas.capa().abrir(request)
+                else
+                    logica.ventanaNueva(request.requestedUrl, request)
+            }
             onNavigationRequested: request => {
                 if (logica.navegacionPedida(request.url, request.isMainFrame))
                     request.reject()
@@ -155,8 +161,9 @@ Item {
             onFeaturePermissionRequested: (origen, permiso) => dialogos.capa().permiso(origen, permiso)
             onWindowCloseRequested: dialogos.capa().cierreDelNavegador()
             onFullScreenRequested: request => dialogos.capa().pantallaCompleta(request)
-            // Only reached when the print script could not take over the page.
-            onPrintRequested: logica.impresionDelNavegador(web.url)
+            // Only reached when the print script could not take over the page, or left it to
+            // the engine (a page without a web address).
+            onPrintRequested: logica.impresionDelNavegador(web.url, web)
             onContextMenuRequested: request => ayudantes.menuPedido(request)
 
             // Control+P is taken before Chromium sees it, wherever the focus is inside the view
@@ -325,6 +332,21 @@ Item {
         anchors.centerIn: parent
         running: visible
         visible: !logica.navegador.listo || (vista.cargaLenta && !vista.primeraCargaTerminada)
+    }
+
+    // Windows the page opens with no address, hidden, and its documents rendered for print:
+    // the layer's file loads with the first.
+    Loader {
+        id: ocultas
+        function capa() {
+            if (status === Loader.Null)
+                setSource("CapaVentanasOcultas.qml", { logica: logica })
+            return item
+        }
+        Connections {
+            target: logica.ocultas
+            function onActivaChanged() { ocultas.capa() }
+        }
     }
 
     // What the page asks of the user: its layer's file loads, by its address, with the first

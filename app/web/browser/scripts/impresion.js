@@ -1,7 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Print interception: the page's print function and Control/Command+P send a print message with
-// the PDF the page is or holds, or with the page's address.
+// the PDF the page is or holds, or with the page's address. A frame's print prints the frame's
+// own document: its PDF, or its page written into a hidden window the program renders; a page
+// without a web address (made in memory) is rendered by the program too.
 (function () {
+    // The browser's own print and window opening, as the document had them before anything
+    // replaced them (the page, the window interception, a later run of this script).
+    if (!window.__vecinaraNativos) {
+        try {
+            Object.defineProperty(window, '__vecinaraNativos', {
+                value: Object.freeze({ imprimir: window.print, abrir: window.open })
+            });
+        } catch (e) {
+            console.log('[vecinara] imprimir:', e);
+        }
+    }
+    var nativos = window.__vecinaraNativos || { imprimir: null, abrir: null };
+
     function enviar(mensaje) {
         try {
             external.JavaScriptChannel('vecinaraImprimir', mensaje);
@@ -223,19 +238,20 @@
         };
     }
 
-    function paginaActual() {
-        enviar(JSON.stringify({ tipo: 'pagina', url: document.location.href }));
+    function paginaDe(url) {
+        enviar(JSON.stringify({ tipo: 'pagina', url: url }));
     }
 
-    function imprimir() {
-        var pdf = urlDelPdf();
-        if (!pdf) {
-            paginaActual();
-            return;
-        }
+    function esWeb(url) {
+        return /^https?:/i.test(String(url || ''));
+    }
+
+    // Sends the PDF at `pdf` (the page's own address, a frame's, or the document it holds);
+    // when it cannot be read, the page message for `direccion` instead.
+    function imprimirPdf(pdf, direccion) {
         function sinPdf(e) {
             console.log('[vecinara] pdf:', e);
-            paginaActual();
+            paginaDe(direccion);
         }
         // A server that never answers is given up like a body that stalls.
         var control = typeof AbortController === 'function' ? new AbortController() : null;
@@ -263,20 +279,284 @@
                 sinPdf(e);
             });
     }
+
+    // The document as it stands, to be written into a window of its own: its markup with what
+    // scripts gave it since (values typed or chosen, drawings), with no scripts to run again,
+    // and with its base address first, so its styles and pictures load as they did.
+    function serializar(doc) {
+        var raiz = doc.documentElement;
+        var copia = raiz.cloneNode(true);
+        var vivos = raiz.querySelectorAll('input, textarea, select, canvas');
+        var copias = copia.querySelectorAll('input, textarea, select, canvas');
+        for (var i = 0; i < vivos.length && i < copias.length; i++) {
+            var vivo = vivos[i];
+            var otro = copias[i];
+            var nombre = vivo.tagName.toLowerCase();
+            try {
+                if (nombre === 'canvas') {
+                    var imagen = doc.createElement('img');
+                    imagen.src = vivo.toDataURL();
+                    for (var a = 0; a < vivo.attributes.length; a++) {
+                        imagen.setAttribute(vivo.attributes[a].name, vivo.attributes[a].value);
+                    }
+                    otro.parentNode.replaceChild(imagen, otro);
+                } else if (nombre === 'textarea') {
+                    otro.textContent = vivo.value;
+                } else if (nombre === 'select') {
+                    for (var o = 0; o < vivo.options.length && o < otro.options.length; o++) {
+                        otro.options[o].toggleAttribute('selected', vivo.options[o].selected);
+                    }
+                } else if (vivo.type === 'checkbox' || vivo.type === 'radio') {
+                    otro.toggleAttribute('checked', vivo.checked);
+                } else if (vivo.type !== 'file' && vivo.type !== 'password') {
+                    otro.setAttribute('value', vivo.value);
+                }
+            } catch (e) {
+                // A drawing with another site's pictures cannot be read: it stays empty.
+            }
+        }
+        var scripts = copia.querySelectorAll('script');
+        for (var s = 0; s < scripts.length; s++) {
+            scripts[s].remove();
+        }
+        var todos = copia.querySelectorAll('*');
+        for (var t = 0; t < todos.length; t++) {
+            var atributos = todos[t].attributes;
+            for (var n = atributos.length - 1; n >= 0; n--) {
+                if (/^on/i.test(atributos[n].name)) {
+                    todos[t].removeAttribute(atributos[n].name);
+                }
+            }
+        }
+        if (esWeb(doc.baseURI)) {
+            var cabeza = copia.querySelector('head');
+            if (!cabeza) {
+                cabeza = doc.createElement('head');
+                copia.insertBefore(cabeza, copia.firstChild);
+            }
+            var base = doc.createElement('base');
+            base.setAttribute('href', doc.baseURI);
+            cabeza.insertBefore(base, cabeza.firstChild);
+        }
+        var tipo = doc.doctype ? new XMLSerializer().serializeToString(doc.doctype) : '';
+        return tipo + copia.outerHTML;
+    }
+
+    // How long a window opened with no address may take to become the program's (and to load
+    // what its document names) before its print is asked for anyway.
+    var ADOPCION_MS = 5000;
+
+    // A window opened with no address becomes the program's a moment after the page has it;
+    // the program then gives it its number. Its print is asked of the program by that number,
+    // once it has one and its document has loaded (as the browser prints a document still
+    // loading once loaded); a close asked meanwhile is left to the program, after the print.
+    function prepararVentana(v) {
+        try {
+            if (!v || v.__vecinaraPreparada) {
+                return v;
+            }
+            var cerrarNativo = v.close;
+            var pendientes = 0;
+            var cerrarTras = false;
+            var numero = function () {
+                try {
+                    var n = v.__vecinaraAdoptada;
+                    return typeof n === 'number' && v.document.readyState === 'complete' ? n : 0;
+                } catch (e) {
+                    return 0;
+                }
+            };
+            var pedir = function () {
+                var n = numero();
+                pendientes--;
+                var cerrar = pendientes === 0 && cerrarTras;
+                if (n > 0) {
+                    enviar(JSON.stringify({ tipo: 'ventana', vista: n, cerrar: cerrar }));
+                } else {
+                    console.log('[vecinara] imprimir: the window is not the program\'s');
+                    paginaDe('about:blank');
+                    if (cerrar) {
+                        cerrarNativo.call(v);
+                    }
+                }
+            };
+            Object.defineProperty(v, '__vecinaraPreparada', { value: true });
+            v.print = function () {
+                if (v.closed) {
+                    return;
+                }
+                enviar(JSON.stringify({ tipo: 'inicio' }));
+                pendientes++;
+                var inicio = Date.now();
+                (function mirar() {
+                    if (numero() > 0 || v.closed || Date.now() - inicio > ADOPCION_MS) {
+                        pedir();
+                    } else {
+                        setTimeout(mirar, 20);
+                    }
+                })();
+            };
+            v.close = function () {
+                if (pendientes > 0) {
+                    cerrarTras = true;
+                    return;
+                }
+                cerrarNativo.call(v);
+            };
+        } catch (e) {
+            console.log('[vecinara] imprimir:', e);
+        }
+        return v;
+    }
+
+    // The page's windows with no address are made ready for a print asked at once.
+    if (!(window.open && window.open.__vecinaraEscribible)) {
+        var abrirPrevio = window.open;
+        var abrirEscribible = function (url) {
+            var v = abrirPrevio.apply(window, arguments);
+            if (!url || String(url) === 'about:blank') {
+                prepararVentana(v);
+            }
+            return v;
+        };
+        abrirEscribible.__vecinaraEscribible = true;
+        // The link interception's mark stays: it does not wrap the opening a second time.
+        if (abrirPrevio && abrirPrevio.__vecinara) {
+            abrirEscribible.__vecinara = true;
+        }
+        window.open = abrirEscribible;
+    }
+
+    // Longest wait for a written document's styles and pictures before it is printed anyway.
+    var CARGA_MS = 10000;
+
+    // Prints a frame's page: written into a hidden window of the page's own, whose print the
+    // program renders as the engine lays it out. The window closes once printed (the program
+    // keeps it until its document is rendered).
+    function imprimirDocumento(doc) {
+        var direccion = doc.location ? doc.location.href : '';
+        var html;
+        var ventana = null;
+        try {
+            html = serializar(doc);
+            ventana = nativos.abrir ? nativos.abrir.call(window, '', '_blank') : null;
+            if (!ventana) {
+                throw new Error('no window');
+            }
+        } catch (e) {
+            console.log('[vecinara] imprimir:', e);
+            paginaDe(direccion);
+            return;
+        }
+        // The window is written once it is the program's (what is written before may be lost
+        // as the program takes it), then asked for by its number once its document has loaded
+        // what it names; the program closes it once printed.
+        var inicio = Date.now();
+        var escrita = false;
+        (function seguir() {
+            var numero = 0;
+            try {
+                if (ventana.closed) {
+                    // A window the program did not take (the page holds too many).
+                    paginaDe(direccion);
+                    return;
+                }
+                numero = typeof ventana.__vecinaraAdoptada === 'number'
+                    ? ventana.__vecinaraAdoptada : 0;
+                if (numero > 0 && !escrita) {
+                    escrita = true;
+                    ventana.document.open();
+                    ventana.document.write(html);
+                    ventana.document.close();
+                }
+                if (numero > 0 && ventana.document.readyState === 'complete') {
+                    enviar(JSON.stringify({ tipo: 'ventana', vista: numero, cerrar: true }));
+                    return;
+                }
+            } catch (e) {
+                console.log('[vecinara] imprimir:', e);
+                paginaDe(direccion);
+                return;
+            }
+            if (Date.now() - inicio > CARGA_MS) {
+                console.log('[vecinara] imprimir: the window was not ready in time');
+                if (numero > 0) {
+                    enviar(JSON.stringify({ tipo: 'ventana', vista: numero, cerrar: true }));
+                } else {
+                    paginaDe(direccion);
+                    ventana.close();
+                }
+                return;
+            }
+            setTimeout(seguir, 20);
+        })();
+    }
+
+    // Prints what `w` shows: the top page (its PDF, its address, or the page itself when it has
+    // no web address), or a frame's document.
+    function imprimirEn(w) {
+        if (w === window) {
+            var pdf = urlDelPdf();
+            if (!pdf && !esWeb(document.location.href) && nativos.imprimir) {
+                // A page made in memory: the program renders it, as the engine draws it.
+                nativos.imprimir.call(window);
+                return;
+            }
+            enviar(JSON.stringify({ tipo: 'inicio' }));
+            if (pdf) {
+                imprimirPdf(pdf, document.location.href);
+            } else {
+                paginaDe(document.location.href);
+            }
+            return;
+        }
+        enviar(JSON.stringify({ tipo: 'inicio' }));
+        var doc = w.document;
+        if (esTipoPdf(doc.contentType)) {
+            imprimirPdf(w.location.href, w.location.href);
+        } else {
+            imprimirDocumento(doc);
+        }
+    }
+
+    function imprimir() {
+        imprimirEn(window);
+    }
     imprimir.__vecinara = true;
+
+    function alCargarMarco(evento) {
+        var el = evento.target;
+        if (el && (el.tagName === 'IFRAME' || el.tagName === 'FRAME')) {
+            try {
+                instalar(el.contentWindow);
+            } catch (e) {
+                // A frame of another origin cannot be reached.
+            }
+        }
+    }
 
     function instalar(w) {
         try {
             if (w.print && w.print.__vecinara) {
                 return;
             }
-            w.print = imprimir;
+            var propia = imprimir;
+            if (w !== window) {
+                propia = function () {
+                    imprimirEn(w);
+                };
+                propia.__vecinara = true;
+            }
+            w.print = propia;
             w.document.addEventListener('keydown', function (evento) {
                 if ((evento.ctrlKey || evento.metaKey) && (evento.key === 'p' || evento.key === 'P')) {
                     evento.preventDefault();
                     imprimir();
                 }
             }, true);
+            // A frame's print function is in place before the page's own load handler, which
+            // often prints the frame it has just filled.
+            w.document.addEventListener('load', alCargarMarco, true);
         } catch (e) {
             // A frame of another origin cannot be reached.
         }

@@ -129,10 +129,9 @@
         } catch (e) {
             hostDestino = '';
         }
-        // What the page offers for download (its own files, or data its script made) is the
-        // browser's to save, not a page to open.
-        if (enlace.hasAttribute('download')
-            && (/^(blob|data):/i.test(abs) || hostDestino === document.location.hostname)) {
+        // What the page offers for download is the browser's to save, not a page to open,
+        // wherever the file lies.
+        if (enlace.hasAttribute('download')) {
             return;
         }
         var sale = enlace.target === '_blank' || hostDestino !== document.location.hostname;
