@@ -2,7 +2,8 @@
 // Downloads in the whole screen with the real embedded Chromium against the sample platform,
 // saved into a private download folder (the desktop's setting in a private configuration): what
 // lands there, byte for byte and under which names, from the main view and from the pop-up;
-// what a failed or cancelled download leaves (nothing); the panel; and that "Open" never runs a
+// what a failed or cancelled download leaves (nothing); the panel, which goes by itself once the
+// downloads end; a page that starts a burst of downloads by itself; and that "Open" never runs a
 // program.
 #include "../web/js_pagina.h"
 #include "../web/sample_platform_process.h"
@@ -13,23 +14,33 @@
 #include "support/quick_items.h"
 #include "support/webengine_test_main.h"
 #include "theme/desktop_settings.h"
+#include "web/browser/browser_component.h"
 #include "web/downloads/descargas.h"
 #include "web/downloads/escritorio_archivos.h"
+#include "web/politica/politica_pagina.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMutex>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+
+// The profile's signal names the Quick request, whose header is private; only counted here.
+Q_DECLARE_OPAQUE_POINTER(QQuickWebEngineDownloadRequest *)
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
@@ -56,6 +67,11 @@ QJsonObject tabla(const QString &idioma)
                                        : QJsonObject();
 }
 
+// The longest a frame of the window may take while a page starts 200 downloads, here: a loose
+// bound for a loaded machine with a software renderer, that catches the user interface thread
+// stalling. bench/download-burst measures it against the strict 100 ms.
+constexpr qint64 kCuadroMaximoMs = 1000;
+
 QByteArray leer(const QString &ruta)
 {
     QFile f(ruta);
@@ -80,6 +96,9 @@ private Q_SLOTS:
         dirs.close();
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("xdg-config")).toUtf8());
         QCOMPARE(Descargas::carpeta(), m_carpeta);
+        // The panel stays for the tests that use it after their downloads end; the one that
+        // sees it go sets the program's own delay.
+        Descargas::instance()->setEsperaCierre(600000);
 
         QVERIFY(m_plataforma.start());
         m_origen = m_plataforma.platform;
@@ -167,6 +186,10 @@ private Q_SLOTS:
                                   << "/etc/passwd";
         QTest::newRow("hidden") << "oculta"
                                 << ".bashrc";
+        QTest::newRow("markup") << "marcado"
+                                << "factura.pdf<font color='#FFFFFF'>.desktop";
+        QTest::newRow("line breaks") << "saltos"
+                                     << "uno<br>dos<hr>.txt";
     }
 
     void hostileNamesStayInTheFolder()
@@ -188,6 +211,11 @@ private Q_SLOTS:
             despues.removeOne(f);
         QCOMPARE(despues, QStringList { ruta(fila) });
         QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("uno/x/evil.sh"))));
+        // The panel shows the name as the text it is, on one line.
+        QQuickItem *texto = findItem(filaEnPanel(guardado), QStringLiteral("nombreDescarga"));
+        QVERIFY(texto);
+        QCOMPARE(texto->property("text").toString(), guardado);
+        QCOMPARE(texto->property("lineCount").toInt(), 1);
     }
 
     // What the page's script makes (blob:) is saved under the page's name; a data: link without
@@ -311,6 +339,125 @@ private Q_SLOTS:
         QTRY_VERIFY(web(principal())->property("activeFocus").toBool());
         descargar(principal(), QStringLiteral("csv"));
         QTRY_VERIFY(panel->isVisible());
+    }
+
+    // The panel goes by itself a few seconds after the last download ends, with the pointer
+    // and the keyboard elsewhere; Control+J brings it back with the download in it. With
+    // VECINARA_SCREENSHOT_DIR set, the finished download and the screen without the panel are
+    // saved there.
+    void thePanelGoesAfterTheLastDownload()
+    {
+        Descargas *descargas = Descargas::instance();
+        descargas->setEsperaCierre(Descargas::kCierreMs);
+        const auto restaurar
+            = qScopeGuard([descargas] { descargas->setEsperaCierre(600000); });
+        QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas"));
+        QVERIFY(panel);
+        enfocar(web(principal()));
+        const int fila = descargar(principal(), QStringLiteral("recibo"));
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        QVERIFY(descargas->abierto() && panel->isVisible());
+        QVERIFY(!descargas->retenido());
+        QMetaObject::invokeMethod(findItem(panel, QStringLiteral("listaDescargas")),
+            "positionViewAtBeginning");
+        captura(QStringLiteral("autoclose-1-finished.png"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 4 * Descargas::kCierreMs);
+        QVERIFY(!descargas->abierto());
+        QVERIFY(web(principal())->property("activeFocus").toBool());
+        captura(QStringLiteral("autoclose-2-gone.png"));
+
+        QTest::keyClick(m_window.get(), Qt::Key_J, Qt::ControlModifier);
+        QTRY_VERIFY(panel->isVisible() && panel->hasActiveFocus());
+        QVERIFY(filaEnPanel(nombre(fila)));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_VERIFY(web(principal())->property("activeFocus").toBool());
+        descargas->setAbierto(true);
+    }
+
+    // A page that starts 200 downloads with no one's click: the first is saved, the next asks
+    // once whether the site may download several files, and after "Block" nothing more is
+    // saved and nothing is left half written; the window keeps drawing its frames meanwhile.
+    void aBurstWithoutAClickAsksOnce()
+    {
+        Descargas *descargas = Descargas::instance();
+        QObject *vista = web(principal());
+        const QStringList antes = todosLosArchivos();
+        QVERIFY(!antes.contains(QStringLiteral("serie.csv")));
+
+        // Every request that reaches the program, answered or not, and every question.
+        QObject escucha;
+        int pedidas = 0;
+        connect(BrowserComponent::instance()->profile(),
+            &QQuickWebEngineProfile::downloadRequested, &escucha, [&pedidas] { ++pedidas; });
+        QStringList sitios;
+        connect(descargas, &Descargas::preguntaChanged, &escucha,
+            [&] { sitios.append(descargas->sitioPregunta()); });
+
+        // Something always moving, so that the window draws every frame it can; a frame that
+        // takes long shows as a gap between two.
+        QQmlComponent componente(m_engine.get());
+        componente.setData("import QtQuick\nRectangle { width: 8; height: 8; color: 'red';"
+                           " RotationAnimation on rotation { from: 0; to: 360; duration: 500;"
+                           " loops: Animation.Infinite } }\n",
+            QUrl());
+        std::unique_ptr<QQuickItem> giro(qobject_cast<QQuickItem *>(componente.create()));
+        QVERIFY2(giro, qPrintable(componente.errorString()));
+        giro->setParentItem(m_window->contentItem());
+        // Timed where the frame is swapped, on the render thread where there is one.
+        QElapsedTimer reloj;
+        reloj.start();
+        QMutex cerrojo;
+        QList<qint64> cuadros;
+        const auto contarCuadros = [&] {
+            QMutexLocker l(&cerrojo);
+            return cuadros.size();
+        };
+        connect(
+            m_window.get(), &QQuickWindow::frameSwapped, &escucha,
+            [&] {
+                QMutexLocker l(&cerrojo);
+                cuadros.append(reloj.elapsed());
+            },
+            Qt::DirectConnection);
+        QTRY_VERIFY(contarCuadros() > 10);
+
+        // No click or key of the user's vouches for what the page does next.
+        QTRY_VERIFY_WITH_TIMEOUT(!AccionUsuario::reciente(), 10000);
+        QTest::mouseMove(m_window.get(), QPoint(5, 5));
+        const qsizetype inicio = contarCuadros();
+        QVERIFY(js(vista, QStringLiteral("rafaga(200), true")).toBool());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!descargas->sitioPregunta().isEmpty(), 30000);
+        QCOMPARE(descargas->sitioPregunta(), QUrl(m_origen).host());
+        QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas"));
+        QTRY_VERIFY(panel && panel->isVisible());
+        QVERIFY(findItem(panel, QStringLiteral("preguntaDescargas"))->isVisible());
+        QCOMPARE(findItem(panel, QStringLiteral("sitioPregunta"))->property("text").toString(),
+            QUrl(m_origen).host());
+        clicEnItem(findItem(panel, QStringLiteral("bloquearDescargas")));
+        QTRY_VERIFY(descargas->sitioPregunta().isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(pedidas, 200, 60000);
+        QStringList esperado = antes + QStringList { QStringLiteral("serie.csv") };
+        esperado.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(todosLosArchivos(), esperado, 30000);
+        QCOMPARE(leer(QDir(m_carpeta).filePath(QStringLiteral("serie.csv"))),
+            QByteArray("n;serie\n1;a\n"));
+        // Asked once, and answered.
+        QCOMPARE(sitios, (QStringList { QUrl(m_origen).host(), QString() }));
+        QVERIFY(!findItem(panel, QStringLiteral("preguntaDescargas"))->isVisible());
+        QCOMPARE(descargas->enCurso(), 0);
+
+        m_window->disconnect(&escucha);
+        QMutexLocker l(&cerrojo);
+        qint64 peor = 0;
+        for (qsizetype i = std::max<qsizetype>(inicio, 1); i < cuadros.size(); ++i)
+            peor = std::max(peor, cuadros.at(i) - cuadros.at(i - 1));
+        qInfo("longest frame during the burst: %lld ms over %lld frames", peor,
+            qlonglong(cuadros.size() - inicio));
+        QVERIFY2(peor < kCuadroMaximoMs, qPrintable(QString::number(peor)));
     }
 
     // One finished and one running download, in Spanish, light and dark, when pictures are asked
@@ -515,6 +662,16 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QMetaObject::invokeMethod(web, "forceActiveFocus");
         QTRY_VERIFY(web->property("activeFocus").toBool());
+    }
+
+    // The window as shown, into VECINARA_SCREENSHOT_DIR when pictures are asked.
+    void captura(const QString &nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
+        if (carpeta.isEmpty())
+            return;
+        QTest::qWaitFor([] { return false; }, 300); // lets the last change reach the screen
+        QVERIFY(m_window->grabWindow().save(QDir(carpeta).filePath(nombre)));
     }
 
     void clicEnItem(QQuickItem *item)

@@ -95,6 +95,12 @@ private Q_SLOTS:
         QTest::newRow("navegador foreign action") << Poder::ImpresionEnNavegador << ajeno << QString() << E << false << true << true;
         QTest::newRow("sin pausa no action") << Poder::ImpresionSinPausa << app << QString() << P << false << false << false;
         QTest::newRow("sin pausa action") << Poder::ImpresionSinPausa << ajeno << QString() << E << false << true << true;
+
+        // Several downloads: without asking only after a user action, whoever asks.
+        QTest::newRow("descarga platform action") << Poder::DescargaSinPregunta << app << QString() << P << false << true << true;
+        QTest::newRow("descarga platform no action") << Poder::DescargaSinPregunta << app << QString() << P << false << false << false;
+        QTest::newRow("descarga foreign pop-up action") << Poder::DescargaSinPregunta << ajeno << QString() << E << false << true << true;
+        QTest::newRow("descarga foreign frame no action") << Poder::DescargaSinPregunta << ajeno << app << P << true << false << false;
     }
 
     void poderes()

@@ -2,8 +2,10 @@
 #include "descargas.h"
 
 #include "i18n/traducciones_provider.h"
+#include "web/downloads/archivo_descarga.h"
 #include "web/downloads/escritorio_archivos.h"
 #include "web/downloads/nombre_descarga.h"
+#include "web/politica/politica_pagina.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,9 +14,11 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QWebEngineDownloadRequest>
 
 #ifdef Q_OS_UNIX
@@ -29,8 +33,10 @@ Q_LOGGING_CATEGORY(lcDescargas, "vecinara.downloads")
 
 namespace {
 
-// Our own reason for a failure: the file could not be made in the download folder.
+// Our own reasons for a failure: the file could not be made in the download folder; too many
+// downloads were running or waiting.
 constexpr int kMotivoArchivo = -1;
+constexpr int kMotivoDemasiadas = -2;
 
 // How often the speed shown is measured again.
 constexpr qint64 kMuestraMs = 1000;
@@ -64,6 +70,19 @@ QString nombrePropuesto(const QWebEngineDownloadRequest *peticion)
     return nombre;
 }
 
+// The view that asked: the program's main one, or the pop-up (or none: a stranger's).
+PoliticaPagina::Vista vistaDe(const QWebEngineDownloadRequest *peticion)
+{
+    auto *item = qobject_cast<QQuickItem *>(peticion->property("view").value<QObject *>());
+    for (; item; item = item->parentItem()) {
+        const QVariant intercepta = item->property("intercepta");
+        if (intercepta.isValid())
+            return intercepta.toBool() ? PoliticaPagina::Vista::Principal
+                                       : PoliticaPagina::Vista::Emergente;
+    }
+    return PoliticaPagina::Vista::Emergente;
+}
+
 // Reports a failure without the address's query, which may carry a token.
 QString sinConsulta(const QUrl &url)
 {
@@ -77,20 +96,26 @@ QString sinConsulta(const QUrl &url)
 
 Descargas::Descargas(QObject *parent)
     : QAbstractListModel(parent)
+    , m_ejecucion(QString::number(QRandomGenerator::global()->generate(), 16))
 {
+    m_cierre.setSingleShot(true);
+    m_cierre.setInterval(kCierreMs);
+    connect(&m_cierre, &QTimer::timeout, this, [this] { setAbierto(false); });
 }
 
 Descargas::~Descargas()
 {
     // Ending the program ends its downloads: no partial file stays behind.
-    for (Descarga &d : m_descargas) {
-        if (d.estado != EnCurso)
-            continue;
-        if (d.peticion) {
-            d.peticion->disconnect(this);
-            d.peticion->cancel();
+    for (QList<Descarga> *lista : { &m_descargas, &m_retenidas }) {
+        for (Descarga &d : *lista) {
+            if (d.estado != EnCurso)
+                continue;
+            if (d.peticion) {
+                d.peticion->disconnect(this);
+                d.peticion->cancel();
+            }
+            borrarRestos(d);
         }
-        borrarRestos(d);
     }
 }
 
@@ -118,6 +143,20 @@ void Descargas::instalar(QQuickWebEngineProfile *perfil)
             recibir(
                 qobject_cast<QWebEngineDownloadRequest *>(reinterpret_cast<QObject *>(peticion)));
         });
+    if (!m_marcaPerfil.isEmpty())
+        return;
+    // The profile has one program at a time: what an earlier run of it left half written is
+    // its own, and goes. Looked for away from the screen, as the download folder may be large.
+    const QString almacen = perfil->persistentStoragePath();
+    m_marcaPerfil = almacen.isEmpty() ? m_ejecucion : ArchivoDescarga::marcaPerfil(almacen);
+    if (almacen.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start(
+        [carpeta = carpeta(), marca = m_marcaPerfil, ejecucion = m_ejecucion] {
+            const int barridos = ArchivoDescarga::barrerParciales(carpeta, marca, ejecucion);
+            if (barridos > 0)
+                qCInfo(lcDescargas) << "removed" << barridos << "partial downloads of earlier runs";
+        });
 }
 
 void Descargas::setTraducciones(TraduccionesProvider *traducciones)
@@ -135,17 +174,22 @@ void Descargas::setTraducciones(TraduccionesProvider *traducciones)
     }
 }
 
-bool Descargas::nombreOcupado(const QString &carpeta, const QString &nombre) const
+QString Descargas::origenDe(QWebEngineDownloadRequest *peticion) const
 {
-    if (QFileInfo::exists(QDir(carpeta).filePath(nombre)))
-        return true;
-    // Nor the name another running download is to take.
-    for (const Descarga &d : m_descargas) {
-        if (d.estado == EnCurso && d.carpeta == carpeta
-            && d.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    // The page the view shows; the address itself when no view asked (a blob: or filesystem:
+    // address carries its page's origin inside).
+    QUrl url;
+    if (auto *vista = peticion->property("view").value<QObject *>())
+        url = vista->property("url").toUrl();
+    if (url.host().isEmpty())
+        url = peticion->url();
+    while (!url.scheme().isEmpty() && url.host().isEmpty() && url.path().contains(QLatin1Char(':')))
+        url = QUrl(url.path());
+    if (url.host().isEmpty())
+        return url.scheme() + QLatin1Char(':');
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                          | QUrl::RemoveUserInfo)
+        .toString();
 }
 
 void Descargas::recibir(QWebEngineDownloadRequest *peticion)
@@ -163,56 +207,205 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
             d.peticion->disconnect(this);
         d.peticion = peticion;
         seguir(d);
+        if (d.enEspera)
+            peticion->pause();
         return;
     }
 
+    const QString origen = origenDe(peticion);
+    // A click or key in the panel (the answer to the question above all) is the user's, but it
+    // asked the page for nothing.
+    const bool enElPanel = m_retenido
+        || (m_respuesta.isValid() && m_respuesta.elapsed() <= AccionUsuario::kVigenciaMs);
+    const PoliticaPagina::Pagina pagina { .origen = QUrl(origen),
+        .superior = {},
+        .vista = vistaDe(peticion),
+        .marco = false,
+        .accionReciente = AccionUsuario::reciente() && !enElPanel };
+    Permiso &permiso = m_permisos[origen];
+    if (PoliticaPagina::permite(PoliticaPagina::Poder::DescargaSinPregunta, pagina)) {
+        // What the user asked for; the page may again start one by itself afterwards.
+        if (permiso == Permiso::Usada)
+            permiso = Permiso::Primera;
+    } else {
+        switch (permiso) {
+        case Permiso::Primera:
+            permiso = Permiso::Usada;
+            break;
+        case Permiso::Permitido:
+            break;
+        case Permiso::Bloqueado:
+            qCInfo(lcDescargas) << "download refused: the user blocked" << origen;
+            peticion->cancel();
+            return;
+        case Permiso::Usada:
+            permiso = Permiso::Preguntando;
+            m_preguntas.append(origen);
+            retener(peticion, origen);
+            if (m_preguntas.size() == 1)
+                Q_EMIT preguntaChanged();
+            if (m_preguntas.size() == 1 && m_descargas.isEmpty())
+                Q_EMIT hayDescargasChanged();
+            setAbierto(true);
+            return;
+        case Permiso::Preguntando:
+            retener(peticion, origen);
+            return;
+        }
+    }
+
     Descarga d;
+    d.origen = origen;
+    const bool guardable = preparar(d, peticion);
+    // Answered before the panel is told: the first download loads the panel, and Chromium's
+    // work on this thread would wait for it.
+    if (guardable && enCurso() < kMaxEnCurso) {
+        seguir(d);
+        // The others have the places: it waits, accepted, without transferring.
+        if (activas() >= kMaxActivas) {
+            d.enEspera = true;
+            peticion->pause();
+        }
+    } else {
+        peticion->cancel();
+        d.estado = Fallida;
+        d.motivo = guardable ? kMotivoDemasiadas : kMotivoArchivo;
+    }
+    admitir(d);
+}
+
+bool Descargas::preparar(Descarga &d, QWebEngineDownloadRequest *peticion)
+{
     d.peticion = peticion;
     d.idNavegador = peticion->id();
     d.id = m_siguienteId++;
     d.carpeta = carpeta();
     d.total = peticion->totalBytes();
     d.reloj.start();
-    const int limite = limiteNombre(d.carpeta);
-    const QString seguro
-        = NombreDescarga::seguro(nombrePropuesto(peticion), peticion->mimeType(), limite);
-    const bool hayCarpeta = !d.carpeta.isEmpty() && QDir().mkpath(d.carpeta);
-    if (hayCarpeta) {
-        d.nombre = NombreDescarga::libre(
-            seguro, [&](const QString &n) { return nombreOcupado(d.carpeta, n); }, limite);
-    }
+    d.limite = limiteNombre(d.carpeta);
+    d.base = NombreDescarga::seguro(nombrePropuesto(peticion), peticion->mimeType(), d.limite);
+    d.nombre = d.base;
     // Hidden and unique: no one takes it for the file while it is being written.
-    d.temporal = QStringLiteral(".vecinara-%1.parcial")
-                     .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    d.temporal = ArchivoDescarga::nombreParcial(m_marcaPerfil, m_ejecucion,
+        QString::number(QRandomGenerator::global()->generate64(), 16));
+    return !d.carpeta.isEmpty() && QDir().mkpath(d.carpeta);
+}
 
-    const bool guardable = hayCarpeta && !d.nombre.isEmpty();
-    // Answered before the panel is told: the first download loads the panel, and Chromium's
-    // work on this thread would wait for it.
-    if (guardable) {
-        seguir(d);
-    } else {
-        if (d.nombre.isEmpty())
-            d.nombre = seguro;
-        peticion->cancel();
+void Descargas::admitir(Descarga d)
+{
+    if (d.estado == EnCurso) {
+        const QDir carpeta(d.carpeta);
+        d.nombre = m_nombres[d.carpeta].reservar(
+            d.base, [&](const QString &n) { return ArchivoDescarga::existe(carpeta.filePath(n)); },
+            d.limite);
+        if (d.nombre.isEmpty()) {
+            d.nombre = d.base;
+            if (d.peticion)
+                d.peticion->cancel();
+            d.estado = Fallida;
+            d.motivo = kMotivoArchivo;
+        }
     }
-
+    const bool primera = !hayDescargas();
     beginInsertRows({}, 0, 0);
     m_descargas.prepend(d);
     endInsertRows();
-    if (m_descargas.size() == 1)
+    if (primera)
         Q_EMIT hayDescargasChanged();
     setAbierto(true);
 
-    if (!guardable) {
-        fallar(m_descargas.first(), kMotivoArchivo);
+    if (d.estado == Fallida) {
+        fallar(m_descargas.first(), d.motivo);
         return;
     }
     Q_EMIT enCursoChanged();
+    revisarCierre();
+    recortar();
     // Whatever the request reported while it had no row yet.
     actualizar(d.id);
 }
 
-void Descargas::seguir(Descarga &d)
+void Descargas::retener(QWebEngineDownloadRequest *peticion, const QString &origen)
+{
+    if (m_retenidas.size() >= kMaxRetenidas) {
+        peticion->cancel();
+        return;
+    }
+    Descarga d;
+    d.origen = origen;
+    if (!preparar(d, peticion)) {
+        peticion->cancel();
+        return;
+    }
+    // Accepted at once (a request not taken now is lost) and paused: nothing comes until the
+    // user answers. Followed only once it has a row.
+    peticion->setDownloadDirectory(d.carpeta);
+    peticion->setDownloadFileName(d.temporal);
+    peticion->accept();
+    peticion->pause();
+    m_retenidas.append(d);
+}
+
+QString Descargas::sitioPregunta() const
+{
+    if (m_preguntas.isEmpty())
+        return {};
+    const QUrl url(m_preguntas.constFirst());
+    return url.host().isEmpty() ? m_preguntas.constFirst() : url.host();
+}
+
+void Descargas::responder(bool permitir)
+{
+    if (m_preguntas.isEmpty())
+        return;
+    const QString origen = m_preguntas.takeFirst();
+    m_permisos[origen] = permitir ? Permiso::Permitido : Permiso::Bloqueado;
+    m_respuesta.start();
+    qCInfo(lcDescargas) << (permitir ? "several downloads allowed for" : "downloads blocked for")
+                        << origen;
+    QList<Descarga> suyas;
+    for (qsizetype i = 0; i < m_retenidas.size();) {
+        if (m_retenidas.at(i).origen == origen)
+            suyas.append(m_retenidas.takeAt(i));
+        else
+            ++i;
+    }
+    Q_EMIT preguntaChanged();
+    for (Descarga &d : suyas) {
+        QWebEngineDownloadRequest *peticion = d.peticion;
+        const auto estado = peticion ? peticion->state() : QWebEngineDownloadRequest::DownloadCancelled;
+        const bool sigue = estado == QWebEngineDownloadRequest::DownloadInProgress
+            || estado == QWebEngineDownloadRequest::DownloadCompleted;
+        if (!permitir || !sigue || enCurso() >= kMaxEnCurso) {
+            if (peticion)
+                peticion->cancel();
+            borrarRestos(d);
+            if (!permitir || !sigue)
+                continue;
+            d.estado = Fallida;
+            d.motivo = kMotivoDemasiadas;
+        } else {
+            vigilar(d);
+            d.enEspera = activas() >= kMaxActivas;
+            if (!d.enEspera)
+                peticion->resume();
+        }
+        admitir(d);
+    }
+    if (m_descargas.isEmpty() && m_preguntas.isEmpty())
+        Q_EMIT hayDescargasChanged();
+    revisarCierre();
+}
+
+void Descargas::seguir(const Descarga &d)
+{
+    vigilar(d);
+    d.peticion->setDownloadDirectory(d.carpeta);
+    d.peticion->setDownloadFileName(d.temporal);
+    d.peticion->accept();
+}
+
+void Descargas::vigilar(const Descarga &d)
 {
     QWebEngineDownloadRequest *peticion = d.peticion;
     const quint32 id = d.id;
@@ -223,9 +416,6 @@ void Descargas::seguir(Descarga &d)
     connect(
         peticion, &QWebEngineDownloadRequest::stateChanged, this, [this, id] { actualizar(id); });
     connect(peticion, &QObject::destroyed, this, [this, id] { actualizar(id); });
-    peticion->setDownloadDirectory(d.carpeta);
-    peticion->setDownloadFileName(d.temporal);
-    peticion->accept();
 }
 
 int Descargas::filaDe(quint32 id) const
@@ -266,12 +456,16 @@ void Descargas::actualizar(quint32 id)
     case QWebEngineDownloadRequest::DownloadCompleted:
         terminar(d);
         return;
-    case QWebEngineDownloadRequest::DownloadCancelled:
+    case QWebEngineDownloadRequest::DownloadCancelled: {
         d.estado = Cancelada;
         borrarRestos(d);
         qCInfo(lcDescargas) << "download cancelled:" << sinConsulta(peticion->url());
-        Q_EMIT enCursoChanged();
-        break;
+        const QString carpeta = d.carpeta;
+        const QString nombre = d.nombre;
+        cambiarFila(fila);
+        alTerminar(carpeta, nombre);
+        return;
+    }
     case QWebEngineDownloadRequest::DownloadInterrupted: {
         // Ended for good before Chromium is told: it would keep the partial file to resume it.
         fallar(d, peticion->interruptReason());
@@ -286,32 +480,40 @@ void Descargas::actualizar(quint32 id)
 
 void Descargas::terminar(Descarga &d)
 {
-    const QString temporal = QDir(d.carpeta).filePath(d.temporal);
-    // A file of that name may have come meanwhile: the next free one, never over it. Renaming
-    // refuses an existing target, so a file that comes between the look and the move is safe.
-    const int limite = limiteNombre(d.carpeta);
-    for (int intento = 0; intento < 100; ++intento) {
-        const QString nombre = NombreDescarga::libre(
-            d.nombre,
-            [&](const QString &n) { return QFileInfo::exists(QDir(d.carpeta).filePath(n)); },
-            limite);
-        if (nombre.isEmpty())
-            break;
-        const QString destino = QDir(d.carpeta).filePath(nombre);
-        if (QFile::rename(temporal, destino)) {
-            d.nombre = nombre;
+    const QDir carpeta(d.carpeta);
+    const QString temporal = carpeta.filePath(d.temporal);
+    // Taken in one step that never replaces nor writes through what has the name: a file or a
+    // link that came meanwhile keeps it, and the download takes the next free one.
+    for (int intento = 0; intento < 1000 && !d.nombre.isEmpty(); ++intento) {
+        const QString destino = carpeta.filePath(d.nombre);
+        switch (ArchivoDescarga::publicar(temporal, destino)) {
+        case ArchivoDescarga::Publicado::Hecho: {
             d.ruta = destino;
             d.estado = Terminada;
             d.programa = NombreDescarga::esPrograma(destino);
             d.total = QFileInfo(destino).size();
             d.recibidos = d.total;
+            const QString nombre = d.nombre;
             cambiarFila(filaDe(d.id));
-            Q_EMIT enCursoChanged();
+            alTerminar(d.carpeta, nombre);
             return;
         }
-        if (!QFileInfo::exists(destino) || !QFileInfo::exists(temporal))
+        case ArchivoDescarga::Publicado::Ocupado: {
+            NombreDescarga::NombresLibres &nombres = m_nombres[d.carpeta];
+            nombres.soltar(d.nombre);
+            d.nombre = nombres.reservar(
+                d.base,
+                [&](const QString &n) { return ArchivoDescarga::existe(carpeta.filePath(n)); },
+                d.limite);
+            continue;
+        }
+        case ArchivoDescarga::Publicado::Fallo:
             break;
+        }
+        break;
     }
+    if (d.nombre.isEmpty())
+        d.nombre = d.base;
     fallar(d, kMotivoArchivo);
 }
 
@@ -322,16 +524,60 @@ void Descargas::fallar(Descarga &d, int motivo)
     d.motivo = motivo;
     d.ruta.clear();
     borrarRestos(d);
-    const char *nombre = motivo == kMotivoArchivo
-        ? "FileNotSaved"
+    const char *nombre = motivo == kMotivoArchivo ? "FileNotSaved"
+        : motivo == kMotivoDemasiadas
+        ? "TooManyDownloads"
         : QMetaEnum::fromType<QWebEngineDownloadRequest::DownloadInterruptReason>().valueToKey(
             motivo);
     qCWarning(lcDescargas) << "download failed:"
                            << (nombre ? QByteArray(nombre) : QByteArray::number(motivo))
                            << (d.peticion ? sinConsulta(d.peticion->url()) : QString());
+    const QString carpeta = d.carpeta;
+    const QString planeado = d.nombre;
     cambiarFila(filaDe(d.id));
     if (estabaEnCurso)
-        Q_EMIT enCursoChanged();
+        alTerminar(carpeta, planeado);
+    else
+        recortar();
+}
+
+void Descargas::alTerminar(const QString &carpeta, const QString &nombre)
+{
+    // Saved under it (the file now holds it) or given up.
+    if (m_nombres.contains(carpeta))
+        m_nombres[carpeta].soltar(nombre);
+    empezarEsperas();
+    Q_EMIT enCursoChanged();
+    recortar();
+    revisarCierre();
+}
+
+void Descargas::empezarEsperas()
+{
+    // The oldest waiting first: the list is newest first.
+    for (qsizetype i = m_descargas.size() - 1; i >= 0 && activas() < kMaxActivas; --i) {
+        Descarga &d = m_descargas[i];
+        if (d.estado != EnCurso || !d.enEspera)
+            continue;
+        d.enEspera = false;
+        if (d.peticion)
+            d.peticion->resume();
+        cambiarFila(int(i));
+    }
+}
+
+void Descargas::recortar()
+{
+    qsizetype terminadas = std::count_if(m_descargas.cbegin(), m_descargas.cend(),
+        [](const Descarga &d) { return d.estado != EnCurso; });
+    for (qsizetype i = m_descargas.size() - 1; i >= 0 && terminadas > kMaxTerminadas; --i) {
+        if (m_descargas.at(i).estado == EnCurso)
+            continue;
+        beginRemoveRows({}, int(i), int(i));
+        m_descargas.removeAt(i);
+        endRemoveRows();
+        --terminadas;
+    }
 }
 
 void Descargas::borrarRestos(const Descarga &d)
@@ -358,12 +604,44 @@ int Descargas::enCurso() const
         [](const Descarga &d) { return d.estado == EnCurso; }));
 }
 
+int Descargas::activas() const
+{
+    return int(std::count_if(m_descargas.cbegin(), m_descargas.cend(),
+        [](const Descarga &d) { return d.estado == EnCurso && !d.enEspera; }));
+}
+
 void Descargas::setAbierto(bool abierto)
 {
-    if (m_abierto == abierto)
-        return;
-    m_abierto = abierto;
-    Q_EMIT abiertoChanged();
+    if (m_abierto != abierto) {
+        m_abierto = abierto;
+        Q_EMIT abiertoChanged();
+    }
+    revisarCierre();
+}
+
+void Descargas::setRetenido(bool retenido)
+{
+    if (m_retenido != retenido) {
+        m_retenido = retenido;
+        Q_EMIT retenidoChanged();
+    }
+    revisarCierre();
+}
+
+void Descargas::setEsperaCierre(int ms)
+{
+    m_cierre.setInterval(ms);
+}
+
+void Descargas::revisarCierre()
+{
+    // As a browser's download bubble: it goes once nothing runs, nothing is asked, and neither
+    // the pointer nor the keyboard is in it; the wait starts again each time that comes true.
+    const bool cerrar = m_abierto && !m_retenido && m_preguntas.isEmpty() && enCurso() == 0;
+    if (!cerrar)
+        m_cierre.stop();
+    else if (!m_cierre.isActive())
+        m_cierre.start();
 }
 
 void Descargas::cancelar(int fila)
@@ -381,7 +659,7 @@ void Descargas::cancelar(int fila)
     d.estado = Cancelada;
     borrarRestos(d);
     cambiarFila(fila);
-    Q_EMIT enCursoChanged();
+    alTerminar(d.carpeta, d.nombre);
 }
 
 void Descargas::abrir(int fila)
@@ -440,6 +718,8 @@ QVariant Descargas::data(const QModelIndex &index, int role) const
         return d.ruta;
     case EsProgramaRol:
         return d.programa;
+    case EnEsperaRol:
+        return d.enEspera;
     default:
         return {};
     }
@@ -454,6 +734,7 @@ QHash<int, QByteArray> Descargas::roleNames() const
         { ProgresoRol, "progreso" },
         { RutaRol, "ruta" },
         { EsProgramaRol, "esPrograma" },
+        { EnEsperaRol, "enEspera" },
     };
 }
 
@@ -478,6 +759,8 @@ QString Descargas::detalle(const Descarga &d) const
         case QWebEngineDownloadRequest::FileNoSpace:
         case QWebEngineDownloadRequest::FileTooLarge:
             return texto("descargas_error_espacio");
+        case kMotivoDemasiadas:
+            return texto("descargas_error_demasiadas");
         case kMotivoArchivo:
         case QWebEngineDownloadRequest::FileFailed:
         case QWebEngineDownloadRequest::FileAccessDenied:
@@ -499,6 +782,8 @@ QString Descargas::detalle(const Descarga &d) const
             return texto("descargas_error_red");
         }
     case EnCurso:
+        if (d.enEspera)
+            return texto("descargas_en_espera");
         break;
     }
     QString texto = d.total > 0 ? this->texto("descargas_de")

@@ -87,6 +87,10 @@ bool permite(Poder poder, const Pagina &p)
         return plataformaEnPrincipal(p) || p.accionReciente;
     case Poder::ImpresionSinPausa:
         return p.accionReciente;
+    case Poder::DescargaSinPregunta:
+        // As a browser does: what the user just asked for, from any page; downloads that come
+        // by themselves ask first, the platform's too.
+        return p.accionReciente;
     }
     return false;
 }

@@ -15,6 +15,7 @@ Item {
     required property int estado
     required property string detalle
     required property real progreso
+    required property bool enEspera
     required property var estilo
 
     readonly property bool enCurso: estado === Descargas.EnCurso
@@ -34,10 +35,12 @@ Item {
         anchors.rightMargin: 8
         spacing: 4
 
+        // The page or the server chose the name: shown as it is, never as markup.
         Text {
             objectName: "nombreDescarga"
             Layout.fillWidth: true
             text: fila.nombre
+            textFormat: Text.PlainText
             elide: Text.ElideMiddle
             color: fila.estilo.colorTitulo
             font.family: App.tema.fontFamily
@@ -47,7 +50,7 @@ Item {
 
         ProgressBar {
             Layout.fillWidth: true
-            visible: fila.enCurso
+            visible: fila.enCurso && !fila.enEspera
             indeterminate: fila.progreso < 0
             value: Math.max(0, fila.progreso)
         }
@@ -56,6 +59,7 @@ Item {
             objectName: "detalleDescarga"
             Layout.fillWidth: true
             text: fila.detalle
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: fila.estado === Descargas.Fallida ? fila.estilo.colorError : fila.estilo.colorTexto
             font.family: App.tema.fontFamily
