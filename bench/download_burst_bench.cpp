@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Download burst benchmark, in the whole screen with the real browser and the real downloads: the
-// sample platform's downloads page starts <n> downloads of one name with no user action; the
+// sample platform's downloads page, after one download the user asked for (which makes the
+// panel), starts <n> downloads of one name with no user action; the
 // program asks once whether the site may download several files, and the answer (given at once,
 // as a user would click it) is "block" or "allow". Something always moves in the window, so it
 // draws every frame it can; the longest time between two frames is the longest the user
 // interface stood still. Prints "idle_max_ms=<ms> burst_max_ms=<ms> frames=<n> requests=<n>
 // saved=<n> seconds=<s>": the longest frame over as long a time with nothing happening, the
-// longest frame from the burst's start to its last file saved or dropped, the frames drawn then,
-// the requests that reached the program, the files saved, and how long the burst took.
+// longest frame from the burst's start to its end (nothing running and no request for 3 s), the
+// frames drawn then, the requests that reached the program, the files saved, and how long the
+// burst took to its last request or download.
 //   bench_download_burst <platform origin> <n> <download folder> block|allow
+#include "../tests/support/esperar_en_bucle.h"
 #include "../tests/support/fakes.h"
 #include "core/services.h"
 #include "screens/desktop_webview_screen.h"
@@ -53,23 +56,6 @@ QQuickItem *buscar(QQuickItem *desde, const QString &nombre)
             return f;
     }
     return nullptr;
-}
-
-// Waits in a running event loop, looking every 20 ms, as the program runs.
-template <typename Condicion>
-bool esperar(Condicion condicion, int ms)
-{
-    QEventLoop bucle;
-    QTimer sondeo;
-    QObject::connect(&sondeo, &QTimer::timeout, &bucle, [&] {
-        if (condicion())
-            bucle.quit();
-    });
-    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
-    sondeo.start(20);
-    if (!condicion())
-        bucle.exec();
-    return condicion();
 }
 
 int fallo(const char *motivo)
@@ -152,7 +138,7 @@ int main(int argc, char *argv[])
         return fallo(qPrintable(component.errorString()));
 
     QObject *web = nullptr;
-    if (!esperar(
+    if (!esperarEnBucle(
             [&] {
                 web = buscar(window->contentItem(), QStringLiteral("webEngineView"));
                 return web && !web->property("loading").toBool()
@@ -161,7 +147,7 @@ int main(int argc, char *argv[])
             60000))
         return fallo("the platform's page did not load");
     web->setProperty("url", QUrl(origen + QStringLiteral("/descargas/")));
-    if (!esperar(
+    if (!esperarEnBucle(
             [&] {
                 return !web->property("loading").toBool()
                     && web->property("url").toUrl().path() == QLatin1String("/descargas/");
@@ -175,37 +161,55 @@ int main(int argc, char *argv[])
 
     Descargas *descargas = Descargas::instance();
     int pedidas = 0;
+    qint64 ultima = 0; // when the last request came or a download ended
     QObject::connect(BrowserComponent::instance()->profile(),
-        &QQuickWebEngineProfile::downloadRequested, &app, [&pedidas] { ++pedidas; });
+        &QQuickWebEngineProfile::downloadRequested, &app, [&] {
+            ++pedidas;
+            ultima = reloj.elapsed();
+        });
+    QObject::connect(descargas, &Descargas::enCursoChanged, &app, [&] { ultima = reloj.elapsed(); });
     // The user answers as soon as the question shows.
     QObject::connect(descargas, &Descargas::preguntaChanged, &app, [&] {
         if (!descargas->sitioPregunta().isEmpty())
             QTimer::singleShot(0, descargas, [&] { descargas->responder(permitir); });
     });
 
-    // Settled: the page shown, nothing else to do; the same time with nothing happening.
-    esperar([] { return false; }, 2000);
+    // One download the user asked for first, once the page has settled: the panel is made with
+    // the first download of a run, once, and that is not what is measured here.
+    esperarEnBucle([] { return false; }, 2000);
+    AccionUsuario::registrar();
+    QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("rafaga(1)")));
+    if (!esperarEnBucle(
+            [&] { return descargas->rowCount() == 1 && descargas->enCurso() == 0; }, 30000))
+        return fallo("the first download did not end");
+
+    // Settled again; the same time as the burst takes with nothing happening.
+    esperarEnBucle([] { return false; }, 2000);
     const qsizetype inicioReposo = cuadros.cuantos();
-    esperar([] { return false; }, 3000);
+    esperarEnBucle([] { return false; }, 3000);
     const qint64 reposo = cuadros.peor(inicioReposo);
 
-    if (!esperar([] { return !AccionUsuario::reciente(); }, 10000))
+    if (!esperarEnBucle([] { return !AccionUsuario::reciente(); }, 10000))
         return fallo("a user action is still fresh");
     const QStringList antes = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
+    pedidas = 0;
     const qsizetype inicio = cuadros.cuantos();
     const qint64 comienzo = reloj.elapsed();
     QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("rafaga(%1)").arg(n)));
     const auto parciales = [&] {
         return QDir(carpeta).entryList({ QStringLiteral(".vecinara-*") }, QDir::Files | QDir::Hidden);
     };
-    if (!esperar(
+    // Ended: nothing running, nothing asked, nothing half written, and no request for 3 s (the
+    // browser holds back a few of a burst, and drops a few refused ones by itself).
+    if (!esperarEnBucle(
             [&] {
-                return pedidas >= n && descargas->enCurso() == 0
-                    && descargas->sitioPregunta().isEmpty() && parciales().isEmpty();
+                return pedidas > 1 && descargas->enCurso() == 0
+                    && descargas->sitioPregunta().isEmpty() && parciales().isEmpty()
+                    && reloj.elapsed() - ultima > 3000;
             },
             600000))
         return fallo("the burst did not end");
-    const double segundos = (reloj.elapsed() - comienzo) / 1000.0;
+    const double segundos = (ultima - comienzo) / 1000.0;
     const qint64 rafaga = cuadros.peor(inicio);
     const qsizetype dibujados = cuadros.cuantos() - inicio;
     const qsizetype guardados

@@ -135,7 +135,6 @@ const std::vector<Fila> &tabla()
             "This site wants to download several files", "Questo sito vuole scaricare più file" },
         { "descargas_permitir", "Permitir", "Allow", "Consenti" },
         { "descargas_bloquear", "Bloquear", "Block", "Blocca" },
-        { "descargas_en_espera", "En espera", "Waiting", "In attesa" },
         { "descargas_error_demasiadas", "Demasiadas descargas a la vez",
             "Too many downloads at once", "Troppi download contemporaneamente" },
         { "pagina_detenida_titulo", "La página se ha detenido", "The page stopped",

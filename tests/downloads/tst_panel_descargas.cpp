@@ -108,7 +108,7 @@ private Q_SLOTS:
         std::unique_ptr<QObject> fila = crear(
             "import QtQuick\nimport Vecinara.Web\n"
             "FilaDescarga { width: 360; index: 0; nombre: ''; estado: Descargas.Terminada;"
-            " detalle: '1 KB'; progreso: 1; enEspera: false;"
+            " detalle: '1 KB'; progreso: 1;"
             " estilo: QtObject { property color colorTitulo: 'black';"
             "  property color colorTexto: 'gray'; property color colorError: 'red';"
             "  property color azul: 'blue'; function texto(c) { return c } } }\n");

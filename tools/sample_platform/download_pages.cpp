@@ -131,12 +131,19 @@ void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &)
                     " var a = document.createElement('a');"
                     " a.href = URL.createObjectURL(datos); a.download = 'informe.csv';"
                     " document.body.appendChild(a); a.click(); a.remove(); }"
-                    // As a hostile page would: n downloads at once, with no one's click.
+                    // As a hostile page would: n downloads at once, with no one's click. The
+                    // browser lets one frame start 10 a second; each ten come from a hidden
+                    // frame of their own.
                     "function rafaga(n) {"
-                    " for (var i = 0; i < n; ++i) {"
-                    "   var a = document.createElement('a');"
-                    "   a.href = '/descargas/serie.csv?i=' + i; a.download = '';"
-                    "   document.body.appendChild(a); a.click(); a.remove(); } }</script>")));
+                    " for (var f = 0; f * 10 < n; ++f) {"
+                    "   var marco = document.createElement('iframe');"
+                    "   marco.style.display = 'none'; document.body.appendChild(marco);"
+                    "   var doc = marco.contentDocument;"
+                    "   for (var i = f * 10; i < Math.min(n, f * 10 + 10); ++i) {"
+                    "     var a = doc.createElement('a');"
+                    "     a.href = location.origin + '/descargas/serie.csv?i=' + i;"
+                    "     a.download = ''; (doc.body || doc.documentElement).appendChild(a);"
+                    "     a.click(); } } }</script>")));
     });
     // The same small file under the same name, whatever the query.
     rutas.exacta(QStringLiteral("/descargas/serie.csv"), [](const Peticion &) {

@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMetaEnum>
-#include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -70,19 +69,6 @@ QString nombrePropuesto(const QWebEngineDownloadRequest *peticion)
     return nombre;
 }
 
-// The view that asked: the program's main one, or the pop-up (or none: a stranger's).
-PoliticaPagina::Vista vistaDe(const QWebEngineDownloadRequest *peticion)
-{
-    auto *item = qobject_cast<QQuickItem *>(peticion->property("view").value<QObject *>());
-    for (; item; item = item->parentItem()) {
-        const QVariant intercepta = item->property("intercepta");
-        if (intercepta.isValid())
-            return intercepta.toBool() ? PoliticaPagina::Vista::Principal
-                                       : PoliticaPagina::Vista::Emergente;
-    }
-    return PoliticaPagina::Vista::Emergente;
-}
-
 // Reports a failure without the address's query, which may carry a token.
 QString sinConsulta(const QUrl &url)
 {
@@ -106,16 +92,14 @@ Descargas::Descargas(QObject *parent)
 Descargas::~Descargas()
 {
     // Ending the program ends its downloads: no partial file stays behind.
-    for (QList<Descarga> *lista : { &m_descargas, &m_retenidas }) {
-        for (Descarga &d : *lista) {
-            if (d.estado != EnCurso)
-                continue;
-            if (d.peticion) {
-                d.peticion->disconnect(this);
-                d.peticion->cancel();
-            }
-            borrarRestos(d);
+    for (Descarga &d : m_descargas) {
+        if (d.estado != EnCurso)
+            continue;
+        if (d.peticion) {
+            d.peticion->disconnect(this);
+            d.peticion->cancel();
         }
+        borrarRestos(d);
     }
 }
 
@@ -174,15 +158,12 @@ void Descargas::setTraducciones(TraduccionesProvider *traducciones)
     }
 }
 
-QString Descargas::origenDe(QWebEngineDownloadRequest *peticion) const
+QString Descargas::origenDe(const QWebEngineDownloadRequest *peticion)
 {
-    // The page the view shows; the address itself when no view asked (a blob: or filesystem:
-    // address carries its page's origin inside).
-    QUrl url;
-    if (auto *vista = peticion->property("view").value<QObject *>())
-        url = vista->property("url").toUrl();
-    if (url.host().isEmpty())
-        url = peticion->url();
+    // The file's own address: Qt 6.4's request cannot tell the page safely (reading its view
+    // crashes once that page has gone). A blob: or filesystem: address carries the origin of the
+    // page that made it.
+    QUrl url = peticion->url();
     while (!url.scheme().isEmpty() && url.host().isEmpty() && url.path().contains(QLatin1Char(':')))
         url = QUrl(url.path());
     if (url.host().isEmpty())
@@ -207,8 +188,6 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
             d.peticion->disconnect(this);
         d.peticion = peticion;
         seguir(d);
-        if (d.enEspera)
-            peticion->pause();
         return;
     }
 
@@ -217,57 +196,26 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
     // asked the page for nothing.
     const bool enElPanel = m_retenido
         || (m_respuesta.isValid() && m_respuesta.elapsed() <= AccionUsuario::kVigenciaMs);
+    // Which view asked is not known either: the stricter one's rules.
     const PoliticaPagina::Pagina pagina { .origen = QUrl(origen),
         .superior = {},
-        .vista = vistaDe(peticion),
+        .vista = PoliticaPagina::Vista::Emergente,
         .marco = false,
         .accionReciente = AccionUsuario::reciente() && !enElPanel };
-    Permiso &permiso = m_permisos[origen];
-    if (PoliticaPagina::permite(PoliticaPagina::Poder::DescargaSinPregunta, pagina)) {
-        // What the user asked for; the page may again start one by itself afterwards.
-        if (permiso == Permiso::Usada)
-            permiso = Permiso::Primera;
-    } else {
-        switch (permiso) {
-        case Permiso::Primera:
-            permiso = Permiso::Usada;
-            break;
-        case Permiso::Permitido:
-            break;
-        case Permiso::Bloqueado:
-            qCInfo(lcDescargas) << "download refused: the user blocked" << origen;
-            peticion->cancel();
-            return;
-        case Permiso::Usada:
-            permiso = Permiso::Preguntando;
-            m_preguntas.append(origen);
-            retener(peticion, origen);
-            if (m_preguntas.size() == 1)
-                Q_EMIT preguntaChanged();
-            if (m_preguntas.size() == 1 && m_descargas.isEmpty())
-                Q_EMIT hayDescargasChanged();
-            setAbierto(true);
-            return;
-        case Permiso::Preguntando:
-            retener(peticion, origen);
-            return;
-        }
+    if (!PoliticaPagina::permite(PoliticaPagina::Poder::DescargaSinPregunta, pagina)
+        && !sinPregunta(origen)) {
+        // Not accepted: Qt refuses it, and drops the request at once.
+        qCInfo(lcDescargas) << "download refused without the user's leave:" << origen;
+        return;
     }
 
     Descarga d;
-    d.origen = origen;
     const bool guardable = preparar(d, peticion);
     // Answered before the panel is told: the first download loads the panel, and Chromium's
     // work on this thread would wait for it.
     if (guardable && enCurso() < kMaxEnCurso) {
         seguir(d);
-        // The others have the places: it waits, accepted, without transferring.
-        if (activas() >= kMaxActivas) {
-            d.enEspera = true;
-            peticion->pause();
-        }
     } else {
-        peticion->cancel();
         d.estado = Fallida;
         d.motivo = guardable ? kMotivoDemasiadas : kMotivoArchivo;
     }
@@ -325,25 +273,36 @@ void Descargas::admitir(Descarga d)
     actualizar(d.id);
 }
 
-void Descargas::retener(QWebEngineDownloadRequest *peticion, const QString &origen)
+bool Descargas::sinPregunta(const QString &origen)
 {
-    if (m_retenidas.size() >= kMaxRetenidas) {
-        peticion->cancel();
-        return;
+    // As a browser does: a download that comes by itself goes on, but one more soon after (from
+    // anywhere: a page may spread its files over many servers) asks about its site first; the
+    // answer holds for the run. While the user is asked, such downloads are refused: a request is
+    // answered at once or lost, and one held accepted and paused would keep a connection to the
+    // site's server.
+    const bool seguida = m_ultimaSinAccion.isValid() && m_ultimaSinAccion.elapsed() < kSeguidaMs;
+    m_ultimaSinAccion.start();
+    switch (m_permisos.value(origen, Permiso::Ninguno)) {
+    case Permiso::Permitido:
+        return true;
+    case Permiso::Bloqueado:
+    case Permiso::Preguntando:
+        return false;
+    case Permiso::Ninguno:
+        break;
     }
-    Descarga d;
-    d.origen = origen;
-    if (!preparar(d, peticion)) {
-        peticion->cancel();
-        return;
+    if (!seguida)
+        return true;
+    // One question at a time; another site's downloads meanwhile are refused without one.
+    if (m_preguntas.isEmpty()) {
+        m_permisos.insert(origen, Permiso::Preguntando);
+        m_preguntas.append(origen);
+        Q_EMIT preguntaChanged();
+        if (m_descargas.isEmpty())
+            Q_EMIT hayDescargasChanged();
+        setAbierto(true);
     }
-    // Accepted at once (a request not taken now is lost) and paused: nothing comes until the
-    // user answers. Followed only once it has a row.
-    peticion->setDownloadDirectory(d.carpeta);
-    peticion->setDownloadFileName(d.temporal);
-    peticion->accept();
-    peticion->pause();
-    m_retenidas.append(d);
+    return false;
 }
 
 QString Descargas::sitioPregunta() const
@@ -363,49 +322,13 @@ void Descargas::responder(bool permitir)
     m_respuesta.start();
     qCInfo(lcDescargas) << (permitir ? "several downloads allowed for" : "downloads blocked for")
                         << origen;
-    QList<Descarga> suyas;
-    for (qsizetype i = 0; i < m_retenidas.size();) {
-        if (m_retenidas.at(i).origen == origen)
-            suyas.append(m_retenidas.takeAt(i));
-        else
-            ++i;
-    }
     Q_EMIT preguntaChanged();
-    for (Descarga &d : suyas) {
-        QWebEngineDownloadRequest *peticion = d.peticion;
-        const auto estado = peticion ? peticion->state() : QWebEngineDownloadRequest::DownloadCancelled;
-        const bool sigue = estado == QWebEngineDownloadRequest::DownloadInProgress
-            || estado == QWebEngineDownloadRequest::DownloadCompleted;
-        if (!permitir || !sigue || enCurso() >= kMaxEnCurso) {
-            if (peticion)
-                peticion->cancel();
-            borrarRestos(d);
-            if (!permitir || !sigue)
-                continue;
-            d.estado = Fallida;
-            d.motivo = kMotivoDemasiadas;
-        } else {
-            vigilar(d);
-            d.enEspera = activas() >= kMaxActivas;
-            if (!d.enEspera)
-                peticion->resume();
-        }
-        admitir(d);
-    }
     if (m_descargas.isEmpty() && m_preguntas.isEmpty())
         Q_EMIT hayDescargasChanged();
     revisarCierre();
 }
 
 void Descargas::seguir(const Descarga &d)
-{
-    vigilar(d);
-    d.peticion->setDownloadDirectory(d.carpeta);
-    d.peticion->setDownloadFileName(d.temporal);
-    d.peticion->accept();
-}
-
-void Descargas::vigilar(const Descarga &d)
 {
     QWebEngineDownloadRequest *peticion = d.peticion;
     const quint32 id = d.id;
@@ -416,6 +339,9 @@ void Descargas::vigilar(const Descarga &d)
     connect(
         peticion, &QWebEngineDownloadRequest::stateChanged, this, [this, id] { actualizar(id); });
     connect(peticion, &QObject::destroyed, this, [this, id] { actualizar(id); });
+    peticion->setDownloadDirectory(d.carpeta);
+    peticion->setDownloadFileName(d.temporal);
+    peticion->accept();
 }
 
 int Descargas::filaDe(quint32 id) const
@@ -546,24 +472,9 @@ void Descargas::alTerminar(const QString &carpeta, const QString &nombre)
     // Saved under it (the file now holds it) or given up.
     if (m_nombres.contains(carpeta))
         m_nombres[carpeta].soltar(nombre);
-    empezarEsperas();
     Q_EMIT enCursoChanged();
     recortar();
     revisarCierre();
-}
-
-void Descargas::empezarEsperas()
-{
-    // The oldest waiting first: the list is newest first.
-    for (qsizetype i = m_descargas.size() - 1; i >= 0 && activas() < kMaxActivas; --i) {
-        Descarga &d = m_descargas[i];
-        if (d.estado != EnCurso || !d.enEspera)
-            continue;
-        d.enEspera = false;
-        if (d.peticion)
-            d.peticion->resume();
-        cambiarFila(int(i));
-    }
 }
 
 void Descargas::recortar()
@@ -602,12 +513,6 @@ int Descargas::enCurso() const
 {
     return int(std::count_if(m_descargas.cbegin(), m_descargas.cend(),
         [](const Descarga &d) { return d.estado == EnCurso; }));
-}
-
-int Descargas::activas() const
-{
-    return int(std::count_if(m_descargas.cbegin(), m_descargas.cend(),
-        [](const Descarga &d) { return d.estado == EnCurso && !d.enEspera; }));
 }
 
 void Descargas::setAbierto(bool abierto)
@@ -718,8 +623,6 @@ QVariant Descargas::data(const QModelIndex &index, int role) const
         return d.ruta;
     case EsProgramaRol:
         return d.programa;
-    case EnEsperaRol:
-        return d.enEspera;
     default:
         return {};
     }
@@ -734,7 +637,6 @@ QHash<int, QByteArray> Descargas::roleNames() const
         { ProgresoRol, "progreso" },
         { RutaRol, "ruta" },
         { EsProgramaRol, "esPrograma" },
-        { EnEsperaRol, "enEspera" },
     };
 }
 
@@ -782,8 +684,6 @@ QString Descargas::detalle(const Descarga &d) const
             return texto("descargas_error_red");
         }
     case EnCurso:
-        if (d.enEspera)
-            return texto("descargas_en_espera");
         break;
     }
     QString texto = d.total > 0 ? this->texto("descargas_de")

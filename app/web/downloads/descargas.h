@@ -18,8 +18,8 @@ class TraduccionesProvider;
 // This run's downloads, from every view of the shared profile: each one saved without a question
 // into the user's download folder under a safe free name, written under a temporary name in that
 // folder and renamed only once complete; what fails or is cancelled leaves nothing behind. A
-// site that downloads several files with no user action asks the user first; a few run at once
-// and the rest wait their turn.
+// site that downloads several files with no user action asks the user first; so many run at
+// once and no more.
 class Descargas : public QAbstractListModel {
     Q_OBJECT
     /// @brief Whether the panel is shown; every new download shows it again, and it goes by
@@ -27,7 +27,7 @@ class Descargas : public QAbstractListModel {
     Q_PROPERTY(bool abierto READ abierto WRITE setAbierto NOTIFY abiertoChanged)
     /// @brief Whether this run has had a download or a question; the panel loads with the first.
     Q_PROPERTY(bool hayDescargas READ hayDescargas NOTIFY hayDescargasChanged)
-    /// @brief How many downloads are still running or waiting for their turn.
+    /// @brief How many downloads are still running.
     Q_PROPERTY(int enCurso READ enCurso NOTIFY enCursoChanged)
     /// @brief The pointer is over the panel or the keyboard is in it: it does not go by itself.
     Q_PROPERTY(bool retenido READ retenido WRITE setRetenido NOTIFY retenidoChanged)
@@ -36,17 +36,15 @@ class Descargas : public QAbstractListModel {
     Q_PROPERTY(QString sitioPregunta READ sitioPregunta NOTIFY preguntaChanged)
 
 public:
-    // Downloads that transfer at once (a browser's connections to one server); the others wait,
-    // accepted and paused, for a free place.
-    static constexpr int kMaxActivas = 6;
-    // Downloads running or waiting; one more is refused until some end.
+    // Downloads running at once; one more is refused until some end. (The browser itself opens
+    // a few connections to one server at a time, and the others wait for theirs.)
     static constexpr int kMaxEnCurso = 100;
     // Ended downloads the panel keeps; older ones go.
     static constexpr int kMaxTerminadas = 50;
-    // Downloads held while the user is asked about their site; more from it are refused.
-    static constexpr int kMaxRetenidas = 20;
     // How long the panel stays once nothing runs and nothing holds it.
     static constexpr int kCierreMs = 5000;
+    // Within this of another, a download that no user action started is one of several.
+    static constexpr int kSeguidaMs = 10000;
 
     enum Estado { EnCurso, Terminada, Fallida, Cancelada };
     Q_ENUM(Estado)
@@ -58,7 +56,6 @@ public:
         ProgresoRol, // 0 to 1; -1 while the size is not known
         RutaRol, // the saved file; empty until it is complete
         EsProgramaRol, // opening it would run it: "Open" shows its folder instead
-        EnEsperaRol, // accepted, waiting for a free place to start
     };
 
     [[nodiscard]] static Descargas *instance();
@@ -93,8 +90,8 @@ public:
     // A finished file in the desktop's program; a program or script only shown in its folder.
     Q_INVOKABLE void abrir(int fila);
     Q_INVOKABLE void mostrarEnCarpeta(int fila);
-    // The answer to the site that asked to download several files: its held downloads go on or
-    // are dropped, and so do its later ones for the rest of the run.
+    // The answer to the site that asked to download several files: its later downloads that no
+    // user action started go on, or are refused, for the rest of the run.
     Q_INVOKABLE void responder(bool permitir);
 
 Q_SIGNALS:
@@ -109,7 +106,6 @@ private:
         QPointer<QWebEngineDownloadRequest> peticion;
         quint32 id = 0;
         quint32 idNavegador = 0; // Chromium's, the same when it resumes the download
-        QString origen; // of the page that asked for it
         QString carpeta;
         int limite = 255; // the longest name the folder takes, in bytes
         QString base; // the safe name, before any " (n)"
@@ -117,7 +113,6 @@ private:
         QString temporal; // the name being written, in the same folder
         QString ruta;
         Estado estado = EnCurso;
-        bool enEspera = false; // accepted and paused until a place is free
         int motivo = 0; // QWebEngineDownloadRequest::DownloadInterruptReason, or our own
         bool programa = false;
         qint64 recibidos = 0;
@@ -130,9 +125,8 @@ private:
 
     // A site's standing for downloads that come with no user action, for this run.
     enum class Permiso {
-        Primera, // the first one goes on
-        Usada, // the next one asks
-        Preguntando,
+        Ninguno, // not asked: one goes on, one more soon after asks
+        Preguntando, // they are refused until the user answers
         Permitido,
         Bloqueado,
     };
@@ -141,33 +135,29 @@ private:
     ~Descargas() override;
 
     [[nodiscard]] int filaDe(quint32 id) const;
-    [[nodiscard]] QString origenDe(QWebEngineDownloadRequest *peticion) const;
+    [[nodiscard]] static QString origenDe(const QWebEngineDownloadRequest *peticion);
+    // Whether a download that no user action started may go on without asking; asks the user
+    // about its site when it is one too many.
+    bool sinPregunta(const QString &origen);
     // The request's folder, safe name and temporary file; false when it cannot be saved.
     bool preparar(Descarga &d, QWebEngineDownloadRequest *peticion);
     // A new row for the request, running, waiting its turn or failed.
     void admitir(Descarga d);
-    // Holds the request, accepted and paused, until the user answers about its site.
-    void retener(QWebEngineDownloadRequest *peticion, const QString &origen);
     // Hands the request the temporary file and follows it.
     void seguir(const Descarga &d);
-    void vigilar(const Descarga &d);
     void actualizar(quint32 id);
     void terminar(Descarga &d);
     void fallar(Descarga &d, int motivo);
-    // After a download ended: its name let go, the next waiting one started, the oldest ended
-    // rows dropped.
+    // After a download ended: its name let go, the oldest ended rows dropped.
     void alTerminar(const QString &carpeta, const QString &nombre);
-    void empezarEsperas();
     void recortar();
     void revisarCierre();
     static void borrarRestos(const Descarga &d);
-    [[nodiscard]] int activas() const;
     [[nodiscard]] QString detalle(const Descarga &d) const;
     [[nodiscard]] QString texto(const char *clave) const;
     void cambiarFila(int fila);
 
     QList<Descarga> m_descargas; // newest first
-    QList<Descarga> m_retenidas; // waiting for the answer about their site; no row yet
     QHash<QString, Permiso> m_permisos; // by origin
     QStringList m_preguntas; // origins waiting for an answer; the first is asked
     QHash<QString, NombreDescarga::NombresLibres> m_nombres; // by folder
@@ -176,6 +166,7 @@ private:
     QString m_marcaPerfil; // in the temporary names: whose they are
     QString m_ejecucion; // and of which run
     QElapsedTimer m_respuesta; // since the user last answered the question
+    QElapsedTimer m_ultimaSinAccion; // since the last download that no user action started
     bool m_abierto = false;
     bool m_retenido = false;
     QTimer m_cierre;

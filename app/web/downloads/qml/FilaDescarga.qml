@@ -15,7 +15,6 @@ Item {
     required property int estado
     required property string detalle
     required property real progreso
-    required property bool enEspera
     required property var estilo
 
     readonly property bool enCurso: estado === Descargas.EnCurso
@@ -50,7 +49,7 @@ Item {
 
         ProgressBar {
             Layout.fillWidth: true
-            visible: fila.enCurso && !fila.enEspera
+            visible: fila.enCurso
             indeterminate: fila.progreso < 0
             value: Math.max(0, fila.progreso)
         }
