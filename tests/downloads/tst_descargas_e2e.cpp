@@ -36,8 +36,10 @@
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 // The profile's signal names the Quick request, whose header is private; only counted here.
@@ -485,6 +487,65 @@ private Q_SLOTS:
         qWarning("measured: longest frame during the burst %lld ms, over %lld frames", peor,
             qlonglong(cuadros.size() - inicio));
         QVERIFY2(peor < kCuadroMaximoMs, qPrintable(QString::number(peor)));
+    }
+
+    // 150 downloads of one name that the user asked for (one action after another, as if each
+    // were a click): no more than kMaxEnCurso run at once, the panel keeps no more than the last
+    // kMaxTerminadas that ended, and each saved file has a name of its own.
+    void aClickedBurstKeepsTheListBounded()
+    {
+        Descargas *descargas = Descargas::instance();
+        // Neither the pointer nor the keyboard in the panel: what the user does is for the page.
+        QTest::mouseMove(m_window.get(), QPoint(5, 5));
+        enfocar(web(principal()));
+        QTRY_VERIFY(!descargas->retenido());
+        const QStringList antes = todosLosArchivos();
+        QObject escucha;
+        int filasMax = 0;
+        int enCursoMax = 0;
+        const auto mirar = [&] {
+            filasMax = std::max(filasMax, descargas->rowCount());
+            enCursoMax = std::max(enCursoMax, descargas->enCurso());
+        };
+        connect(descargas, &QAbstractItemModel::rowsInserted, &escucha, mirar);
+        connect(descargas, &Descargas::enCursoChanged, &escucha, mirar);
+        QTimer accion;
+        connect(&accion, &QTimer::timeout, &escucha, [] { AccionUsuario::registrar(); });
+        accion.start(100);
+        AccionUsuario::registrar();
+
+        const auto enServidor = [&] {
+            return int(m_plataforma.log().count(QStringLiteral("/descargas/serie.csv")));
+        };
+        const int pedidasAntes = enServidor();
+        QVERIFY(js(web(principal()), QStringLiteral("rafaga(150), true")).toBool());
+        esperarEnBucle([&] { return enServidor() >= pedidasAntes + 150; }, 60000);
+        QVERIFY(esperarEnBucle(
+            [&] {
+                return descargas->enCurso() == 0
+                    && todosLosArchivos().filter(QStringLiteral(".vecinara-")).isEmpty();
+            },
+            60000));
+        accion.stop();
+
+        QVERIFY2(filasMax <= Descargas::kMaxEnCurso + Descargas::kMaxTerminadas,
+            qPrintable(QString::number(filasMax)));
+        QVERIFY(enCursoMax <= Descargas::kMaxEnCurso);
+        QCOMPARE(descargas->rowCount(), Descargas::kMaxTerminadas);
+        // The new files: "serie (n).csv", each n once.
+        QStringList nuevos = todosLosArchivos();
+        for (const QString &f : antes)
+            nuevos.removeOne(f);
+        QVERIFY(nuevos.size() > Descargas::kMaxTerminadas);
+        static const QRegularExpression serie(QStringLiteral("^serie \\((\\d+)\\)\\.csv$"));
+        QSet<int> numeros;
+        for (const QString &f : std::as_const(nuevos)) {
+            const auto m = serie.match(f);
+            QVERIFY2(m.hasMatch(), qPrintable(f));
+            numeros.insert(m.captured(1).toInt());
+            QCOMPARE(leer(QDir(m_carpeta).filePath(f)), QByteArray("n;serie\n1;a\n"));
+        }
+        QCOMPARE(numeros.size(), nuevos.size());
     }
 
     // One finished and one running download, in Spanish, light and dark, when pictures are asked

@@ -192,10 +192,10 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
     }
 
     const QString origen = origenDe(peticion);
-    // A click or key in the panel (the answer to the question above all) is the user's, but it
-    // asked the page for nothing.
-    const bool enElPanel = m_retenido
-        || (m_respuesta.isValid() && m_respuesta.elapsed() <= AccionUsuario::kVigenciaMs);
+    // A click or key in the panel (the answer to the question above all, after which the
+    // keyboard stays there until the user goes back to the page) is the user's, but it asked the
+    // page for nothing.
+    const bool enElPanel = m_retenido;
     // Which view asked is not known either: the stricter one's rules.
     const PoliticaPagina::Pagina pagina { .origen = QUrl(origen),
         .superior = {},
@@ -255,6 +255,10 @@ void Descargas::admitir(Descarga d)
         }
     }
     const bool primera = !hayDescargas();
+    // An ended one takes the place of the oldest ended one first: the list never grows past
+    // its bound, not even for a moment.
+    if (d.estado != EnCurso)
+        recortar(1);
     beginInsertRows({}, 0, 0);
     m_descargas.prepend(d);
     endInsertRows();
@@ -319,7 +323,6 @@ void Descargas::responder(bool permitir)
         return;
     const QString origen = m_preguntas.takeFirst();
     m_permisos[origen] = permitir ? Permiso::Permitido : Permiso::Bloqueado;
-    m_respuesta.start();
     qCInfo(lcDescargas) << (permitir ? "several downloads allowed for" : "downloads blocked for")
                         << origen;
     Q_EMIT preguntaChanged();
@@ -477,11 +480,12 @@ void Descargas::alTerminar(const QString &carpeta, const QString &nombre)
     revisarCierre();
 }
 
-void Descargas::recortar()
+void Descargas::recortar(int sitio)
 {
     qsizetype terminadas = std::count_if(m_descargas.cbegin(), m_descargas.cend(),
         [](const Descarga &d) { return d.estado != EnCurso; });
-    for (qsizetype i = m_descargas.size() - 1; i >= 0 && terminadas > kMaxTerminadas; --i) {
+    for (qsizetype i = m_descargas.size() - 1; i >= 0 && terminadas > kMaxTerminadas - sitio;
+         --i) {
         if (m_descargas.at(i).estado == EnCurso)
             continue;
         beginRemoveRows({}, int(i), int(i));

@@ -150,7 +150,8 @@ private:
     void fallar(Descarga &d, int motivo);
     // After a download ended: its name let go, the oldest ended rows dropped.
     void alTerminar(const QString &carpeta, const QString &nombre);
-    void recortar();
+    // Drops the oldest ended rows beyond kMaxTerminadas, less `sitio` kept free.
+    void recortar(int sitio = 0);
     void revisarCierre();
     static void borrarRestos(const Descarga &d);
     [[nodiscard]] QString detalle(const Descarga &d) const;
@@ -165,7 +166,6 @@ private:
     QList<QPointer<QQuickWebEngineProfile>> m_perfiles; // whose downloads come here
     QString m_marcaPerfil; // in the temporary names: whose they are
     QString m_ejecucion; // and of which run
-    QElapsedTimer m_respuesta; // since the user last answered the question
     QElapsedTimer m_ultimaSinAccion; // since the last download that no user action started
     bool m_abierto = false;
     bool m_retenido = false;
