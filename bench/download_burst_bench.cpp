@@ -167,7 +167,8 @@ int main(int argc, char *argv[])
             ++pedidas;
             ultima = reloj.elapsed();
         });
-    QObject::connect(descargas, &Descargas::enCursoChanged, &app, [&] { ultima = reloj.elapsed(); });
+    QObject::connect(
+        descargas, &Descargas::enCursoChanged, &app, [&] { ultima = reloj.elapsed(); });
     // The user answers as soon as the question shows.
     QObject::connect(descargas, &Descargas::preguntaChanged, &app, [&] {
         if (!descargas->sitioPregunta().isEmpty())
@@ -195,9 +196,11 @@ int main(int argc, char *argv[])
     pedidas = 0;
     const qsizetype inicio = cuadros.cuantos();
     const qint64 comienzo = reloj.elapsed();
-    QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, QStringLiteral("rafaga(%1)").arg(n)));
+    QMetaObject::invokeMethod(
+        web, "runJavaScript", Q_ARG(QString, QStringLiteral("rafaga(%1)").arg(n)));
     const auto parciales = [&] {
-        return QDir(carpeta).entryList({ QStringLiteral(".vecinara-*") }, QDir::Files | QDir::Hidden);
+        return QDir(carpeta).entryList(
+            { QStringLiteral(".vecinara-*") }, QDir::Files | QDir::Hidden);
     };
     // Ended: nothing running, nothing asked, nothing half written, and no request for 3 s (the
     // browser holds back a few of a burst, and drops a few refused ones by itself).

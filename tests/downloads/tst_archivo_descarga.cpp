@@ -178,8 +178,8 @@ private Q_SLOTS:
     void publicarWithoutTheFileFails()
     {
         const QString destino = QDir(m_carpeta).filePath(QStringLiteral("cuotas.csv"));
-        QCOMPARE(ArchivoDescarga::publicar(QDir(m_carpeta).filePath(QStringLiteral(".no-hay")),
-                     destino),
+        QCOMPARE(
+            ArchivoDescarga::publicar(QDir(m_carpeta).filePath(QStringLiteral(".no-hay")), destino),
             Publicado::Fallo);
         QVERIFY(!ArchivoDescarga::existe(destino));
     }
@@ -208,7 +208,8 @@ private Q_SLOTS:
         QVERIFY(escribir(objetivo, "del usuario"));
 
         const QStringList viejos { parcial(perfil, QStringLiteral("1a"), QStringLiteral("b1")),
-            parcial(perfil, QStringLiteral("2b"), QStringLiteral("c2")) + QStringLiteral(".crdownload") };
+            parcial(perfil, QStringLiteral("2b"), QStringLiteral("c2"))
+                + QStringLiteral(".crdownload") };
         for (const QString &v : viejos)
             QVERIFY(escribir(carpeta.filePath(v), "a medias"));
         const QStringList quedan {
@@ -229,9 +230,9 @@ private Q_SLOTS:
 
         QStringList esperado = quedan + QStringList { enlace, subcarpeta };
         esperado.sort();
-        QCOMPARE(carpeta.entryList(
-                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                     QDir::Name),
+        QCOMPARE(
+            carpeta.entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
             esperado);
         QCOMPARE(leer(objetivo), QByteArray("del usuario"));
         QCOMPARE(ArchivoDescarga::barrerParciales(

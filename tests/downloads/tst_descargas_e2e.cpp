@@ -25,18 +25,18 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMutex>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickWebEngineProfile>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -352,17 +352,17 @@ private Q_SLOTS:
     {
         Descargas *descargas = Descargas::instance();
         descargas->setEsperaCierre(Descargas::kCierreMs);
-        const auto restaurar
-            = qScopeGuard([descargas] { descargas->setEsperaCierre(600000); });
-        QQuickItem *panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas"));
-        QVERIFY(panel);
+        const auto restaurar = qScopeGuard([descargas] { descargas->setEsperaCierre(600000); });
         enfocar(web(principal()));
         const int fila = descargar(principal(), QStringLiteral("recibo"));
         QCOMPARE(estado(fila), int(Descargas::Terminada));
-        QVERIFY(descargas->abierto() && panel->isVisible());
+        QVERIFY(descargas->abierto());
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas")))
+            && panel->isVisible());
         QVERIFY(!descargas->retenido());
-        QMetaObject::invokeMethod(findItem(panel, QStringLiteral("listaDescargas")),
-            "positionViewAtBeginning");
+        QMetaObject::invokeMethod(
+            findItem(panel, QStringLiteral("listaDescargas")), "positionViewAtBeginning");
         captura(QStringLiteral("autoclose-1-finished.png"));
 
         QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 4 * Descargas::kCierreMs);
@@ -382,6 +382,7 @@ private Q_SLOTS:
     // A page that starts 200 downloads with no one's click: the first is saved, the next asks
     // once whether the site may download several files, and after "Block" nothing more is
     // saved and nothing is left half written; the window keeps drawing its frames meanwhile.
+    // With VECINARA_SCREENSHOT_DIR set, the question is saved there.
     void aBurstWithoutAClickAsksOnce()
     {
         Descargas *descargas = Descargas::instance();
@@ -403,16 +404,16 @@ private Q_SLOTS:
         int pedidas = 0;
         QStringList sitios;
         QObject escucha;
-        connect(BrowserComponent::instance()->profile(),
-            &QQuickWebEngineProfile::downloadRequested, &escucha, [&pedidas] { ++pedidas; });
+        connect(BrowserComponent::instance()->profile(), &QQuickWebEngineProfile::downloadRequested,
+            &escucha, [&pedidas] { ++pedidas; });
         QSignalSpy filas(descargas, &QAbstractItemModel::rowsInserted);
         connect(descargas, &Descargas::preguntaChanged, &escucha,
             [&] { sitios.append(descargas->sitioPregunta()); });
 
-        // Something always moving, so that the window draws every frame it can; a frame that
-        // takes long shows as a gap between two.
+        // Something always moving (in the page's white, out of the pictures), so that the window
+        // draws every frame it can; a frame that takes long shows as a gap between two.
         QQmlComponent componente(m_engine.get());
-        componente.setData("import QtQuick\nRectangle { width: 8; height: 8; color: 'red';"
+        componente.setData("import QtQuick\nRectangle { width: 8; height: 8; color: 'white';"
                            " RotationAnimation on rotation { from: 0; to: 360; duration: 500;"
                            " loops: Animation.Infinite } }\n",
             QUrl());
@@ -447,6 +448,7 @@ private Q_SLOTS:
         // Laid out and drawn where it now is before it is pressed.
         const qsizetype mostrada = contarCuadros();
         QTRY_VERIFY(contarCuadros() > mostrada + 2);
+        captura(QStringLiteral("several-files-question.png"));
         clicEnItem(findItem(panel, QStringLiteral("bloquearDescargas")));
         QTRY_VERIFY(descargas->sitioPregunta().isEmpty());
 
@@ -514,9 +516,8 @@ private Q_SLOTS:
         accion.start(100);
         AccionUsuario::registrar();
 
-        const auto enServidor = [&] {
-            return int(m_plataforma.log().count(QStringLiteral("/descargas/serie.csv")));
-        };
+        const auto enServidor
+            = [&] { return int(m_plataforma.log().count(QStringLiteral("/descargas/serie.csv"))); };
         const int pedidasAntes = enServidor();
         QVERIFY(js(web(principal()), QStringLiteral("rafaga(150), true")).toBool());
         esperarEnBucle([&] { return enServidor() >= pedidasAntes + 150; }, 60000);

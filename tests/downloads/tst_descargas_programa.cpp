@@ -76,7 +76,8 @@ private Q_SLOTS:
         const QString enlace = carpeta.filePath(QStringLiteral("cuotas.csv"));
         QVERIFY(QFile::link(objetivo, enlace));
         // The program keeps its browser profile in the data folder's "navegador".
-        const QString perfil = ArchivoDescarga::marcaPerfil(m_home.filePath(QStringLiteral("data/navegador")));
+        const QString perfil
+            = ArchivoDescarga::marcaPerfil(m_home.filePath(QStringLiteral("data/navegador")));
         const QString propio
             = ArchivoDescarga::nombreParcial(perfil, QStringLiteral("5e"), QStringLiteral("77"));
         const QString ajeno = ArchivoDescarga::nombreParcial(
@@ -88,32 +89,35 @@ private Q_SLOTS:
         QProcessEnvironment env = programEnvironment(
             m_home, m_plataforma.platform + QStringLiteral("/pruebas/descarga-al-cargar"));
         env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("xdg-config")));
+        env.insert(
+            QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("xdg-config")));
         m_programa.setProcessEnvironment(env);
         m_programa.setProcessChannelMode(QProcess::ForwardedChannels);
         m_programa.start(programPath(), {});
         QVERIFY(m_programa.waitForStarted());
 
         const QString guardado = carpeta.filePath(QStringLiteral("cuotas (1).csv"));
-        const QByteArray esperado
-            = QStringLiteral("Propietario;Piso;Cuota\nMaría Núñez;1ºA;120,50\nJosé Peña;2ºB;98,00\n")
-                  .toUtf8();
+        const QByteArray esperado = QStringLiteral(
+            "Propietario;Piso;Cuota\nMaría Núñez;1ºA;120,50\nJosé Peña;2ºB;98,00\n")
+                                        .toUtf8();
         QTRY_COMPARE_WITH_TIMEOUT(leer(guardado), esperado, kEspera);
         QVERIFY(!QFileInfo(guardado).isSymLink());
         // The link is as it was, and where it leads there is still nothing.
         QVERIFY(QFileInfo(enlace).isSymLink());
         QCOMPARE(QFileInfo(enlace).symLinkTarget(), objetivo);
         QVERIFY(!QFileInfo::exists(objetivo));
-        QCOMPARE(QDir(m_home.filePath(QStringLiteral("fuera"))).entryList(
-                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QCOMPARE(
+            QDir(m_home.filePath(QStringLiteral("fuera")))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList());
 
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(carpeta.filePath(propio)), kEspera);
         QCOMPARE(leer(carpeta.filePath(ajeno)), QByteArray("escribiéndose"));
-        QCOMPARE(carpeta.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                         | QDir::NoDotAndDotDot,
-                     QDir::Name),
-            (QStringList { ajeno, QStringLiteral("cuotas (1).csv"), QStringLiteral("cuotas.csv") }));
+        QCOMPARE(
+            carpeta.entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList {
+                ajeno, QStringLiteral("cuotas (1).csv"), QStringLiteral("cuotas.csv") }));
         QCOMPARE(m_programa.state(), QProcess::Running);
     }
 };

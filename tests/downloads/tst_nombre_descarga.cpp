@@ -195,12 +195,12 @@ private Q_SLOTS:
         const QByteArray x("x");
         QTest::newRow("csv") << "datos.csv" << QByteArray("a;b\n") << false << false << false;
         QTest::newRow("pdf") << "recibo.pdf" << QByteArray("%PDF-1.4\n") << false << false << false;
-        QTest::newRow("shell script") << "instalar.sh" << QByteArray("echo\n") << false << false
-                                      << true;
+        QTest::newRow("shell script")
+            << "instalar.sh" << QByteArray("echo\n") << false << false << true;
         QTest::newRow("script by contents")
             << "notas" << QByteArray("#!/bin/sh\necho\n") << false << false << true;
-        QTest::newRow("windows program") << "Setup.EXE" << QByteArray("MZ") << false << false
-                                         << true;
+        QTest::newRow("windows program")
+            << "Setup.EXE" << QByteArray("MZ") << false << false << true;
         QTest::newRow("installer") << "paquete.msi" << x << false << false << true;
         QTest::newRow("package") << "vecinara.deb" << x << false << false << true;
         QTest::newRow("appimage") << "App.AppImage" << x << false << false << true;
@@ -212,8 +212,8 @@ private Q_SLOTS:
             << "documento.txt" << QByteArray("hola\n") << true << false << true;
         QTest::newRow("program named as a document")
             << "factura.pdf" << elf << false << false << true;
-        QTest::newRow("document on windows") << "acta.pdf" << QByteArray("%PDF-1.4\n") << false
-                                             << true << false;
+        QTest::newRow("document on windows")
+            << "acta.pdf" << QByteArray("%PDF-1.4\n") << false << true << false;
         // What Windows runs, mounts or follows by its file associations.
         for (const char *extension : { ".hta", ".js", ".jse", ".vbe", ".url", ".scf", ".pif",
                  ".cpl", ".msc", ".chm", ".iso", ".img", ".vhd", ".vhdx", ".appinstaller" }) {
@@ -225,8 +225,8 @@ private Q_SLOTS:
         // such as ".js" as a program there too).
         for (const char *extension : { ".url", ".chm", ".iso" }) {
             QTest::addRow("linux %s", extension)
-                << QStringLiteral("archivo") + QString::fromLatin1(extension) << x << false
-                << false << false;
+                << QStringLiteral("archivo") + QString::fromLatin1(extension) << x << false << false
+                << false;
         }
     }
 
@@ -248,8 +248,7 @@ private Q_SLOTS:
         if (ejecutable)
             permisos |= QFile::ExeOwner | QFile::ExeUser;
         QVERIFY(f.setPermissions(permisos));
-        QCOMPARE(NombreDescarga::esPrograma(
-                     f.fileName(), windows ? Reglas::Windows : Reglas::Unix),
+        QCOMPARE(NombreDescarga::esPrograma(f.fileName(), windows ? Reglas::Windows : Reglas::Unix),
             esperado);
     }
 };

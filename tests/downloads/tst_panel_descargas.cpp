@@ -105,17 +105,17 @@ private Q_SLOTS:
     void namesAreShownAsTheirText()
     {
         QFETCH(QString, nombre);
-        std::unique_ptr<QObject> fila = crear(
-            "import QtQuick\nimport Vecinara.Web\n"
-            "FilaDescarga { width: 360; index: 0; nombre: ''; estado: Descargas.Terminada;"
-            " detalle: '1 KB'; progreso: 1;"
-            " estilo: QtObject { property color colorTitulo: 'black';"
-            "  property color colorTexto: 'gray'; property color colorError: 'red';"
-            "  property color azul: 'blue'; function texto(c) { return c } } }\n");
+        std::unique_ptr<QObject> fila
+            = crear("import QtQuick\nimport Vecinara.Web\n"
+                    "FilaDescarga { width: 360; index: 0; nombre: ''; estado: Descargas.Terminada;"
+                    " detalle: '1 KB'; progreso: 1;"
+                    " estilo: QtObject { property color colorTitulo: 'black';"
+                    "  property color colorTexto: 'gray'; property color colorError: 'red';"
+                    "  property color azul: 'blue'; function texto(c) { return c } } }\n");
         QVERIFY(fila);
         fila->setProperty("nombre", nombre);
-        auto *texto = findItem(qobject_cast<QQuickItem *>(fila.get()),
-            QStringLiteral("nombreDescarga"));
+        auto *texto
+            = findItem(qobject_cast<QQuickItem *>(fila.get()), QStringLiteral("nombreDescarga"));
         QVERIFY(texto);
         std::unique_ptr<QObject> referencia
             = crear("import QtQuick\nText { textFormat: Text.PlainText }\n");

@@ -8,8 +8,7 @@
 // QTest::qWaitFor sleeps 10 ms between its passes over the events, and the browser's own work,
 // which runs on this thread and hops between threads several times for each download, would
 // wait with it: a burst of downloads would go at the pace of the sleeps, not at the program's.
-template <typename Condicion>
-bool esperarEnBucle(Condicion condicion, int ms)
+template <typename Condicion> bool esperarEnBucle(Condicion condicion, int ms)
 {
     if (condicion())
         return true;

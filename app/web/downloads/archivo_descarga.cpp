@@ -69,7 +69,8 @@ Publicado reservar(const QByteArray &de, const QByteArray &a)
 {
     // O_EXCL takes the name only if nothing has it, a link included; the rename then replaces
     // only that empty file of ours, never what a link points to.
-    const int fd = ::open(a.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd
+        = ::open(a.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == EEXIST ? Publicado::Ocupado : Publicado::Fallo;
     ::close(fd);
@@ -88,7 +89,7 @@ bool existe(const QString &ruta)
     const QFileInfo info(ruta);
     return info.exists() || info.isSymLink();
 #else
-    struct stat datos {};
+    struct stat datos { };
     if (::lstat(QFile::encodeName(ruta).constData(), &datos) == 0)
         return true;
     return errno != ENOENT;
@@ -146,8 +147,9 @@ int barrerParciales(const QString &carpeta, const QString &perfil, const QString
     const QString propio = kInicio + perfil + QLatin1Char('-');
     const QString deEstaEjecucion = propio + ejecucion + QLatin1Char('-');
     // Chromium may add to the name it was given while it writes.
-    const QStringList nombres = dir.entryList({ propio + QLatin1Char('*') + kFinal + QLatin1Char('*') },
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList nombres
+        = dir.entryList({ propio + QLatin1Char('*') + kFinal + QLatin1Char('*') },
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     int barridos = 0;
     for (const QString &nombre : nombres) {
         if (nombre.startsWith(deEstaEjecucion))
@@ -160,7 +162,7 @@ int barrerParciales(const QString &carpeta, const QString &perfil, const QString
         barridos += QFile::remove(ruta) ? 1 : 0;
 #else
         const QByteArray local = QFile::encodeName(ruta);
-        struct stat datos {};
+        struct stat datos { };
         if (::lstat(local.constData(), &datos) != 0 || !S_ISREG(datos.st_mode))
             continue;
         barridos += ::unlink(local.constData()) == 0 ? 1 : 0;

@@ -139,7 +139,7 @@ void Descargas::instalar(QQuickWebEngineProfile *perfil)
         [carpeta = carpeta(), marca = m_marcaPerfil, ejecucion = m_ejecucion] {
             const int barridos = ArchivoDescarga::barrerParciales(carpeta, marca, ejecucion);
             if (barridos > 0)
-                qCInfo(lcDescargas) << "removed" << barridos << "partial downloads of earlier runs";
+                qCInfo(lcDescargas) << "removed" << barridos << "partial files of earlier runs";
         });
 }
 
@@ -164,12 +164,13 @@ QString Descargas::origenDe(const QWebEngineDownloadRequest *peticion)
     // crashes once that page has gone). A blob: or filesystem: address carries the origin of the
     // page that made it.
     QUrl url = peticion->url();
-    while (!url.scheme().isEmpty() && url.host().isEmpty() && url.path().contains(QLatin1Char(':')))
+    while (url.host().isEmpty() && !url.scheme().isEmpty() && url.path().contains(u':'))
         url = QUrl(url.path());
     if (url.host().isEmpty())
         return url.scheme() + QLatin1Char(':');
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                          | QUrl::RemoveUserInfo)
+    return url
+        .adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
         .toString();
 }
 
@@ -234,8 +235,8 @@ bool Descargas::preparar(Descarga &d, QWebEngineDownloadRequest *peticion)
     d.base = NombreDescarga::seguro(nombrePropuesto(peticion), peticion->mimeType(), d.limite);
     d.nombre = d.base;
     // Hidden and unique: no one takes it for the file while it is being written.
-    d.temporal = ArchivoDescarga::nombreParcial(m_marcaPerfil, m_ejecucion,
-        QString::number(QRandomGenerator::global()->generate64(), 16));
+    d.temporal = ArchivoDescarga::nombreParcial(
+        m_marcaPerfil, m_ejecucion, QString::number(QRandomGenerator::global()->generate64(), 16));
     return !d.carpeta.isEmpty() && QDir().mkpath(d.carpeta);
 }
 
@@ -484,8 +485,8 @@ void Descargas::recortar(int sitio)
 {
     qsizetype terminadas = std::count_if(m_descargas.cbegin(), m_descargas.cend(),
         [](const Descarga &d) { return d.estado != EnCurso; });
-    for (qsizetype i = m_descargas.size() - 1; i >= 0 && terminadas > kMaxTerminadas - sitio;
-         --i) {
+    const qsizetype maximo = kMaxTerminadas - sitio;
+    for (qsizetype i = m_descargas.size() - 1; i >= 0 && terminadas > maximo; --i) {
         if (m_descargas.at(i).estado == EnCurso)
             continue;
         beginRemoveRows({}, int(i), int(i));
