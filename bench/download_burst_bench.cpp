@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Download burst benchmark, in the whole screen with the real browser and the real downloads: the
 // sample platform's downloads page, after one download the user asked for (which makes the
-// panel), starts <n> downloads of one name with no user action; the
-// program asks once whether the site may download several files, and the answer (given at once,
-// as a user would click it) is "block" or "allow". Something always moves in the window, so it
-// draws every frame it can; the longest time between two frames is the longest the user
-// interface stood still. Prints "idle_max_ms=<ms> burst_max_ms=<ms> frames=<n> requests=<n>
-// saved=<n> seconds=<s>": the longest frame over as long a time with nothing happening, the
-// longest frame from the burst's start to its end (nothing running and no request for 3 s), the
-// frames drawn then, the requests that reached the program, the files saved, and how long the
-// burst took to its last request or download.
+// panel), starts <n> downloads of one name with no user action; the program asks once whether
+// the site may download several files, and the answer (given at once, as a user would click it)
+// is "block" or "allow". Something always moves in the window, so it draws every frame it can;
+// the longest time between two frames is the longest the user interface stood still. Prints
+// "idle_max_ms=<ms> burst_max_ms=<ms> frames=<n> requests=<n> saved=<n> seconds=<s>": the longest
+// frame over as long a time with nothing happening, the longest frame from the burst's start to its
+// end (nothing running and no request for 3 s), the frames drawn then, the requests that reached
+// the program, the files saved, and how long the burst took to its last request or download.
 //   bench_download_burst <platform origin> <n> <download folder> block|allow
-#include "../tests/support/esperar_en_bucle.h"
-#include "../tests/support/fakes.h"
-#include "core/services.h"
-#include "screens/desktop_webview_screen.h"
+#include "../tests/support/cuadros_ventana.h"
+#include "pantalla_descargas.h"
 #include "web/browser/browser_component.h"
 #include "web/downloads/descargas.h"
 #include "web/politica/politica_pagina.h"
@@ -23,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -44,53 +40,11 @@ Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
 
 namespace {
 
-QQuickItem *buscar(QQuickItem *desde, const QString &nombre)
-{
-    if (!desde)
-        return nullptr;
-    if (desde->objectName() == nombre)
-        return desde;
-    const QList<QQuickItem *> hijos = desde->childItems();
-    for (QQuickItem *hijo : hijos) {
-        if (QQuickItem *f = buscar(hijo, nombre))
-            return f;
-    }
-    return nullptr;
-}
-
 int fallo(const char *motivo)
 {
     std::fprintf(stderr, "bench_download_burst: %s\n", motivo);
     return 1;
 }
-
-// The frames' swap times, from the render thread where there is one.
-class Cuadros {
-public:
-    void anotar(qint64 ms)
-    {
-        QMutexLocker l(&m_cerrojo);
-        m_tiempos.append(ms);
-    }
-    [[nodiscard]] qsizetype cuantos()
-    {
-        QMutexLocker l(&m_cerrojo);
-        return m_tiempos.size();
-    }
-    // The longest gap between two frames from frame `desde` on.
-    [[nodiscard]] qint64 peor(qsizetype desde)
-    {
-        QMutexLocker l(&m_cerrojo);
-        qint64 peor = 0;
-        for (qsizetype i = std::max<qsizetype>(desde, 1); i < m_tiempos.size(); ++i)
-            peor = std::max(peor, m_tiempos.at(i) - m_tiempos.at(i - 1));
-        return peor;
-    }
-
-private:
-    QMutex m_cerrojo;
-    QList<qint64> m_tiempos;
-};
 
 } // namespace
 
@@ -105,59 +59,27 @@ int main(int argc, char *argv[])
     const bool permitir = QByteArray(argv[4]) == "allow";
 
     QTemporaryDir config;
-    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
-    if (!dirs.open(QIODevice::WriteOnly))
+    if (!prepararCarpetaYPlataforma(config, carpeta, origen))
         return fallo("cannot write the folder setting");
-    dirs.write("XDG_DOWNLOAD_DIR=\"" + carpeta.toUtf8() + "\"\n");
-    dirs.close();
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    qputenv("VECINARA_PLATFORM_HOST", origen.toUtf8());
 
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
-    Services::Slot<PreferencesStore>::set(std::make_unique<MemoryPreferences>());
-    DesktopWebviewScreen::setComprobadorBienvenida([](std::function<void(bool)> r) { r(false); });
-    // Before the window, which may swap a frame as it goes.
-    Cuadros cuadros;
     QElapsedTimer reloj;
     reloj.start();
-
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport QtQuick.Window\nimport Vecinara\n"
-                      "Window { width: 1280; height: 720; visible: true\n"
-                      "Main { anchors.fill: parent }\n"
-                      "Rectangle { width: 8; height: 8; color: 'red';"
-                      " RotationAnimation on rotation { from: 0; to: 360; duration: 500;"
-                      " loops: Animation.Infinite } } }\n",
-        QUrl());
-    std::unique_ptr<QObject> ventana(component.create());
-    auto *window = qobject_cast<QQuickWindow *>(ventana.get());
+    QString error;
+    const std::unique_ptr<QQuickWindow> window = abrirPantalla(engine,
+        "Rectangle { width: 8; height: 8; color: 'white';"
+        " RotationAnimation on rotation { from: 0; to: 360; duration: 500;"
+        " loops: Animation.Infinite } }\n",
+        error);
     if (!window)
-        return fallo(qPrintable(component.errorString()));
+        return fallo(qPrintable(error));
+    QObject *web = abrirPaginaDescargas(window.get(), origen, error);
+    if (!web)
+        return fallo(qPrintable(error));
 
-    QObject *web = nullptr;
-    if (!esperarEnBucle(
-            [&] {
-                web = buscar(window->contentItem(), QStringLiteral("webEngineView"));
-                return web && !web->property("loading").toBool()
-                    && web->property("url").toUrl().path().endsWith(QLatin1String("/login"));
-            },
-            60000))
-        return fallo("the platform's page did not load");
-    web->setProperty("url", QUrl(origen + QStringLiteral("/descargas/")));
-    if (!esperarEnBucle(
-            [&] {
-                return !web->property("loading").toBool()
-                    && web->property("url").toUrl().path() == QLatin1String("/descargas/");
-            },
-            30000))
-        return fallo("the downloads page did not load");
-
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [&] { cuadros.anotar(reloj.elapsed()); },
-        Qt::DirectConnection);
+    CuadrosVentana cuadros(window.get());
 
     Descargas *descargas = Descargas::instance();
     int pedidas = 0;

@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "root/my_app.h"
 #include "screens/desktop_webview_screen.h"
+#include "support/cuadros_ventana.h"
 #include "support/esperar_en_bucle.h"
 #include "support/fakes.h"
 #include "support/quick_items.h"
@@ -27,7 +28,6 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlComponent>
@@ -390,16 +390,6 @@ private Q_SLOTS:
         const QStringList antes = todosLosArchivos();
         QVERIFY(!antes.contains(QStringLiteral("serie.csv")));
 
-        // The frames' swap times, on the render thread where there is one (declared before what
-        // listens, which goes first).
-        QElapsedTimer reloj;
-        reloj.start();
-        QMutex cerrojo;
-        QList<qint64> cuadros;
-        const auto contarCuadros = [&] {
-            QMutexLocker l(&cerrojo);
-            return cuadros.size();
-        };
         // Every request that reaches the program, answered or not, every row, every question.
         int pedidas = 0;
         QStringList sitios;
@@ -420,19 +410,13 @@ private Q_SLOTS:
         std::unique_ptr<QQuickItem> giro(qobject_cast<QQuickItem *>(componente.create()));
         QVERIFY2(giro, qPrintable(componente.errorString()));
         giro->setParentItem(m_window->contentItem());
-        connect(
-            m_window.get(), &QQuickWindow::frameSwapped, &escucha,
-            [&] {
-                QMutexLocker l(&cerrojo);
-                cuadros.append(reloj.elapsed());
-            },
-            Qt::DirectConnection);
-        QTRY_VERIFY(contarCuadros() > 10);
+        CuadrosVentana cuadros(m_window.get());
+        QTRY_VERIFY(cuadros.cuantos() > 10);
 
         // No click or key of the user's vouches for what the page does next.
         QTRY_VERIFY_WITH_TIMEOUT(!AccionUsuario::reciente(), 10000);
         QTest::mouseMove(m_window.get(), QPoint(5, 5));
-        const qsizetype inicio = contarCuadros();
+        const qsizetype inicio = cuadros.cuantos();
         QVERIFY(js(vista, QStringLiteral("rafaga(200), true")).toBool());
 
         QVERIFY(esperarEnBucle([&] { return !descargas->sitioPregunta().isEmpty(); }, 30000));
@@ -446,8 +430,8 @@ private Q_SLOTS:
         QCOMPARE(findItem(panel, QStringLiteral("sitioPregunta"))->property("text").toString(),
             QUrl(m_origen).host());
         // Laid out and drawn where it now is before it is pressed.
-        const qsizetype mostrada = contarCuadros();
-        QTRY_VERIFY(contarCuadros() > mostrada + 2);
+        const qsizetype mostrada = cuadros.cuantos();
+        QTRY_VERIFY(cuadros.cuantos() > mostrada + 2);
         captura(QStringLiteral("several-files-question.png"));
         clicEnItem(findItem(panel, QStringLiteral("bloquearDescargas")));
         QTRY_VERIFY(descargas->sitioPregunta().isEmpty());
@@ -480,14 +464,10 @@ private Q_SLOTS:
         QVERIFY(!findItem(panel, QStringLiteral("preguntaDescargas"))->isVisible());
         QCOMPARE(descargas->enCurso(), 0);
 
-        m_window->disconnect(&escucha);
-        QMutexLocker l(&cerrojo);
-        qint64 peor = 0;
-        for (qsizetype i = std::max<qsizetype>(inicio, 1); i < cuadros.size(); ++i)
-            peor = std::max(peor, cuadros.at(i) - cuadros.at(i - 1));
+        const qint64 peor = cuadros.peor(inicio);
         // The figure in the log (the program keeps its own info messages out of it).
         qWarning("measured: longest frame during the burst %lld ms, over %lld frames", peor,
-            qlonglong(cuadros.size() - inicio));
+            qlonglong(cuadros.cuantos() - inicio));
         QVERIFY2(peor < kCuadroMaximoMs, qPrintable(QString::number(peor)));
     }
 
