@@ -20,6 +20,8 @@
 #include <QThreadPool>
 #include <QWebEngineDownloadRequest>
 
+#include <utility>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -299,9 +301,9 @@ bool Descargas::sinPregunta(const QString &origen)
     if (!seguida)
         return true;
     // One question at a time; another site's downloads meanwhile are refused without one.
-    if (m_preguntas.isEmpty()) {
+    if (m_pregunta.isEmpty()) {
         m_permisos.insert(origen, Permiso::Preguntando);
-        m_preguntas.append(origen);
+        m_pregunta = origen;
         Q_EMIT preguntaChanged();
         if (m_descargas.isEmpty())
             Q_EMIT hayDescargasChanged();
@@ -312,22 +314,20 @@ bool Descargas::sinPregunta(const QString &origen)
 
 QString Descargas::sitioPregunta() const
 {
-    if (m_preguntas.isEmpty())
-        return {};
-    const QUrl url(m_preguntas.constFirst());
-    return url.host().isEmpty() ? m_preguntas.constFirst() : url.host();
+    const QUrl url(m_pregunta);
+    return url.host().isEmpty() ? m_pregunta : url.host();
 }
 
 void Descargas::responder(bool permitir)
 {
-    if (m_preguntas.isEmpty())
+    if (m_pregunta.isEmpty())
         return;
-    const QString origen = m_preguntas.takeFirst();
+    const QString origen = std::exchange(m_pregunta, QString());
     m_permisos[origen] = permitir ? Permiso::Permitido : Permiso::Bloqueado;
     qCInfo(lcDescargas) << (permitir ? "several downloads allowed for" : "downloads blocked for")
                         << origen;
     Q_EMIT preguntaChanged();
-    if (m_descargas.isEmpty() && m_preguntas.isEmpty())
+    if (m_descargas.isEmpty())
         Q_EMIT hayDescargasChanged();
     revisarCierre();
 }
@@ -547,7 +547,7 @@ void Descargas::revisarCierre()
 {
     // As a browser's download bubble: it goes once nothing runs, nothing is asked, and neither
     // the pointer nor the keyboard is in it; the wait starts again each time that comes true.
-    const bool cerrar = m_abierto && !m_retenido && m_preguntas.isEmpty() && enCurso() == 0;
+    const bool cerrar = m_abierto && !m_retenido && m_pregunta.isEmpty() && enCurso() == 0;
     if (!cerrar)
         m_cierre.stop();
     else if (!m_cierre.isActive())

@@ -77,7 +77,7 @@ public:
     void setAbierto(bool abierto);
     [[nodiscard]] bool hayDescargas() const
     {
-        return !m_descargas.isEmpty() || !m_preguntas.isEmpty();
+        return !m_descargas.isEmpty() || !m_pregunta.isEmpty();
     }
     [[nodiscard]] int enCurso() const;
     [[nodiscard]] bool retenido() const { return m_retenido; }
@@ -141,7 +141,7 @@ private:
     bool sinPregunta(const QString &origen);
     // The request's folder, safe name and temporary file; false when it cannot be saved.
     bool preparar(Descarga &d, QWebEngineDownloadRequest *peticion);
-    // A new row for the request, running, waiting its turn or failed.
+    // A new row for the request, running or failed.
     void admitir(Descarga d);
     // Hands the request the temporary file and follows it.
     void seguir(const Descarga &d);
@@ -160,7 +160,7 @@ private:
 
     QList<Descarga> m_descargas; // newest first
     QHash<QString, Permiso> m_permisos; // by origin
-    QStringList m_preguntas; // origins waiting for an answer; the first is asked
+    QString m_pregunta; // the origin the user is asked about; one at a time
     QHash<QString, NombreDescarga::NombresLibres> m_nombres; // by folder
     QPointer<TraduccionesProvider> m_traducciones;
     QList<QPointer<QQuickWebEngineProfile>> m_perfiles; // whose downloads come here
