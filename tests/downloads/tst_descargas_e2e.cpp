@@ -2,23 +2,29 @@
 // Downloads in the whole screen with the real embedded Chromium against the sample platform,
 // saved into a private download folder (the desktop's setting in a private configuration): what
 // lands there, byte for byte and under which names, from the main view and from the pop-up;
-// what a failed or cancelled download leaves (nothing); the panel; and that "Open" never runs a
+// what a failed or cancelled download leaves (nothing); the panel, which goes by itself once the
+// downloads end; a page that starts a burst of downloads by itself; and that "Open" never runs a
 // program.
 #include "../web/js_pagina.h"
 #include "../web/sample_platform_process.h"
 #include "core/services.h"
 #include "root/my_app.h"
 #include "screens/desktop_webview_screen.h"
+#include "support/cuadros_ventana.h"
+#include "support/esperar_en_bucle.h"
 #include "support/fakes.h"
 #include "support/quick_items.h"
 #include "support/webengine_test_main.h"
 #include "theme/desktop_settings.h"
+#include "web/browser/browser_component.h"
 #include "web/downloads/descargas.h"
 #include "web/downloads/escritorio_archivos.h"
+#include "web/politica/politica_pagina.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,9 +33,17 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWebEngineProfile>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+
+// The profile's signal names the Quick request, whose header is private; only counted here.
+Q_DECLARE_OPAQUE_POINTER(QQuickWebEngineDownloadRequest *)
 
 Q_IMPORT_QML_PLUGIN(VecinaraStaticPlugin)
 Q_IMPORT_QML_PLUGIN(VecinaraWebPlugin)
@@ -56,6 +70,11 @@ QJsonObject tabla(const QString &idioma)
                                        : QJsonObject();
 }
 
+// The longest a frame of the window may take while a page starts 200 downloads, here: a loose
+// bound for a loaded machine with a software renderer, that catches the user interface thread
+// stalling. bench/download-burst measures it against the strict 100 ms.
+constexpr qint64 kCuadroMaximoMs = 1000;
+
 QByteArray leer(const QString &ruta)
 {
     QFile f(ruta);
@@ -80,6 +99,9 @@ private Q_SLOTS:
         dirs.close();
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("xdg-config")).toUtf8());
         QCOMPARE(Descargas::carpeta(), m_carpeta);
+        // The panel stays for the tests that use it after their downloads end; the one that
+        // sees it go sets the program's own delay.
+        Descargas::instance()->setEsperaCierre(600000);
 
         QVERIFY(m_plataforma.start());
         m_origen = m_plataforma.platform;
@@ -167,6 +189,10 @@ private Q_SLOTS:
                                   << "/etc/passwd";
         QTest::newRow("hidden") << "oculta"
                                 << ".bashrc";
+        QTest::newRow("markup") << "marcado"
+                                << "factura.pdf<font color='#FFFFFF'>.desktop";
+        QTest::newRow("line breaks") << "saltos"
+                                     << "uno<br>dos<hr>.txt";
     }
 
     void hostileNamesStayInTheFolder()
@@ -188,6 +214,11 @@ private Q_SLOTS:
             despues.removeOne(f);
         QCOMPARE(despues, QStringList { ruta(fila) });
         QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("uno/x/evil.sh"))));
+        // The panel shows the name as the text it is, on one line.
+        QQuickItem *texto = findItem(filaEnPanel(guardado), QStringLiteral("nombreDescarga"));
+        QVERIFY(texto);
+        QCOMPARE(texto->property("text").toString(), guardado);
+        QCOMPARE(texto->property("lineCount").toInt(), 1);
     }
 
     // What the page's script makes (blob:) is saved under the page's name; a data: link without
@@ -311,6 +342,191 @@ private Q_SLOTS:
         QTRY_VERIFY(web(principal())->property("activeFocus").toBool());
         descargar(principal(), QStringLiteral("csv"));
         QTRY_VERIFY(panel->isVisible());
+    }
+
+    // The panel goes by itself a few seconds after the last download ends, with the pointer
+    // and the keyboard elsewhere; Control+J brings it back with the download in it. With
+    // VECINARA_SCREENSHOT_DIR set, the finished download and the screen without the panel are
+    // saved there.
+    void thePanelGoesAfterTheLastDownload()
+    {
+        Descargas *descargas = Descargas::instance();
+        descargas->setEsperaCierre(Descargas::kCierreMs);
+        const auto restaurar = qScopeGuard([descargas] { descargas->setEsperaCierre(600000); });
+        enfocar(web(principal()));
+        const int fila = descargar(principal(), QStringLiteral("recibo"));
+        QCOMPARE(estado(fila), int(Descargas::Terminada));
+        QVERIFY(descargas->abierto());
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas")))
+            && panel->isVisible());
+        QVERIFY(!descargas->retenido());
+        QMetaObject::invokeMethod(
+            findItem(panel, QStringLiteral("listaDescargas")), "positionViewAtBeginning");
+        captura(QStringLiteral("autoclose-1-finished.png"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 4 * Descargas::kCierreMs);
+        QVERIFY(!descargas->abierto());
+        QVERIFY(web(principal())->property("activeFocus").toBool());
+        captura(QStringLiteral("autoclose-2-gone.png"));
+
+        QTest::keyClick(m_window.get(), Qt::Key_J, Qt::ControlModifier);
+        QTRY_VERIFY(panel->isVisible() && panel->hasActiveFocus());
+        QVERIFY(filaEnPanel(nombre(fila)));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!panel->isVisible());
+        QTRY_VERIFY(web(principal())->property("activeFocus").toBool());
+        descargas->setAbierto(true);
+    }
+
+    // A page that starts 200 downloads with no one's click: the first is saved, the next asks
+    // once whether the site may download several files, and after "Block" nothing more is
+    // saved and nothing is left half written; the window keeps drawing its frames meanwhile.
+    // With VECINARA_SCREENSHOT_DIR set, the question is saved there.
+    void aBurstWithoutAClickAsksOnce()
+    {
+        Descargas *descargas = Descargas::instance();
+        QObject *vista = web(principal());
+        const QStringList antes = todosLosArchivos();
+        QVERIFY(!antes.contains(QStringLiteral("serie.csv")));
+
+        // Every request that reaches the program, answered or not, every row, every question.
+        int pedidas = 0;
+        QStringList sitios;
+        QObject escucha;
+        connect(BrowserComponent::instance()->profile(), &QQuickWebEngineProfile::downloadRequested,
+            &escucha, [&pedidas] { ++pedidas; });
+        QSignalSpy filas(descargas, &QAbstractItemModel::rowsInserted);
+        connect(descargas, &Descargas::preguntaChanged, &escucha,
+            [&] { sitios.append(descargas->sitioPregunta()); });
+
+        // Something always moving (in the page's white, out of the pictures), so that the window
+        // draws every frame it can; a frame that takes long shows as a gap between two.
+        QQmlComponent componente(m_engine.get());
+        componente.setData("import QtQuick\nRectangle { width: 8; height: 8; color: 'white';"
+                           " RotationAnimation on rotation { from: 0; to: 360; duration: 500;"
+                           " loops: Animation.Infinite } }\n",
+            QUrl());
+        std::unique_ptr<QQuickItem> giro(qobject_cast<QQuickItem *>(componente.create()));
+        QVERIFY2(giro, qPrintable(componente.errorString()));
+        giro->setParentItem(m_window->contentItem());
+        CuadrosVentana cuadros(m_window.get());
+        QTRY_VERIFY(cuadros.cuantos() > 10);
+
+        // No click or key of the user's vouches for what the page does next.
+        QTRY_VERIFY_WITH_TIMEOUT(!AccionUsuario::reciente(), 10000);
+        QTest::mouseMove(m_window.get(), QPoint(5, 5));
+        const qsizetype inicio = cuadros.cuantos();
+        QVERIFY(js(vista, QStringLiteral("rafaga(200), true")).toBool());
+
+        QVERIFY(esperarEnBucle([&] { return !descargas->sitioPregunta().isEmpty(); }, 30000));
+        QCOMPARE(descargas->sitioPregunta(), QUrl(m_origen).host());
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (panel = findItem(m_window->contentItem(), QStringLiteral("panelDescargas")))
+                && panel->isVisible(),
+            30000);
+        QTRY_VERIFY(findItem(panel, QStringLiteral("preguntaDescargas"))->isVisible());
+        QCOMPARE(findItem(panel, QStringLiteral("sitioPregunta"))->property("text").toString(),
+            QUrl(m_origen).host());
+        // Laid out and drawn where it now is before it is pressed.
+        const qsizetype mostrada = cuadros.cuantos();
+        QTRY_VERIFY(cuadros.cuantos() > mostrada + 2);
+        captura(QStringLiteral("several-files-question.png"));
+        clicEnItem(findItem(panel, QStringLiteral("bloquearDescargas")));
+        QTRY_VERIFY(descargas->sitioPregunta().isEmpty());
+
+        // The page asked the server for them. (The browser holds back a few of a burst, and
+        // drops a few of the refused ones before the program hears of them.)
+        const auto enServidor
+            = [&] { return int(m_plataforma.log().count(QStringLiteral("/descargas/serie.csv"))); };
+        esperarEnBucle([&] { return enServidor() >= 200; }, 30000);
+        QVERIFY2(enServidor() >= 190, qPrintable(QString::number(enServidor())));
+        QStringList esperado = antes + QStringList { QStringLiteral("serie.csv") };
+        esperado.sort();
+        esperarEnBucle(
+            [&] { return todosLosArchivos() == esperado && descargas->enCurso() == 0; }, 30000);
+        QCOMPARE(todosLosArchivos(), esperado);
+        QVERIFY(pedidas > 1);
+        QCOMPARE(filas.size(), 1);
+        // The refused downloads hold nothing of the site's: the page still loads from it.
+        QVERIFY(js(vista,
+            QStringLiteral("window.cargadas = 0; for (var i = 0; i < 8; ++i)"
+                           " fetch('/descargas/cuotas.csv?otra=' + i).then(function (r) {"
+                           " return r.text(); }).then(function () { ++window.cargadas; }), true"))
+                    .toBool());
+        QVERIFY(esperarEnBucle(
+            [&] { return js(vista, QStringLiteral("window.cargadas")).toInt() == 8; }, 30000));
+        QCOMPARE(leer(QDir(m_carpeta).filePath(QStringLiteral("serie.csv"))),
+            QByteArray("n;serie\n1;a\n"));
+        // Asked once, and answered.
+        QCOMPARE(sitios, (QStringList { QUrl(m_origen).host(), QString() }));
+        QVERIFY(!findItem(panel, QStringLiteral("preguntaDescargas"))->isVisible());
+        QCOMPARE(descargas->enCurso(), 0);
+
+        const qint64 peor = cuadros.peor(inicio);
+        // The figure in the log (the program keeps its own info messages out of it).
+        qWarning("measured: longest frame during the burst %lld ms, over %lld frames", peor,
+            qlonglong(cuadros.cuantos() - inicio));
+        QVERIFY2(peor < kCuadroMaximoMs, qPrintable(QString::number(peor)));
+    }
+
+    // 150 downloads of one name that the user asked for (one action after another, as if each
+    // were a click): no more than kMaxEnCurso run at once, the panel keeps no more than the last
+    // kMaxTerminadas that ended, and each saved file has a name of its own.
+    void aClickedBurstKeepsTheListBounded()
+    {
+        Descargas *descargas = Descargas::instance();
+        // Neither the pointer nor the keyboard in the panel: what the user does is for the page.
+        QTest::mouseMove(m_window.get(), QPoint(5, 5));
+        enfocar(web(principal()));
+        QTRY_VERIFY(!descargas->retenido());
+        const QStringList antes = todosLosArchivos();
+        QObject escucha;
+        int filasMax = 0;
+        int enCursoMax = 0;
+        const auto mirar = [&] {
+            filasMax = std::max(filasMax, descargas->rowCount());
+            enCursoMax = std::max(enCursoMax, descargas->enCurso());
+        };
+        connect(descargas, &QAbstractItemModel::rowsInserted, &escucha, mirar);
+        connect(descargas, &Descargas::enCursoChanged, &escucha, mirar);
+        QTimer accion;
+        connect(&accion, &QTimer::timeout, &escucha, [] { AccionUsuario::registrar(); });
+        accion.start(100);
+        AccionUsuario::registrar();
+
+        const auto enServidor
+            = [&] { return int(m_plataforma.log().count(QStringLiteral("/descargas/serie.csv"))); };
+        const int pedidasAntes = enServidor();
+        QVERIFY(js(web(principal()), QStringLiteral("rafaga(150), true")).toBool());
+        esperarEnBucle([&] { return enServidor() >= pedidasAntes + 150; }, 60000);
+        QVERIFY(esperarEnBucle(
+            [&] {
+                return descargas->enCurso() == 0
+                    && todosLosArchivos().filter(QStringLiteral(".vecinara-")).isEmpty();
+            },
+            60000));
+        accion.stop();
+
+        QVERIFY2(filasMax <= Descargas::kMaxEnCurso + Descargas::kMaxTerminadas,
+            qPrintable(QString::number(filasMax)));
+        QVERIFY(enCursoMax <= Descargas::kMaxEnCurso);
+        QCOMPARE(descargas->rowCount(), Descargas::kMaxTerminadas);
+        // The new files: "serie (n).csv", each n once.
+        QStringList nuevos = todosLosArchivos();
+        for (const QString &f : antes)
+            nuevos.removeOne(f);
+        QVERIFY(nuevos.size() > Descargas::kMaxTerminadas);
+        static const QRegularExpression serie(QStringLiteral("^serie \\((\\d+)\\)\\.csv$"));
+        QSet<int> numeros;
+        for (const QString &f : std::as_const(nuevos)) {
+            const auto m = serie.match(f);
+            QVERIFY2(m.hasMatch(), qPrintable(f));
+            numeros.insert(m.captured(1).toInt());
+            QCOMPARE(leer(QDir(m_carpeta).filePath(f)), QByteArray("n;serie\n1;a\n"));
+        }
+        QCOMPARE(numeros.size(), nuevos.size());
     }
 
     // One finished and one running download, in Spanish, light and dark, when pictures are asked
@@ -515,6 +731,16 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QMetaObject::invokeMethod(web, "forceActiveFocus");
         QTRY_VERIFY(web->property("activeFocus").toBool());
+    }
+
+    // The window as shown, into VECINARA_SCREENSHOT_DIR when pictures are asked.
+    void captura(const QString &nombre)
+    {
+        const QString carpeta = qEnvironmentVariable("VECINARA_SCREENSHOT_DIR");
+        if (carpeta.isEmpty())
+            return;
+        QTest::qWait(300); // pictures only: lets the last change reach the screen
+        QVERIFY(m_window->grabWindow().save(QDir(carpeta).filePath(nombre)));
     }
 
     void clicEnItem(QQuickItem *item)

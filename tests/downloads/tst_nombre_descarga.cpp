@@ -134,17 +134,48 @@ private Q_SLOTS:
         QCOMPARE(NombreDescarga::numerado(nombre, n, 255), esperado);
     }
 
-    void libreSkipsTakenNames()
+    // The free name beside the files there and the names other downloads hold, in any case.
+    void nombresLibresSkipTakenAndHeldNames()
     {
         const QSet<QString> hay { QStringLiteral("a.csv"), QStringLiteral("a (1).csv"),
             QStringLiteral("a (3).csv") };
-        const auto ocupado = [&hay](const QString &n) { return hay.contains(n); };
-        QCOMPARE(
-            NombreDescarga::libre(QStringLiteral("a.csv"), ocupado), QStringLiteral("a (2).csv"));
-        QCOMPARE(NombreDescarga::libre(QStringLiteral("b.csv"), ocupado), QStringLiteral("b.csv"));
-        QCOMPARE(
-            NombreDescarga::libre(QStringLiteral("a.csv"), [](const QString &) { return true; }),
+        const auto existe = [&hay](const QString &n) { return hay.contains(n); };
+        NombreDescarga::NombresLibres nombres;
+        QCOMPARE(nombres.reservar(QStringLiteral("a.csv"), existe), QStringLiteral("a (2).csv"));
+        QCOMPARE(nombres.reservar(QStringLiteral("a.csv"), existe), QStringLiteral("a (4).csv"));
+        QCOMPARE(nombres.reservar(QStringLiteral("b.csv"), existe), QStringLiteral("b.csv"));
+        // Held by another download, whatever the case: on some file systems they are one file.
+        QCOMPARE(nombres.reservar(QStringLiteral("B.CSV"), existe), QStringLiteral("B (1).CSV"));
+        nombres.soltar(QStringLiteral("b.csv"));
+        QCOMPARE(nombres.reservar(QStringLiteral("b.csv"), existe), QStringLiteral("b.csv"));
+        QCOMPARE(nombres.reservar(QStringLiteral("c.csv"), [](const QString &) { return true; }),
             QString());
+    }
+
+    // The thousandth download of one name looks at as many names as the second did: the work
+    // for n downloads grows as n, not as n squared.
+    void nombresLibresCostTheSameEachTime()
+    {
+        QSet<QString> enCarpeta;
+        int miradas = 0;
+        const auto existe = [&](const QString &n) {
+            ++miradas;
+            return enCarpeta.contains(n);
+        };
+        NombreDescarga::NombresLibres nombres;
+        QSet<QString> dados;
+        for (int i = 0; i < 2000; ++i) {
+            const QString nombre = nombres.reservar(QStringLiteral("informe.csv"), existe);
+            QVERIFY(!nombre.isEmpty());
+            dados.insert(nombre);
+            // Half of them saved and let go, as downloads end while others start.
+            if (i % 2 == 0) {
+                enCarpeta.insert(nombre);
+                nombres.soltar(nombre);
+            }
+        }
+        QCOMPARE(dados.size(), 2000);
+        QVERIFY2(miradas <= 2 * 2000 + 1, qPrintable(QString::number(miradas)));
     }
 
     void esPrograma_data()
@@ -152,6 +183,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QByteArray>("contenido");
         QTest::addColumn<bool>("ejecutable");
+        QTest::addColumn<bool>("windows");
         QTest::addColumn<bool>("esperado");
         // An ELF program's header: class, byte order, version, then the type "executable".
         QByteArray elf("\x7f"
@@ -160,19 +192,42 @@ private Q_SLOTS:
         elf.append(9, '\0');
         elf.append("\x02\x00\x3e\x00", 4);
         elf.append(48, '\0');
-        QTest::newRow("csv") << "datos.csv" << QByteArray("a;b\n") << false << false;
-        QTest::newRow("pdf") << "recibo.pdf" << QByteArray("%PDF-1.4\n") << false << false;
-        QTest::newRow("shell script") << "instalar.sh" << QByteArray("echo\n") << false << true;
+        const QByteArray x("x");
+        QTest::newRow("csv") << "datos.csv" << QByteArray("a;b\n") << false << false << false;
+        QTest::newRow("pdf") << "recibo.pdf" << QByteArray("%PDF-1.4\n") << false << false << false;
+        QTest::newRow("shell script")
+            << "instalar.sh" << QByteArray("echo\n") << false << false << true;
         QTest::newRow("script by contents")
-            << "notas" << QByteArray("#!/bin/sh\necho\n") << false << true;
-        QTest::newRow("windows program") << "Setup.EXE" << QByteArray("MZ") << false << true;
-        QTest::newRow("installer") << "paquete.msi" << QByteArray("x") << false << true;
-        QTest::newRow("package") << "vecinara.deb" << QByteArray("x") << false << true;
-        QTest::newRow("appimage") << "App.AppImage" << QByteArray("x") << false << true;
+            << "notas" << QByteArray("#!/bin/sh\necho\n") << false << false << true;
+        QTest::newRow("windows program")
+            << "Setup.EXE" << QByteArray("MZ") << false << false << true;
+        QTest::newRow("installer") << "paquete.msi" << x << false << false << true;
+        QTest::newRow("package") << "vecinara.deb" << x << false << false << true;
+        QTest::newRow("appimage") << "App.AppImage" << x << false << false << true;
         QTest::newRow("launcher") << "abrir.desktop" << QByteArray("[Desktop Entry]\n") << false
-                                  << true;
-        QTest::newRow("executable bit") << "documento.txt" << QByteArray("hola\n") << true << true;
-        QTest::newRow("program named as a document") << "factura.pdf" << elf << false << true;
+                                  << false << true;
+        QTest::newRow("java web start") << "acceso.jnlp" << x << false << false << true;
+        QTest::newRow("java web start on windows") << "acceso.JNLP" << x << false << true << true;
+        QTest::newRow("executable bit")
+            << "documento.txt" << QByteArray("hola\n") << true << false << true;
+        QTest::newRow("program named as a document")
+            << "factura.pdf" << elf << false << false << true;
+        QTest::newRow("document on windows")
+            << "acta.pdf" << QByteArray("%PDF-1.4\n") << false << true << false;
+        // What Windows runs, mounts or follows by its file associations.
+        for (const char *extension : { ".hta", ".js", ".jse", ".vbe", ".url", ".scf", ".pif",
+                 ".cpl", ".msc", ".chm", ".iso", ".img", ".vhd", ".vhdx", ".appinstaller" }) {
+            QTest::addRow("windows %s", extension)
+                << QStringLiteral("archivo") + QString::fromLatin1(extension).toUpper() << x
+                << false << true << true;
+        }
+        // Documents on Linux, opened in the desktop's viewer (its MIME types count a script
+        // such as ".js" as a program there too).
+        for (const char *extension : { ".url", ".chm", ".iso" }) {
+            QTest::addRow("linux %s", extension)
+                << QStringLiteral("archivo") + QString::fromLatin1(extension) << x << false << false
+                << false;
+        }
     }
 
     void esPrograma()
@@ -180,6 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, nombre);
         QFETCH(QByteArray, contenido);
         QFETCH(bool, ejecutable);
+        QFETCH(bool, windows);
         QFETCH(bool, esperado);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -192,7 +248,8 @@ private Q_SLOTS:
         if (ejecutable)
             permisos |= QFile::ExeOwner | QFile::ExeUser;
         QVERIFY(f.setPermissions(permisos));
-        QCOMPARE(NombreDescarga::esPrograma(f.fileName()), esperado);
+        QCOMPARE(NombreDescarga::esPrograma(f.fileName(), windows ? Reglas::Windows : Reglas::Unix),
+            esperado);
     }
 };
 

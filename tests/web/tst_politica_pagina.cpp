@@ -112,6 +112,11 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(QStringLiteral("oculta platform, power %1").arg(int(poder))))
                 << poder << app << app << O << false << true << false;
         }
+        // Several downloads: without asking only after a user action, whoever asks.
+        QTest::newRow("descarga platform action") << Poder::DescargaSinPregunta << app << QString() << P << false << true << true;
+        QTest::newRow("descarga platform no action") << Poder::DescargaSinPregunta << app << QString() << P << false << false << false;
+        QTest::newRow("descarga foreign pop-up action") << Poder::DescargaSinPregunta << ajeno << QString() << E << false << true << true;
+        QTest::newRow("descarga foreign frame no action") << Poder::DescargaSinPregunta << ajeno << app << P << true << false << false;
     }
 
     void poderes()

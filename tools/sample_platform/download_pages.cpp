@@ -2,7 +2,8 @@
 // Files the platform's pages offer for download, as a platform serves them: an attachment (the
 // owners' fees as CSV), a receipt that the page's link downloads, names a hostile server could
 // send, a body that breaks off half-way, a slow file to cancel, a large file for the benchmark,
-// a program, and a CSV the page's own script makes.
+// a program, a CSV the page's own script makes, a burst of downloads a script starts by itself,
+// and a page that downloads as it loads.
 #include "sample_pdf.h"
 #include "sample_sites.h"
 
@@ -119,6 +120,9 @@ void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &)
                 + enlaceHostil(QStringLiteral("subeCarpetas"), QStringLiteral("../../x/evil.sh"))
                 + enlaceHostil(QStringLiteral("absoluta"), QStringLiteral("/etc/passwd"))
                 + enlaceHostil(QStringLiteral("oculta"), QStringLiteral(".bashrc"))
+                + enlaceHostil(QStringLiteral("marcado"),
+                    QStringLiteral("factura.pdf<font color='#FFFFFF'>.desktop"))
+                + enlaceHostil(QStringLiteral("saltos"), QStringLiteral("uno<br>dos<hr>.txt"))
                 + QStringLiteral(
                     "<script>function descargarBlob() {"
                     " var datos = new Blob(['Propietario;Cuota\\nMar\\u00eda "
@@ -126,7 +130,30 @@ void agregarPaginasDescargas(TablaRutas &rutas, const Sitios &)
                     "   {type: 'text/csv'});"
                     " var a = document.createElement('a');"
                     " a.href = URL.createObjectURL(datos); a.download = 'informe.csv';"
-                    " document.body.appendChild(a); a.click(); a.remove(); }</script>")));
+                    " document.body.appendChild(a); a.click(); a.remove(); }"
+                    // As a hostile page would: n downloads at once, with no one's click. The
+                    // browser lets one frame start 10 a second; each ten come from a hidden
+                    // frame of their own.
+                    "function rafaga(n) {"
+                    " for (var f = 0; f * 10 < n; ++f) {"
+                    "   var marco = document.createElement('iframe');"
+                    "   marco.style.display = 'none'; document.body.appendChild(marco);"
+                    "   var doc = marco.contentDocument;"
+                    "   for (var i = f * 10; i < Math.min(n, f * 10 + 10); ++i) {"
+                    "     var a = doc.createElement('a');"
+                    "     a.href = location.origin + '/descargas/serie.csv?i=' + i;"
+                    "     a.download = ''; (doc.body || doc.documentElement).appendChild(a);"
+                    "     a.click(); } } }</script>")));
+    });
+    // The same small file under the same name, whatever the query.
+    rutas.exacta(QStringLiteral("/descargas/serie.csv"), [](const Peticion &) {
+        return adjunto("text/csv; charset=utf-8", "serie.csv", "n;serie\n1;a\n");
+    });
+    // Whatever comes after it is the program's start page: it downloads the fees as it loads.
+    rutas.prefijo(QStringLiteral("/pruebas/descarga-al-cargar/"), [](const Peticion &) {
+        return Respuesta::html(paginaPrueba(QStringLiteral("Descarga al cargar"),
+            QStringLiteral("<a id=\"csv\" href=\"/descargas/cuotas.csv\" download>Cuotas</a>"
+                           "<script>document.getElementById('csv').click();</script>")));
     });
     rutas.exacta(QStringLiteral("/descargas/cuotas.csv"), [](const Peticion &) {
         return adjunto("text/csv; charset=utf-8", "cuotas.csv",

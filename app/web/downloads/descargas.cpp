@@ -2,8 +2,10 @@
 #include "descargas.h"
 
 #include "i18n/traducciones_provider.h"
+#include "web/downloads/archivo_descarga.h"
 #include "web/downloads/escritorio_archivos.h"
 #include "web/downloads/nombre_descarga.h"
+#include "web/politica/politica_pagina.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +17,10 @@
 #include <QQuickWebEngineProfile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QWebEngineDownloadRequest>
+
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -29,8 +34,10 @@ Q_LOGGING_CATEGORY(lcDescargas, "vecinara.downloads")
 
 namespace {
 
-// Our own reason for a failure: the file could not be made in the download folder.
+// Our own reasons for a failure: the file could not be made in the download folder; too many
+// downloads were running or waiting.
 constexpr int kMotivoArchivo = -1;
+constexpr int kMotivoDemasiadas = -2;
 
 // How often the speed shown is measured again.
 constexpr qint64 kMuestraMs = 1000;
@@ -77,7 +84,11 @@ QString sinConsulta(const QUrl &url)
 
 Descargas::Descargas(QObject *parent)
     : QAbstractListModel(parent)
+    , m_ejecucion(QString::number(QRandomGenerator::global()->generate(), 16))
 {
+    m_cierre.setSingleShot(true);
+    m_cierre.setInterval(kCierreMs);
+    connect(&m_cierre, &QTimer::timeout, this, [this] { setAbierto(false); });
 }
 
 Descargas::~Descargas()
@@ -118,6 +129,20 @@ void Descargas::instalar(QQuickWebEngineProfile *perfil)
             recibir(
                 qobject_cast<QWebEngineDownloadRequest *>(reinterpret_cast<QObject *>(peticion)));
         });
+    if (!m_marcaPerfil.isEmpty())
+        return;
+    // The profile has one program at a time: what an earlier run of it left half written is
+    // its own, and goes. Looked for away from the screen, as the download folder may be large.
+    const QString almacen = perfil->persistentStoragePath();
+    m_marcaPerfil = almacen.isEmpty() ? m_ejecucion : ArchivoDescarga::marcaPerfil(almacen);
+    if (almacen.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start(
+        [carpeta = carpeta(), marca = m_marcaPerfil, ejecucion = m_ejecucion] {
+            const int barridos = ArchivoDescarga::barrerParciales(carpeta, marca, ejecucion);
+            if (barridos > 0)
+                qCInfo(lcDescargas) << "removed" << barridos << "partial files of earlier runs";
+        });
 }
 
 void Descargas::setTraducciones(TraduccionesProvider *traducciones)
@@ -135,17 +160,20 @@ void Descargas::setTraducciones(TraduccionesProvider *traducciones)
     }
 }
 
-bool Descargas::nombreOcupado(const QString &carpeta, const QString &nombre) const
+QString Descargas::origenDe(const QWebEngineDownloadRequest *peticion)
 {
-    if (QFileInfo::exists(QDir(carpeta).filePath(nombre)))
-        return true;
-    // Nor the name another running download is to take.
-    for (const Descarga &d : m_descargas) {
-        if (d.estado == EnCurso && d.carpeta == carpeta
-            && d.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    // The file's own address: Qt 6.4's request cannot tell the page safely (reading its view
+    // crashes once that page has gone). A blob: or filesystem: address carries the origin of the
+    // page that made it.
+    QUrl url = peticion->url();
+    while (url.host().isEmpty() && !url.scheme().isEmpty() && url.path().contains(u':'))
+        url = QUrl(url.path());
+    if (url.host().isEmpty())
+        return url.scheme() + QLatin1Char(':');
+    return url
+        .adjusted(
+            QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toString();
 }
 
 void Descargas::recibir(QWebEngineDownloadRequest *peticion)
@@ -166,53 +194,145 @@ void Descargas::recibir(QWebEngineDownloadRequest *peticion)
         return;
     }
 
+    const QString origen = origenDe(peticion);
+    // A click or key in the panel (the answer to the question above all, after which the
+    // keyboard stays there until the user goes back to the page) is the user's, but it asked the
+    // page for nothing.
+    const bool enElPanel = m_retenido;
+    // Which view asked is not known either: the stricter one's rules.
+    const PoliticaPagina::Pagina pagina { .origen = QUrl(origen),
+        .superior = {},
+        .vista = PoliticaPagina::Vista::Emergente,
+        .marco = false,
+        .accionReciente = AccionUsuario::reciente() && !enElPanel };
+    if (!PoliticaPagina::permite(PoliticaPagina::Poder::DescargaSinPregunta, pagina)
+        && !sinPregunta(origen)) {
+        // Not accepted: Qt refuses it, and drops the request at once.
+        qCInfo(lcDescargas) << "download refused without the user's leave:" << origen;
+        return;
+    }
+
     Descarga d;
+    const bool guardable = preparar(d, peticion);
+    // Answered before the panel is told: the first download loads the panel, and Chromium's
+    // work on this thread would wait for it.
+    if (guardable && enCurso() < kMaxEnCurso) {
+        seguir(d);
+    } else {
+        d.estado = Fallida;
+        d.motivo = guardable ? kMotivoDemasiadas : kMotivoArchivo;
+    }
+    admitir(d);
+}
+
+bool Descargas::preparar(Descarga &d, QWebEngineDownloadRequest *peticion)
+{
     d.peticion = peticion;
     d.idNavegador = peticion->id();
     d.id = m_siguienteId++;
     d.carpeta = carpeta();
     d.total = peticion->totalBytes();
     d.reloj.start();
-    const int limite = limiteNombre(d.carpeta);
-    const QString seguro
-        = NombreDescarga::seguro(nombrePropuesto(peticion), peticion->mimeType(), limite);
-    const bool hayCarpeta = !d.carpeta.isEmpty() && QDir().mkpath(d.carpeta);
-    if (hayCarpeta) {
-        d.nombre = NombreDescarga::libre(
-            seguro, [&](const QString &n) { return nombreOcupado(d.carpeta, n); }, limite);
-    }
+    d.limite = limiteNombre(d.carpeta);
+    d.base = NombreDescarga::seguro(nombrePropuesto(peticion), peticion->mimeType(), d.limite);
+    d.nombre = d.base;
     // Hidden and unique: no one takes it for the file while it is being written.
-    d.temporal = QStringLiteral(".vecinara-%1.parcial")
-                     .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    d.temporal = ArchivoDescarga::nombreParcial(
+        m_marcaPerfil, m_ejecucion, QString::number(QRandomGenerator::global()->generate64(), 16));
+    return !d.carpeta.isEmpty() && QDir().mkpath(d.carpeta);
+}
 
-    const bool guardable = hayCarpeta && !d.nombre.isEmpty();
-    // Answered before the panel is told: the first download loads the panel, and Chromium's
-    // work on this thread would wait for it.
-    if (guardable) {
-        seguir(d);
-    } else {
-        if (d.nombre.isEmpty())
-            d.nombre = seguro;
-        peticion->cancel();
+void Descargas::admitir(Descarga d)
+{
+    if (d.estado == EnCurso) {
+        const QDir carpeta(d.carpeta);
+        d.nombre = m_nombres[d.carpeta].reservar(
+            d.base, [&](const QString &n) { return ArchivoDescarga::existe(carpeta.filePath(n)); },
+            d.limite);
+        if (d.nombre.isEmpty()) {
+            d.nombre = d.base;
+            if (d.peticion)
+                d.peticion->cancel();
+            d.estado = Fallida;
+            d.motivo = kMotivoArchivo;
+        }
     }
-
+    const bool primera = !hayDescargas();
+    // An ended one takes the place of the oldest ended one first: the list never grows past
+    // its bound, not even for a moment.
+    if (d.estado != EnCurso)
+        recortar(1);
     beginInsertRows({}, 0, 0);
     m_descargas.prepend(d);
     endInsertRows();
-    if (m_descargas.size() == 1)
+    if (primera)
         Q_EMIT hayDescargasChanged();
     setAbierto(true);
 
-    if (!guardable) {
-        fallar(m_descargas.first(), kMotivoArchivo);
+    if (d.estado == Fallida) {
+        fallar(m_descargas.first(), d.motivo);
         return;
     }
     Q_EMIT enCursoChanged();
+    revisarCierre();
+    recortar();
     // Whatever the request reported while it had no row yet.
     actualizar(d.id);
 }
 
-void Descargas::seguir(Descarga &d)
+bool Descargas::sinPregunta(const QString &origen)
+{
+    // As a browser does: a download that comes by itself goes on, but one more soon after (from
+    // anywhere: a page may spread its files over many servers) asks about its site first; the
+    // answer holds for the run. While the user is asked, such downloads are refused: a request is
+    // answered at once or lost, and one held accepted and paused would keep a connection to the
+    // site's server.
+    const bool seguida = m_ultimaSinAccion.isValid() && m_ultimaSinAccion.elapsed() < kSeguidaMs;
+    m_ultimaSinAccion.start();
+    switch (m_permisos.value(origen, Permiso::Ninguno)) {
+    case Permiso::Permitido:
+        return true;
+    case Permiso::Bloqueado:
+    case Permiso::Preguntando:
+        return false;
+    case Permiso::Ninguno:
+        break;
+    }
+    if (!seguida)
+        return true;
+    // One question at a time; another site's downloads meanwhile are refused without one.
+    if (m_pregunta.isEmpty()) {
+        m_permisos.insert(origen, Permiso::Preguntando);
+        m_pregunta = origen;
+        Q_EMIT preguntaChanged();
+        if (m_descargas.isEmpty())
+            Q_EMIT hayDescargasChanged();
+        setAbierto(true);
+    }
+    return false;
+}
+
+QString Descargas::sitioPregunta() const
+{
+    const QUrl url(m_pregunta);
+    return url.host().isEmpty() ? m_pregunta : url.host();
+}
+
+void Descargas::responder(bool permitir)
+{
+    if (m_pregunta.isEmpty())
+        return;
+    const QString origen = std::exchange(m_pregunta, QString());
+    m_permisos[origen] = permitir ? Permiso::Permitido : Permiso::Bloqueado;
+    qCInfo(lcDescargas) << (permitir ? "several downloads allowed for" : "downloads blocked for")
+                        << origen;
+    Q_EMIT preguntaChanged();
+    if (m_descargas.isEmpty())
+        Q_EMIT hayDescargasChanged();
+    revisarCierre();
+}
+
+void Descargas::seguir(const Descarga &d)
 {
     QWebEngineDownloadRequest *peticion = d.peticion;
     const quint32 id = d.id;
@@ -266,12 +386,16 @@ void Descargas::actualizar(quint32 id)
     case QWebEngineDownloadRequest::DownloadCompleted:
         terminar(d);
         return;
-    case QWebEngineDownloadRequest::DownloadCancelled:
+    case QWebEngineDownloadRequest::DownloadCancelled: {
         d.estado = Cancelada;
         borrarRestos(d);
         qCInfo(lcDescargas) << "download cancelled:" << sinConsulta(peticion->url());
-        Q_EMIT enCursoChanged();
-        break;
+        const QString carpeta = d.carpeta;
+        const QString nombre = d.nombre;
+        cambiarFila(fila);
+        alTerminar(carpeta, nombre);
+        return;
+    }
     case QWebEngineDownloadRequest::DownloadInterrupted: {
         // Ended for good before Chromium is told: it would keep the partial file to resume it.
         fallar(d, peticion->interruptReason());
@@ -286,32 +410,40 @@ void Descargas::actualizar(quint32 id)
 
 void Descargas::terminar(Descarga &d)
 {
-    const QString temporal = QDir(d.carpeta).filePath(d.temporal);
-    // A file of that name may have come meanwhile: the next free one, never over it. Renaming
-    // refuses an existing target, so a file that comes between the look and the move is safe.
-    const int limite = limiteNombre(d.carpeta);
-    for (int intento = 0; intento < 100; ++intento) {
-        const QString nombre = NombreDescarga::libre(
-            d.nombre,
-            [&](const QString &n) { return QFileInfo::exists(QDir(d.carpeta).filePath(n)); },
-            limite);
-        if (nombre.isEmpty())
-            break;
-        const QString destino = QDir(d.carpeta).filePath(nombre);
-        if (QFile::rename(temporal, destino)) {
-            d.nombre = nombre;
+    const QDir carpeta(d.carpeta);
+    const QString temporal = carpeta.filePath(d.temporal);
+    // Taken in one step that never replaces nor writes through what has the name: a file or a
+    // link that came meanwhile keeps it, and the download takes the next free one.
+    for (int intento = 0; intento < 1000 && !d.nombre.isEmpty(); ++intento) {
+        const QString destino = carpeta.filePath(d.nombre);
+        switch (ArchivoDescarga::publicar(temporal, destino)) {
+        case ArchivoDescarga::Publicado::Hecho: {
             d.ruta = destino;
             d.estado = Terminada;
             d.programa = NombreDescarga::esPrograma(destino);
             d.total = QFileInfo(destino).size();
             d.recibidos = d.total;
+            const QString nombre = d.nombre;
             cambiarFila(filaDe(d.id));
-            Q_EMIT enCursoChanged();
+            alTerminar(d.carpeta, nombre);
             return;
         }
-        if (!QFileInfo::exists(destino) || !QFileInfo::exists(temporal))
+        case ArchivoDescarga::Publicado::Ocupado: {
+            NombreDescarga::NombresLibres &nombres = m_nombres[d.carpeta];
+            nombres.soltar(d.nombre);
+            d.nombre = nombres.reservar(
+                d.base,
+                [&](const QString &n) { return ArchivoDescarga::existe(carpeta.filePath(n)); },
+                d.limite);
+            continue;
+        }
+        case ArchivoDescarga::Publicado::Fallo:
             break;
+        }
+        break;
     }
+    if (d.nombre.isEmpty())
+        d.nombre = d.base;
     fallar(d, kMotivoArchivo);
 }
 
@@ -322,16 +454,46 @@ void Descargas::fallar(Descarga &d, int motivo)
     d.motivo = motivo;
     d.ruta.clear();
     borrarRestos(d);
-    const char *nombre = motivo == kMotivoArchivo
-        ? "FileNotSaved"
+    const char *nombre = motivo == kMotivoArchivo ? "FileNotSaved"
+        : motivo == kMotivoDemasiadas
+        ? "TooManyDownloads"
         : QMetaEnum::fromType<QWebEngineDownloadRequest::DownloadInterruptReason>().valueToKey(
             motivo);
     qCWarning(lcDescargas) << "download failed:"
                            << (nombre ? QByteArray(nombre) : QByteArray::number(motivo))
                            << (d.peticion ? sinConsulta(d.peticion->url()) : QString());
+    const QString carpeta = d.carpeta;
+    const QString planeado = d.nombre;
     cambiarFila(filaDe(d.id));
     if (estabaEnCurso)
-        Q_EMIT enCursoChanged();
+        alTerminar(carpeta, planeado);
+    else
+        recortar();
+}
+
+void Descargas::alTerminar(const QString &carpeta, const QString &nombre)
+{
+    // Saved under it (the file now holds it) or given up.
+    if (m_nombres.contains(carpeta))
+        m_nombres[carpeta].soltar(nombre);
+    Q_EMIT enCursoChanged();
+    recortar();
+    revisarCierre();
+}
+
+void Descargas::recortar(int sitio)
+{
+    qsizetype terminadas = std::count_if(m_descargas.cbegin(), m_descargas.cend(),
+        [](const Descarga &d) { return d.estado != EnCurso; });
+    const qsizetype maximo = kMaxTerminadas - sitio;
+    for (qsizetype i = m_descargas.size() - 1; i >= 0 && terminadas > maximo; --i) {
+        if (m_descargas.at(i).estado == EnCurso)
+            continue;
+        beginRemoveRows({}, int(i), int(i));
+        m_descargas.removeAt(i);
+        endRemoveRows();
+        --terminadas;
+    }
 }
 
 void Descargas::borrarRestos(const Descarga &d)
@@ -360,10 +522,36 @@ int Descargas::enCurso() const
 
 void Descargas::setAbierto(bool abierto)
 {
-    if (m_abierto == abierto)
-        return;
-    m_abierto = abierto;
-    Q_EMIT abiertoChanged();
+    if (m_abierto != abierto) {
+        m_abierto = abierto;
+        Q_EMIT abiertoChanged();
+    }
+    revisarCierre();
+}
+
+void Descargas::setRetenido(bool retenido)
+{
+    if (m_retenido != retenido) {
+        m_retenido = retenido;
+        Q_EMIT retenidoChanged();
+    }
+    revisarCierre();
+}
+
+void Descargas::setEsperaCierre(int ms)
+{
+    m_cierre.setInterval(ms);
+}
+
+void Descargas::revisarCierre()
+{
+    // As a browser's download bubble: it goes once nothing runs, nothing is asked, and neither
+    // the pointer nor the keyboard is in it; the wait starts again each time that comes true.
+    const bool cerrar = m_abierto && !m_retenido && m_pregunta.isEmpty() && enCurso() == 0;
+    if (!cerrar)
+        m_cierre.stop();
+    else if (!m_cierre.isActive())
+        m_cierre.start();
 }
 
 void Descargas::cancelar(int fila)
@@ -381,7 +569,7 @@ void Descargas::cancelar(int fila)
     d.estado = Cancelada;
     borrarRestos(d);
     cambiarFila(fila);
-    Q_EMIT enCursoChanged();
+    alTerminar(d.carpeta, d.nombre);
 }
 
 void Descargas::abrir(int fila)
@@ -478,6 +666,8 @@ QString Descargas::detalle(const Descarga &d) const
         case QWebEngineDownloadRequest::FileNoSpace:
         case QWebEngineDownloadRequest::FileTooLarge:
             return texto("descargas_error_espacio");
+        case kMotivoDemasiadas:
+            return texto("descargas_error_demasiadas");
         case kMotivoArchivo:
         case QWebEngineDownloadRequest::FileFailed:
         case QWebEngineDownloadRequest::FileAccessDenied:

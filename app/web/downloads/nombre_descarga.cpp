@@ -149,23 +149,39 @@ QString numerado(const QString &nombre, int n, int limiteBytes)
     return recortar(raiz, resto) + marca + extension;
 }
 
-QString libre(
-    const QString &nombre, const std::function<bool(const QString &)> &ocupado, int limiteBytes)
+QString NombresLibres::reservar(
+    const QString &nombre, const std::function<bool(const QString &)> &existe, int limiteBytes)
 {
-    for (int n = 0; n < 100000; ++n) {
-        const QString candidato = numerado(nombre, n, limiteBytes);
-        if (!ocupado(candidato))
-            return candidato;
+    constexpr int kMayor = 100000;
+    const auto libre = [&](const QString &candidato) {
+        return !m_reservados.contains(candidato.toLower()) && !existe(candidato);
+    };
+    QString elegido;
+    if (libre(nombre)) {
+        elegido = nombre;
+    } else {
+        int &n = m_ultimo[nombre.toLower()];
+        while (elegido.isEmpty() && n < kMayor) {
+            const QString candidato = numerado(nombre, ++n, limiteBytes);
+            if (libre(candidato))
+                elegido = candidato;
+        }
     }
-    return {};
+    if (!elegido.isEmpty())
+        m_reservados.insert(elegido.toLower());
+    return elegido;
 }
 
-bool esPrograma(const QString &ruta)
+void NombresLibres::soltar(const QString &nombre)
 {
-    const QFileInfo info(ruta);
-    if (info.isFile() && info.isExecutable())
-        return true;
-    static const QStringList extensiones {
+    m_reservados.remove(nombre.toLower());
+}
+
+const QStringList &extensionesPrograma(Reglas reglas)
+{
+    // Run, installed or mounted by a double click on either desktop (or through Wine, Java or
+    // an interpreter when one is installed).
+    static const QStringList comunes {
         QStringLiteral(".sh"),
         QStringLiteral(".bash"),
         QStringLiteral(".zsh"),
@@ -179,6 +195,7 @@ bool esPrograma(const QString &ruta)
         QStringLiteral(".rpm"),
         QStringLiteral(".flatpakref"),
         QStringLiteral(".jar"),
+        QStringLiteral(".jnlp"),
         QStringLiteral(".py"),
         QStringLiteral(".pl"),
         QStringLiteral(".exe"),
@@ -194,8 +211,37 @@ bool esPrograma(const QString &ruta)
         QStringLiteral(".lnk"),
         QStringLiteral(".reg"),
     };
+    // What Windows itself runs by its file associations: scripts of its script hosts, HTML
+    // applications, shortcuts to places and commands, control panel and console files, compiled
+    // help, and disk images it mounts (whose contents may run), and app installers.
+    static const QStringList windows = comunes
+        + QStringList {
+              QStringLiteral(".hta"),
+              QStringLiteral(".js"),
+              QStringLiteral(".jse"),
+              QStringLiteral(".vbe"),
+              QStringLiteral(".url"),
+              QStringLiteral(".scf"),
+              QStringLiteral(".pif"),
+              QStringLiteral(".cpl"),
+              QStringLiteral(".msc"),
+              QStringLiteral(".chm"),
+              QStringLiteral(".iso"),
+              QStringLiteral(".img"),
+              QStringLiteral(".vhd"),
+              QStringLiteral(".vhdx"),
+              QStringLiteral(".appinstaller"),
+          };
+    return reglas == Reglas::Windows ? windows : comunes;
+}
+
+bool esPrograma(const QString &ruta, Reglas reglas)
+{
+    const QFileInfo info(ruta);
+    if (info.isFile() && info.isExecutable())
+        return true;
     const QString nombre = info.fileName().toLower();
-    for (const QString &extension : extensiones) {
+    for (const QString &extension : extensionesPrograma(reglas)) {
         if (nombre.endsWith(extension))
             return true;
     }
@@ -211,6 +257,7 @@ bool esPrograma(const QString &ruta)
         QStringLiteral("application/vnd.debian.binary-package"),
         QStringLiteral("application/vnd.appimage"),
         QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/x-java-jnlp-file"),
     };
     const QMimeDatabase tipos;
     for (const QMimeType &tipo : { tipos.mimeTypeForFile(info, QMimeDatabase::MatchDefault),

@@ -3,7 +3,10 @@
 // download folder, and the free name beside the files already there.
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,12 +34,30 @@ enum class Reglas {
 // within `limiteBytes`, shortening the part before the extension.
 [[nodiscard]] QString numerado(const QString &nombre, int n, int limiteBytes = 255);
 
-// The first of nombre, "nombre (1)", "nombre (2)"... for which `ocupado` answers no.
-[[nodiscard]] QString libre(const QString &nombre,
-    const std::function<bool(const QString &)> &ocupado, int limiteBytes = 255);
+// The names this run's downloads take in one folder. A name asked for again goes on from the
+// last " (n)" handed out for it, so the thousandth download of "informe.csv" costs what the
+// second did.
+class NombresLibres {
+public:
+    // The first of nombre, "nombre (n)"... that no other download holds and for which `existe`
+    // answers no, held until it is let go; empty when there is none.
+    [[nodiscard]] QString reservar(const QString &nombre,
+        const std::function<bool(const QString &)> &existe, int limiteBytes = 255);
+    // The name is no longer held: its file is saved under it, or given up.
+    void soltar(const QString &nombre);
 
-// Whether the file is a program or a script that opening it would run: an executable bit, a
-// known extension of programs, scripts, installers or launchers, or contents of such a type.
-[[nodiscard]] bool esPrograma(const QString &ruta);
+private:
+    // In lower case: on some file systems names that differ in case are one.
+    QSet<QString> m_reservados;
+    QHash<QString, int> m_ultimo; // by the name asked for
+};
+
+// The extensions (".exe", lower case) of programs, scripts, installers, launchers and disk images
+// that the desktop of those rules runs or mounts when the file is opened.
+[[nodiscard]] const QStringList &extensionesPrograma(Reglas reglas = Reglas::DelSistema);
+
+// Whether the file is a program or a script that opening it would run: an executable bit, one of
+// extensionesPrograma, or contents of such a type.
+[[nodiscard]] bool esPrograma(const QString &ruta, Reglas reglas = Reglas::DelSistema);
 
 } // namespace NombreDescarga

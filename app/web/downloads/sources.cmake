@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Downloads: what the pages offer is saved into the user's download folder, and the panel.
 target_sources(vecinara_web_core PRIVATE
+    web/downloads/archivo_descarga.cpp web/downloads/archivo_descarga.h
     web/downloads/descargas.cpp web/downloads/descargas.h
     web/downloads/escritorio_archivos.cpp web/downloads/escritorio_archivos.h
     web/downloads/instalar_descargas.cpp

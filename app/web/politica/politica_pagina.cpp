@@ -93,6 +93,10 @@ bool permite(Poder poder, const Pagina &p)
             || p.accionReciente;
     case Poder::ImpresionSinPausa:
         return p.accionReciente;
+    case Poder::DescargaSinPregunta:
+        // As a browser does: what the user just asked for, from any page; downloads that come
+        // by themselves ask first, the platform's too.
+        return p.accionReciente;
     }
     return false;
 }

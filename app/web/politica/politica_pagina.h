@@ -38,6 +38,9 @@ enum class Poder {
     ImpresionEnNavegador,
     // A print request that no user action started, and still no pause before it.
     ImpresionSinPausa,
+    // One more download than the first without asking the user whether the site may download
+    // several files.
+    DescargaSinPregunta,
 };
 
 // Who asks.

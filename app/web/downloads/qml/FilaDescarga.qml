@@ -34,10 +34,12 @@ Item {
         anchors.rightMargin: 8
         spacing: 4
 
+        // The page or the server chose the name: shown as it is, never as markup.
         Text {
             objectName: "nombreDescarga"
             Layout.fillWidth: true
             text: fila.nombre
+            textFormat: Text.PlainText
             elide: Text.ElideMiddle
             color: fila.estilo.colorTitulo
             font.family: App.tema.fontFamily
@@ -56,6 +58,7 @@ Item {
             objectName: "detalleDescarga"
             Layout.fillWidth: true
             text: fila.detalle
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: fila.estado === Descargas.Fallida ? fila.estilo.colorError : fila.estilo.colorTexto
             font.family: App.tema.fontFamily

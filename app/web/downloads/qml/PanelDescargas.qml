@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The downloads panel: this run's downloads in a small card at the bottom right corner, over the
-// pages. Every new download shows it; the user closes it. Control+J reaches it by keyboard.
+// pages. Every new download shows it, and it goes by itself a few seconds after the last one
+// ends unless the pointer or the keyboard is in it; Control+J brings it back. A site that wants
+// to download several files asks here.
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
@@ -46,6 +48,13 @@ FocusScope {
     }
     Keys.onEscapePressed: panel.cerrar()
 
+    // While the user reads or uses it, it stays.
+    Binding {
+        target: Descargas
+        property: "retenido"
+        value: panel.visible && (encima.hovered || panel.activeFocus)
+    }
+
     Rectangle {
         id: tarjeta
         objectName: "tarjetaDescargas"
@@ -55,6 +64,10 @@ FocusScope {
         color: App.tema.cardBackground
         border.color: App.tema.divider
         border.width: 1
+
+        HoverHandler {
+            id: encima
+        }
 
         // The page underneath takes no pointer input through the card.
         MouseArea {
@@ -92,6 +105,66 @@ FocusScope {
                     ToolTip.visible: hovered
                     ToolTip.text: panel.texto("descargas_cerrar")
                     onClicked: panel.cerrar()
+                }
+            }
+
+            // Never takes the keyboard by itself: a page cannot have a key it expects answer it.
+            ColumnLayout {
+                objectName: "preguntaDescargas"
+                visible: Descargas.sitioPregunta !== ""
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                Layout.topMargin: 4
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: panel.texto("descargas_varias_pregunta")
+                    wrapMode: Text.Wrap
+                    color: panel.colorTitulo
+                    font.family: App.tema.fontFamily
+                    font.pixelSize: 14 * App.escalaTexto
+                }
+                // The site's own name: shown as it is, never as markup.
+                Text {
+                    objectName: "sitioPregunta"
+                    Layout.fillWidth: true
+                    text: Descargas.sitioPregunta
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    color: panel.colorTexto
+                    font.family: App.tema.fontFamily
+                    font.pixelSize: 12 * App.escalaTexto
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignRight
+                    spacing: 4
+                    Button {
+                        objectName: "bloquearDescargas"
+                        flat: true
+                        text: panel.texto("descargas_bloquear")
+                        font.capitalization: Font.MixedCase
+                        font.family: App.tema.fontFamily
+                        Material.foreground: panel.azul
+                        onClicked: Descargas.responder(false)
+                    }
+                    Button {
+                        objectName: "permitirDescargas"
+                        flat: true
+                        text: panel.texto("descargas_permitir")
+                        font.capitalization: Font.MixedCase
+                        font.family: App.tema.fontFamily
+                        Material.foreground: panel.azul
+                        onClicked: Descargas.responder(true)
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: -8
+                    Layout.rightMargin: -8
+                    implicitHeight: 1
+                    color: App.tema.divider
+                    visible: lista.count > 0
                 }
             }
 
