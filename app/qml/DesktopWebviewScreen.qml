@@ -10,6 +10,15 @@ Item {
     // The update dialog shows over every layer and keeps the keyboard to itself.
     readonly property bool actualizacionAbierta: capaActualizacion.item !== null
                                                  && capaActualizacion.item.dialogoAbierto === true
+    onActualizacionAbiertaChanged: {
+        if (actualizacionAbierta)
+            salirDePantallaCompleta()
+    }
+    // The page filling the window gives it back before the program shows its own.
+    function salirDePantallaCompleta() {
+        if (capaNavegador.item && capaNavegador.item.salirDePantallaCompleta)
+            capaNavegador.item.salirDePantallaCompleta()
+    }
 
     PantallaEstado {
         id: estado
@@ -86,7 +95,9 @@ Item {
         source: active ? estado.fuenteCapa("CapaVentana") : ""
         // The keyboard goes back to the page the pop-up covered.
         onActiveChanged: {
-            if (!active)
+            if (active)
+                pantalla.salirDePantallaCompleta()
+            else
                 pantalla.enfocarPagina()
         }
         Binding {

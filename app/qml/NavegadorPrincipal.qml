@@ -27,6 +27,9 @@ Item {
     function enfocar() { vista.enfocar() }
     // Shows a platform page in place of the one shown.
     function abrir(direccion) { vista.abrir(direccion) }
+    // Something of the program's own (the pop-up, the update dialog) is about to show over the
+    // page: a page filling the window would hide it.
+    function salirDePantallaCompleta() { vista.salirDePantallaCompleta() }
 
     // The site of the page shown now, at every navigation, redirects and changes in place too.
     SitioAjeno {

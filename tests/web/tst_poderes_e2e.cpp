@@ -328,6 +328,28 @@ private Q_SLOTS:
                                       .count(QStringLiteral("fuera")),
             salidas + 1, 20000);
     }
+
+    // The pop-up the page opens while it fills the window is not hidden under it: the page gives
+    // the window back first.
+    void aPopUpLeavesTheFullScreen()
+    {
+        QObject *pagina = web(principal());
+        const auto cuantas = [this](const char *que) {
+            return valores(QStringLiteral("platform"), QStringLiteral("pantalla"))
+                .count(QLatin1String(que));
+        };
+        const qsizetype entradas = cuantas("dentro");
+        const qsizetype salidas = cuantas("fuera");
+        tecla(Qt::Key_F);
+        QTRY_COMPARE_WITH_TIMEOUT(cuantas("dentro"), entradas + 1, 20000);
+        QTRY_VERIFY(!web(principal()));
+        // The page, filling the window, keeps the keyboard: its key opens the pop-up.
+        QTest::keyClick(m_window.get(), Qt::Key_V);
+        QTRY_VERIFY_WITH_TIMEOUT(popup() && popup()->isVisible(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(cuantas("fuera"), salidas + 1, 20000);
+        QCOMPARE(web(principal()), pagina);
+        QVERIFY(cerrarVentana());
+    }
 };
 
 VECINARA_WEBENGINE_TEST_MAIN(TestPoderesE2e, QApplication)

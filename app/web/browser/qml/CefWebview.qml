@@ -35,6 +35,12 @@ Item {
             cierreConfirmado()
     }
 
+    // Gives the window back if the page fills it.
+    function salirDePantallaCompleta() {
+        if (dialogos.item)
+            dialogos.item.salirDePantallaCompleta()
+    }
+
     // Loads an address in this view, in place of its page.
     function abrir(direccion) { logica.navegador.cargar(direccion) }
 
